@@ -1,0 +1,17 @@
+# The program looks schemas up in one folder by file name ("evtTomadorServicos-v1_04_00.xsd").
+# The official package keeps one folder per layout version (and comunicacao/ for batch and
+# answer schemas) beside the clone; link every file into one flat folder of the build tree.
+set(TAVO_SCHEMAS_DIR "${CMAKE_BINARY_DIR}/schemas")
+set(_official "${TAVO_SHARED_DIR}/reinf/schemas")
+if(EXISTS "${_official}")
+  file(MAKE_DIRECTORY "${TAVO_SCHEMAS_DIR}")
+  file(GLOB _xsds "${_official}/v*/*.xsd" "${_official}/comunicacao/v*/*.xsd")
+  foreach(_xsd IN LISTS _xsds)
+    get_filename_component(_name "${_xsd}" NAME)
+    if(NOT EXISTS "${TAVO_SCHEMAS_DIR}/${_name}")
+      file(CREATE_LINK "${_xsd}" "${TAVO_SCHEMAS_DIR}/${_name}" SYMBOLIC)
+    endif()
+  endforeach()
+else()
+  message(WARNING "Official schemas not found at ${_official}; schema tests will fail saying so")
+endif()
