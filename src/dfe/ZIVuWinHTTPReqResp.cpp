@@ -1,0 +1,763 @@
+#include "ZIVuWinHTTPReqResp.h"
+
+#include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+
+namespace {
+
+std::string Aparar(const std::string& s) {
+  std::size_t i = 0, j = s.size();
+  while (i < j && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+  while (j > i && std::isspace(static_cast<unsigned char>(s[j - 1]))) --j;
+  return s.substr(i, j - i);
+}
+
+std::string Maiusculo(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Minusculo(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool IgualSemCaixa(const std::string& a, const std::string& b) {
+  return Minusculo(a) == Minusculo(b);
+}
+
+// Texts of the internal codes the system names.
+const char* TextoDoCodigo(int codigo) {
+  switch (codigo) {
+    case 12002:
+      return "TimeOut de Requisição";
+    case 12007:
+      return "O nome do servidor não pode ser resolvido";
+    case 12017:
+      return "Conexão foi abortada";
+    case 12029:
+      return "Conexão com o Servidor falhou";
+    case 12030:
+      return "A conexão com o servidor foi redefinida ou encerrada, ou um protocolo SSL incompatível foi "
+             "encontrado";
+    case 12031:
+      return "A conexão com o servidor foi redefinida";
+    case 12045:
+      return "Certificado raiz não é confiável pelo provedor de confiança";
+    case 12057:
+      return "Revogação do Certificado não pode ser verificada porque o servidor de revogação está offline";
+    case 12157:
+      return "Erro relacionado ao Canal Seguro";
+    case 12175:
+      return "Um ou mais erros foram encontrados no certificado Secure Sockets Layer (SSL) enviado pelo "
+             "servidor";
+    case 12185:
+      return "O contexto para o certificado de cliente SSL não tem uma chave privada associada a ele. O "
+             "certificado "
+             "de cliente pode ter sido importado para o computador sem a chave privada";
+    case 12186:
+      return "Falha ao obter a Chave Privada do Certificado para comunicação segura";
+    default:
+      return nullptr;
+  }
+}
+
+const char* NomeSSLType(TSSLType t) {
+  switch (t) {
+    case LT_all:
+      return "LT_all";
+    case LT_SSLv2:
+      return "LT_SSLv2";
+    case LT_SSLv3:
+      return "LT_SSLv3";
+    case LT_TLSv1:
+      return "LT_TLSv1";
+    case LT_TLSv1_1:
+      return "LT_TLSv1_1";
+    case LT_TLSv1_2:
+      return "LT_TLSv1_2";
+    case LT_TLSv1_3:
+      return "LT_TLSv1_3";
+    case LT_SSHv2:
+      return "LT_SSHv2";
+  }
+  return "?";
+}
+
+// "libcurl/7.88.1 OpenSSL/3.0.19": the library version text of refusal messages.
+std::string VersaoBiblioteca() {
+  const curl_version_info_data* v = curl_version_info(CURLVERSION_NOW);
+  std::string s = std::string("libcurl/") + v->version;
+  if (v->ssl_version) s += std::string(" ") + v->ssl_version;
+  return s;
+}
+
+void IniciarCurl() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string HoraLog() {
+  using namespace std::chrono;
+  const auto agora = system_clock::now();
+  const std::time_t t = system_clock::to_time_t(agora);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  const int ms = static_cast<int>(duration_cast<milliseconds>(agora.time_since_epoch()).count() % 1000);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d:%03d", tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
+  return buf;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TZIVuCertContext
+
+TZIVuCertContext::TZIVuCertContext(X509* Certificado, EVP_PKEY* ChavePrivada,
+                                   const std::vector<X509*>& Cadeia) {
+  if (Certificado && X509_up_ref(Certificado)) {
+    FCertificado = Certificado;
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    if (X509_digest(Certificado, EVP_sha256(), md, &n) == 1) {
+      static const char* hexa = "0123456789ABCDEF";
+      for (unsigned int i = 0; i < n; ++i) {
+        FImpressao += hexa[md[i] >> 4];
+        FImpressao += hexa[md[i] & 15];
+      }
+    }
+  }
+  if (ChavePrivada && EVP_PKEY_up_ref(ChavePrivada)) FChavePrivada = ChavePrivada;
+  for (X509* c : Cadeia)
+    if (c && X509_up_ref(c)) FCadeia.push_back(c);
+}
+
+TZIVuCertContext::~TZIVuCertContext() {
+  for (X509* c : FCadeia) X509_free(c);
+  EVP_PKEY_free(FChavePrivada);
+  X509_free(FCertificado);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TZIVuHeaderList
+
+void TZIVuHeaderList::AddValue(const std::string& Name, const std::string& Value) {
+  const std::string linha = Name + ": " + Value;
+  const std::string chave = Minusculo(Name) + ":";
+  for (std::string& l : FLinhas) {
+    if (Minusculo(l.substr(0, chave.size())) == chave) {
+      l = linha;
+      return;
+    }
+  }
+  FLinhas.push_back(linha);
+}
+
+std::string TZIVuHeaderList::Values(const std::string& Name) const {
+  const std::string chave = Minusculo(Name) + ":";
+  for (const std::string& l : FLinhas)
+    if (Minusculo(l.substr(0, chave.size())) == chave) return Aparar(l.substr(chave.size()));
+  return {};
+}
+
+std::string TZIVuHeaderList::Text() const {
+  std::string s;
+  for (const std::string& l : FLinhas) s += l + "\r\n";
+  return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TZIVuWinReqResp
+
+TZIVuWinReqResp::TZIVuWinReqResp() = default;
+TZIVuWinReqResp::~TZIVuWinReqResp() = default;
+
+void TZIVuWinReqResp::SetURL(const std::string& v) {
+  FURL = v;
+  FProt.clear();
+  FHost.clear();
+  FPort.clear();
+  FPath = "/";
+  std::string resto = v;
+  const auto p = resto.find("://");
+  if (p != std::string::npos) {
+    FProt = resto.substr(0, p);
+    resto = resto.substr(p + 3);
+  }
+  const auto barra = resto.find_first_of("/?");
+  std::string autoridade = resto.substr(0, barra);
+  if (barra != std::string::npos) {
+    FPath = resto.substr(barra);
+    if (FPath[0] == '?') FPath = "/" + FPath;
+  }
+  const auto arroba = autoridade.rfind('@');
+  if (arroba != std::string::npos) autoridade = autoridade.substr(arroba + 1);
+  if (!autoridade.empty() && autoridade[0] == '[') {  // [IPv6]:port
+    const auto fim = autoridade.find(']');
+    FHost = autoridade.substr(0, fim == std::string::npos ? std::string::npos : fim + 1);
+    if (fim != std::string::npos && fim + 1 < autoridade.size() && autoridade[fim + 1] == ':')
+      FPort = autoridade.substr(fim + 2);
+  } else {
+    const auto dp = autoridade.find(':');
+    FHost = autoridade.substr(0, dp);
+    if (dp != std::string::npos) FPort = autoridade.substr(dp + 1);
+  }
+}
+
+void TZIVuWinReqResp::SetMethod(const std::string& v) {
+  FMethod = v.empty() ? "GET" : Maiusculo(v);
+}
+
+int TZIVuWinReqResp::PortNumber() const {
+  int n = 0;
+  const auto r = std::from_chars(FPort.data(), FPort.data() + FPort.size(), n);
+  if (!FPort.empty() && r.ec == std::errc() && r.ptr == FPort.data() + FPort.size()) return n;
+  return IgualSemCaixa(FProt, "https") ? 443 : 80;
+}
+
+std::string TZIVuWinReqResp::ProxyHostAndPort() const {
+  int n = 0;
+  const auto r = std::from_chars(ProxyPort.data(), ProxyPort.data() + ProxyPort.size(), n);
+  if (!ProxyPort.empty() && r.ec == std::errc() && n != 0) return ProxyHost + ":" + std::to_string(n);
+  return ProxyHost;
+}
+
+void TZIVuWinReqResp::Clear() {
+  Data.clear();
+  HeaderReq.Clear();
+  HeaderResp.Clear();
+  TimeOut = 10000;
+  FMethod = "GET";
+  MimeType = "text/html";
+  Charsets = "utf-8";
+  SOAPAction.clear();
+  CertContext.reset();
+  EncodeDataToUTF8 = false;
+  SSLType = LT_all;
+  HttpResultCode = 0;
+  InternalErrorCode = 0;
+  FRedirectCount = 0;
+  FLastErrorDesc.clear();
+}
+
+void TZIVuWinReqResp::ResetState() {
+  HttpResultCode = 0;
+  InternalErrorCode = 0;
+  HeaderResp.Clear();
+  FLastErrorDesc.clear();
+  FTextoBiblioteca.clear();
+  FRedirectCount = 0;
+}
+
+std::string TZIVuWinReqResp::MontarCabecalhosHTTP() const {
+  TZIVuHeaderList h;
+  const bool https = IgualSemCaixa(FProt, "https");
+  const int porta = PortNumber();
+  std::string host = "Host: " + FHost;
+  if (!((porta == 80 && !https) || (porta == 443 && https))) host += ":" + std::to_string(porta);
+  h.Add(host);
+  for (const std::string& l : HeaderReq.Linhas()) h.Add(l);
+  if (!MimeType.empty()) {
+    std::string ct = "Content-Type: " + MimeType;
+    // A content type that already names its charset keeps it (no second "charset=").
+    if (!Charsets.empty() && Minusculo(MimeType).find("charset=") == std::string::npos)
+      ct += "; charset=" + Charsets;
+    h.Add(ct);
+  }
+  if (!Charsets.empty()) h.Add("Accept-Charset: " + Charsets);
+  if (!SOAPAction.empty()) h.Add("SOAPAction: \"" + SOAPAction + "\"");
+  return h.Text();
+}
+
+std::string TZIVuWinReqResp::GetWinInetError(int ACode) const {
+  if (ACode == 0) return {};
+  std::string texto;
+  if (const char* t = TextoDoCodigo(ACode)) {
+    texto = t;
+  } else if (!FTextoBiblioteca.empty() && ACode == InternalErrorCode) {
+    texto = FTextoBiblioteca;
+  } else if (ACode > 0 && ACode < CURL_LAST) {
+    texto = curl_easy_strerror(static_cast<CURLcode>(ACode));
+  }
+  return "Erro: " + std::to_string(ACode) + " - " + Aparar(texto);
+}
+
+void TZIVuWinReqResp::Falhar(const char* TextoPasso, int Codigo, const std::string& Descricao) {
+  InternalErrorCode = Codigo;
+  HttpResultCode = QueryStatusCode();
+  if (!Descricao.empty()) FTextoBiblioteca = Descricao;
+  FLastErrorDesc = GetWinInetError(Codigo);
+  std::string msg = TextoPasso;
+  const auto p = msg.find("%s");
+  if (p != std::string::npos) msg.replace(p, 2, FLastErrorDesc);
+  Log("  Falha: " + msg);
+  throw EZIVuWinReqResp(msg);
+}
+
+void TZIVuWinReqResp::Log(const std::string& Nota) const {
+  if (LogFile.empty()) return;
+  std::ofstream f(LogFile, std::ios::app | std::ios::binary);
+  f << HoraLog() << " - " << Nota << "\n";
+}
+
+void TZIVuWinReqResp::Abortar() {
+  FAbortado = true;
+}
+
+bool TZIVuWinReqResp::PrepararRedirecionamento() {
+  const int st = HttpResultCode;
+  if (st != 301 && st != 302 && st != 303 && st != 307) return false;
+  if (FRedirectCount >= 10) return false;
+  std::string local = HeaderResp.Values("Location");
+  local = Aparar(local.substr(0, local.find(';')));
+  if (local.empty()) return false;
+
+  // The new address: absolute as it is, otherwise resolved against the current one.
+  CURLU* u = curl_url();
+  std::string novaURL;
+  if (u && curl_url_set(u, CURLUPART_URL, FURL.c_str(), 0) == CURLUE_OK &&
+      curl_url_set(u, CURLUPART_URL, local.c_str(), 0) == CURLUE_OK) {
+    char* s = nullptr;
+    char* esquema = nullptr;
+    if (curl_url_get(u, CURLUPART_SCHEME, &esquema, 0) == CURLUE_OK &&
+        (IgualSemCaixa(esquema, "http") || IgualSemCaixa(esquema, "https")) &&
+        curl_url_get(u, CURLUPART_URL, &s, 0) == CURLUE_OK)
+      novaURL = s;
+    curl_free(s);
+    curl_free(esquema);
+  }
+  curl_url_cleanup(u);
+  if (novaURL.empty()) return false;
+
+  ++FRedirectCount;
+  Log("  Redirecionamento " + std::to_string(FRedirectCount) + ": " + std::to_string(st) + " -> " + novaURL);
+  SetURL(novaURL);
+  HeaderReq.Clear();
+  HeaderResp.Clear();
+  bool paraGET = false;
+  if (FMethod == "POST")
+    paraGET = st != 307;
+  else if (FMethod != "GET" && FMethod != "HEAD")
+    paraGET = st == 303;
+  if (paraGET) FMethod = "GET";
+  // A request that keeps a method with a body (307, or 301/302 of a method other than POST)
+  // is sent again with its body; turned into GET it drops body and content type.
+  if (FMethod == "GET" || FMethod == "HEAD") {
+    Data.clear();
+    MimeType = "text/html";
+  }
+  return true;
+}
+
+void TZIVuWinReqResp::Execute(const std::string& Dados, std::string& Resposta) {
+  Data = Dados;
+  SetMethod("POST");
+  Execute(Resposta);
+}
+
+void TZIVuWinReqResp::Execute(std::string& Resposta) {
+  ResetState();
+  Resposta.clear();
+  try {
+    for (;;) {
+      Resposta.clear();
+      ExecutarRequisicao(Resposta);
+      if (!PrepararRedirecionamento()) break;
+    }
+  } catch (...) {
+    CloseHandles();
+    FAbortado = false;
+    throw;
+  }
+  CloseHandles();
+  FAbortado = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TZIVuWinHTTPReqResp: the exchange with libcurl.
+
+struct TZIVuWinHTTPReqResp::Impl {
+  CURL* easy = nullptr;
+  CURLM* multi = nullptr;
+  char errbuf[CURL_ERROR_SIZE] = {};
+  curl_slist* cabecalhos = nullptr;
+  bool cabecalhoRecebido = false;
+  curl_off_t ultimoUl = 0, ultimoDl = 0;
+  bool avisouSemVerificacao = false;
+};
+
+namespace {
+
+extern "C" size_t CallbackEscrita(char* ptr, size_t size, size_t nmemb, void* userdata) {
+  auto* e = static_cast<TZIVuWinHTTPReqResp*>(userdata);
+  const size_t n = size * nmemb;
+  e->RegistrarAtividade();
+  if (e->FRespostaAtual) e->FRespostaAtual->append(ptr, n);
+  return n;
+}
+
+extern "C" size_t CallbackCabecalho(char* buffer, size_t size, size_t nitems, void* userdata) {
+  auto* e = static_cast<TZIVuWinHTTPReqResp*>(userdata);
+  e->RegistrarCabecalho(buffer, size * nitems);
+  return size * nitems;
+}
+
+// Progress: any new byte counts as activity (the time-out is one of inactivity, like the
+// per-phase time-outs of the system); an abort stops the transfer from inside libcurl.
+struct ProgressoCtx {
+  TZIVuWinHTTPReqResp* engine;
+  curl_off_t* ul;
+  curl_off_t* dl;
+  const std::atomic<bool>* abortado;
+};
+
+extern "C" int CallbackProgresso(void* userdata, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+  auto* p = static_cast<ProgressoCtx*>(userdata);
+  if (p->abortado->load()) return 1;
+  if (dlnow != *p->dl || ulnow != *p->ul) {
+    *p->dl = dlnow;
+    *p->ul = ulnow;
+    p->engine->RegistrarAtividade();
+  }
+  return 0;
+}
+
+extern "C" CURLcode CallbackContextoSSL(CURL*, void* ssl_ctx, void* userdata) {
+  return static_cast<CURLcode>(static_cast<TZIVuWinHTTPReqResp*>(userdata)->ConfigurarContextoSSL(ssl_ctx));
+}
+
+}  // namespace
+
+TZIVuWinHTTPReqResp::TZIVuWinHTTPReqResp() : FImpl(std::make_unique<Impl>()) {
+  IniciarCurl();
+  FImpl->easy = curl_easy_init();
+  FImpl->multi = curl_multi_init();
+  if (!FImpl->easy || !FImpl->multi) throw EZIVuWinReqResp("Falha abrindo Sessão HTTP. Erro: libcurl");
+}
+
+TZIVuWinHTTPReqResp::~TZIVuWinHTTPReqResp() {
+  CloseHandles();
+  if (FImpl->easy) curl_easy_cleanup(FImpl->easy);
+  if (FImpl->multi) curl_multi_cleanup(FImpl->multi);
+}
+
+void TZIVuWinHTTPReqResp::Abortar() {
+  TZIVuWinReqResp::Abortar();
+  curl_multi_wakeup(FImpl->multi);  // thread-safe: the waiting loop sees the abort at once
+}
+
+void TZIVuWinHTTPReqResp::CloseHandles() {
+  if (FImpl->cabecalhos) {
+    curl_slist_free_all(FImpl->cabecalhos);
+    FImpl->cabecalhos = nullptr;
+  }
+}
+
+void TZIVuWinHTTPReqResp::RegistrarCabecalho(const char* dados, std::size_t tamanho) {
+  RegistrarAtividade();
+  std::string linha(dados, tamanho);
+  while (!linha.empty() && (linha.back() == '\n' || linha.back() == '\r')) linha.pop_back();
+  if (linha.rfind("HTTP/", 0) == 0) HeaderResp.Clear();  // a new answer (interim, proxy, redirect)
+  if (linha.empty()) return;
+  FImpl->cabecalhoRecebido = true;
+  HeaderResp.Add(linha);
+}
+
+int TZIVuWinHTTPReqResp::ConfigurarContextoSSL(void* ssl_ctx) {
+  auto* ctx = static_cast<SSL_CTX*>(ssl_ctx);
+  if (VerificarCertificadoServidor && !ArquivoCA.empty()) {
+    X509_STORE* st = SSL_CTX_get_cert_store(ctx);
+    if (!st || !X509_STORE_load_file(st, ArquivoCA.c_str())) {
+      ERR_clear_error();
+      FErroCertificado = CURLE_SSL_CACERT_BADFILE;
+      FTextoBiblioteca = "Arquivo de certificados confiáveis não pôde ser lido: " + ArquivoCA;
+      return CURLE_SSL_CACERT_BADFILE;
+    }
+  }
+  if (CertContext && CertContext->Certificado()) {
+    if (!CertContext->ChavePrivada()) {
+      FErroCertificado = ZIVuErroHTTP::CertificadoSemChave;
+      return CURLE_SSL_CERTPROBLEM;
+    }
+    bool ok = SSL_CTX_use_certificate(ctx, CertContext->Certificado()) == 1 &&
+              SSL_CTX_use_PrivateKey(ctx, CertContext->ChavePrivada()) == 1 &&
+              SSL_CTX_check_private_key(ctx) == 1;
+    for (X509* c : CertContext->Cadeia()) ok = ok && SSL_CTX_add1_chain_cert(ctx, c) == 1;
+    if (ok && !CertContext->AlgoritmosAssinatura.empty())
+      ok = SSL_CTX_set1_client_sigalgs_list(ctx, CertContext->AlgoritmosAssinatura.c_str()) == 1;
+    if (ok && CertContext->MaximoTLS12) ok = SSL_CTX_set_max_proto_version(ctx, TLS1_2_VERSION) == 1;
+    if (!ok) {
+      ERR_clear_error();
+      FErroCertificado = ZIVuErroHTTP::ChavePrivada;
+      return CURLE_SSL_CERTPROBLEM;
+    }
+  }
+  return CURLE_OK;
+}
+
+void TZIVuWinHTTPReqResp::ExecutarRequisicao(std::string& Resposta) {
+  CURL* c = FImpl->easy;
+  if (Abortado()) Falhar("Conexão foi abortada", ZIVuErroHTTP::Abortado);
+  const bool https = IgualSemCaixa(Prot(), "https");
+
+  // Session: options back to libcurl's defaults (the connection cache is kept).
+  curl_easy_reset(c);
+  FErroCertificado = 0;
+  FImpl->errbuf[0] = 0;
+  FImpl->cabecalhoRecebido = false;
+  FImpl->ultimoUl = FImpl->ultimoDl = 0;
+  Log("OpenSession, URL: " + URL());
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, FImpl->errbuf);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 32768L);
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);  // redirections follow the system's method rules
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  // The trust store is built per connection: the extra CA bundle is added in the SSL callback.
+  curl_easy_setopt(c, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+  if (!CAsDoSistema) {
+    curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+  }
+
+  // Proxy: the configured one (localhost bypassed), otherwise libcurl reads the environment's
+  // (http_proxy, https_proxy, no_proxy).
+  if (!Aparar(ProxyHost).empty()) {
+    if (curl_easy_setopt(c, CURLOPT_PROXY, ProxyHostAndPort().c_str()) != CURLE_OK)
+      Falhar("Falha abrindo Sessão HTTP. %s", CURLE_UNKNOWN_OPTION);
+    curl_easy_setopt(c, CURLOPT_NOPROXY, "localhost");
+  }
+  if (!Aparar(ProxyUser).empty()) {
+    if (curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, ProxyUser.c_str()) != CURLE_OK ||
+        (!Aparar(ProxyPass).empty() &&
+         curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, ProxyPass.c_str()) != CURLE_OK))
+      Falhar("Falha ajustando Usuário no Proxy. %s", CURLE_UNKNOWN_OPTION);
+    curl_easy_setopt(c, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
+  }
+
+  // Time-out: 0 keeps libcurl's defaults.
+  if (TimeOut > 0 && curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(TimeOut)) != CURLE_OK)
+    Falhar("Falha ajustando Timeout da Conexão. %s", CURLE_UNKNOWN_OPTION);
+
+  // TLS: protocol, verification, client credential.
+  std::string identidade;
+  if (https) {
+    long versao = CURL_SSLVERSION_TLSv1_2;  // LT_all (and LT_SSHv2): TLS 1.2 and newer
+    switch (SSLType) {
+      case LT_SSLv2:
+      case LT_SSLv3:
+        Falhar("Falha ajustando SSL. %s", CURLE_NOT_BUILT_IN,
+               VersaoBiblioteca() + ", não suporta " + NomeSSLType(SSLType));
+      case LT_TLSv1:
+        versao = static_cast<long>(CURL_SSLVERSION_TLSv1_0) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_0);
+        break;
+      case LT_TLSv1_1:
+        versao = static_cast<long>(CURL_SSLVERSION_TLSv1_1) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_1);
+        break;
+      case LT_TLSv1_2:
+        versao = static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2);
+        break;
+      case LT_TLSv1_3:
+        versao = static_cast<long>(CURL_SSLVERSION_TLSv1_3) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_3);
+        break;
+      default:
+        break;
+    }
+    if (curl_easy_setopt(c, CURLOPT_SSLVERSION, versao) != CURLE_OK)
+      Falhar("Falha ajustando SSL. %s", CURLE_NOT_BUILT_IN,
+             VersaoBiblioteca() + ", não suporta " + NomeSSLType(SSLType));
+    if (VerificarCertificadoServidor) {
+      curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+      curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    } else {
+      curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
+      curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
+      const std::string aviso =
+          "AVISO: verificação do certificado do servidor desligada (VerificarCertificadoServidor"
+          " = false): a identidade de " +
+          Host() + " não é conferida";
+      Log(aviso);
+      if (!FImpl->avisouSemVerificacao) std::clog << aviso << std::endl;
+      FImpl->avisouSemVerificacao = true;
+    }
+    if (curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, CallbackContextoSSL) != CURLE_OK ||
+        curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, this) != CURLE_OK)
+      Falhar("Falha ajustando certificado na Conexão. %s", CURLE_NOT_BUILT_IN);
+    identidade = (CertContext ? CertContext->Impressao() : std::string("-")) + "/" +
+                 (VerificarCertificadoServidor ? "1/" : "0/") + std::to_string(versao) + "/" + ArquivoCA;
+  }
+  // A connection opened with another credential or trust setting is never reused.
+  if (identidade != FIdentidadeConexao) curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
+  FIdentidadeConexao = identidade;
+
+  // Request.
+  Log("OpenRequest, Method: " + Method() + ", Port: " + std::to_string(PortNumber()) + ", Path: " + Path());
+  curl_easy_setopt(c, CURLOPT_URL, URL().c_str());
+  if (Method() == "GET" && Data.empty()) {
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+  } else if (Method() == "HEAD") {
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+  } else {
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(Data.size()));
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, Data.data());
+    if (Method() != "POST") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, Method().c_str());
+  }
+
+  // Header block in the system's order; libcurl adds only Content-Length after it.
+  CloseHandles();
+  const std::string bloco = MontarCabecalhosHTTP();
+  Log("  SetHeaderReq: " + bloco);
+  std::size_t ini = 0;
+  bool temContentType = false;
+  while (ini < bloco.size()) {
+    const std::size_t fim = bloco.find("\r\n", ini);
+    const std::string linha = bloco.substr(ini, fim - ini);
+    ini = fim + 2;
+    if (linha.empty()) continue;
+    if (Minusculo(linha).rfind("content-type:", 0) == 0) temContentType = true;
+    FImpl->cabecalhos = curl_slist_append(FImpl->cabecalhos, linha.c_str());
+  }
+  FImpl->cabecalhos = curl_slist_append(FImpl->cabecalhos, "User-Agent: WinHTTP ZIVu/1.0");
+  FImpl->cabecalhos = curl_slist_append(FImpl->cabecalhos, "Accept:");
+  FImpl->cabecalhos = curl_slist_append(FImpl->cabecalhos, "Expect:");
+  if (!temContentType) FImpl->cabecalhos = curl_slist_append(FImpl->cabecalhos, "Content-Type:");
+  if (!FImpl->cabecalhos || curl_easy_setopt(c, CURLOPT_HTTPHEADER, FImpl->cabecalhos) != CURLE_OK)
+    Falhar("Falha ajustando o Cabeçalho da Requisição. %s", CURLE_OUT_OF_MEMORY);
+
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, CallbackEscrita);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, CallbackCabecalho);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, this);
+  ProgressoCtx prog{this, &FImpl->ultimoUl, &FImpl->ultimoDl, &FAbortado};
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, CallbackProgresso);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &prog);
+  if (!Data.empty()) Log("  SendData: " + std::to_string(Data.size()) + " bytes");
+
+  // Run the transfer in our own loop: an abort wakes it at once, and the time-out counts from
+  // the last byte that moved.
+  FRespostaAtual = &Resposta;
+  RegistrarAtividade();
+  bool abortado = false, esgotado = false;
+  CURLcode res = CURLE_OK;
+  CURLMcode mc = curl_multi_add_handle(FImpl->multi, c);
+  if (mc == CURLM_OK) {
+    int ativos = 1;
+    for (;;) {
+      if (Abortado()) {
+        abortado = true;
+        break;
+      }
+      mc = curl_multi_perform(FImpl->multi, &ativos);
+      if (mc != CURLM_OK || ativos == 0) break;
+      int esperaMs = 200;
+      if (TimeOut > 0) {
+        const auto parado = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - FUltimaAtividade)
+                                .count();
+        if (parado >= TimeOut) {
+          esgotado = true;
+          break;
+        }
+        esperaMs = static_cast<int>(std::clamp<long long>(TimeOut - parado, 1, 200));
+      }
+      curl_multi_poll(FImpl->multi, nullptr, 0, esperaMs, nullptr);
+    }
+    if (!abortado && !esgotado && mc == CURLM_OK) {
+      int restantes = 0;
+      res = CURLE_RECV_ERROR;
+      while (CURLMsg* m = curl_multi_info_read(FImpl->multi, &restantes))
+        if (m->msg == CURLMSG_DONE && m->easy_handle == c) res = m->data.result;
+    }
+    curl_multi_remove_handle(FImpl->multi, c);
+  }
+  FRespostaAtual = nullptr;
+  HeaderReq.Clear();
+
+  long status = 0;
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  HttpResultCode = static_cast<int>(status);
+  long enviado = 0;
+  curl_easy_getinfo(c, CURLINFO_REQUEST_SIZE, &enviado);
+  const char* passo = enviado <= 0                ? "Falha Enviando a Requisição. %s"
+                      : !FImpl->cabecalhoRecebido ? "Falha ao Receber Resposta. %s"
+                                                  : "Falha ao Ler Dados da Resposta. %s";
+  if (mc != CURLM_OK) Falhar(passo, CURLE_FAILED_INIT, curl_multi_strerror(mc));
+  if (abortado || (res == CURLE_ABORTED_BY_CALLBACK && Abortado()))
+    Falhar("Conexão foi abortada", ZIVuErroHTTP::Abortado);
+  if (esgotado) Falhar(passo, ZIVuErroHTTP::TimeOut);
+  if (res != CURLE_OK) {
+    std::string detalhe = FImpl->errbuf[0] ? FImpl->errbuf : curl_easy_strerror(res);
+    Log("  Erro libcurl " + std::to_string(res) + ": " + detalhe);
+    long osErrno = 0;
+    curl_easy_getinfo(c, CURLINFO_OS_ERRNO, &osErrno);
+    const bool reset = osErrno == ECONNRESET || detalhe.find("reset by peer") != std::string::npos;
+    const bool alerta = detalhe.find("alert") != std::string::npos;
+    int codigo = res;
+    switch (res) {
+      case CURLE_OPERATION_TIMEDOUT:
+        codigo = ZIVuErroHTTP::TimeOut;
+        break;
+      case CURLE_COULDNT_RESOLVE_HOST:
+      case CURLE_COULDNT_RESOLVE_PROXY:
+        codigo = ZIVuErroHTTP::NomeNaoResolvido;
+        break;
+      case CURLE_COULDNT_CONNECT:
+        codigo = ZIVuErroHTTP::ConexaoFalhou;
+        break;
+      case CURLE_SEND_ERROR:
+      case CURLE_RECV_ERROR:
+        codigo = alerta  ? ZIVuErroHTTP::CanalSeguro
+                 : reset ? ZIVuErroHTTP::ConexaoRedefinida
+                         : ZIVuErroHTTP::ConexaoEncerrada;
+        break;
+      case CURLE_GOT_NOTHING:
+      case CURLE_PARTIAL_FILE:
+        codigo = reset ? ZIVuErroHTTP::ConexaoRedefinida : ZIVuErroHTTP::ConexaoEncerrada;
+        break;
+      case CURLE_SSL_CONNECT_ERROR:
+        codigo = reset ? ZIVuErroHTTP::ConexaoRedefinida : ZIVuErroHTTP::CanalSeguro;
+        break;
+      case CURLE_PEER_FAILED_VERIFICATION: {
+        long vr = X509_V_OK;
+        curl_easy_getinfo(c, CURLINFO_SSL_VERIFYRESULT, &vr);
+        const bool raiz =
+            vr == X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT || vr == X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN ||
+            vr == X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY ||
+            vr == X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE || vr == X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT;
+        codigo = raiz ? ZIVuErroHTTP::RaizNaoConfiavel : ZIVuErroHTTP::CertificadoServidor;
+        break;
+      }
+      case CURLE_SSL_ISSUER_ERROR:
+      case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+      case CURLE_SSL_INVALIDCERTSTATUS:
+        codigo = ZIVuErroHTTP::CertificadoServidor;
+        break;
+      case CURLE_SSL_CERTPROBLEM:
+      case CURLE_SSL_CACERT_BADFILE:
+        if (FErroCertificado) codigo = FErroCertificado;
+        break;
+      default:
+        break;
+    }
+    if (FErroCertificado == CURLE_SSL_CACERT_BADFILE) Falhar(passo, codigo);  // our own text is set
+    Falhar(passo, codigo, detalhe);
+  }
+  Log("  Response Header: " + HeaderResp.Text());
+  Log("  BytesRead: " + std::to_string(Resposta.size()) + ", Status: " + std::to_string(HttpResultCode));
+}
