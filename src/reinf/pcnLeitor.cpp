@@ -303,8 +303,10 @@ bool TLeitor::CarregarArquivo(std::istream& Stream) {
 }
 
 bool TLeitor::CarregarArquivo(const std::filesystem::path& CaminhoArquivo) {
-  std::ifstream f(CaminhoArquivo, std::ios::binary);
-  if (!f) throw EZIVuDFeException("Não foi possível abrir o arquivo \"" + CaminhoArquivo.string() + "\"");
+  std::error_code ec;
+  std::ifstream f;
+  if (!std::filesystem::is_directory(CaminhoArquivo, ec)) f.open(CaminhoArquivo, std::ios::binary);
+  if (!f.is_open()) throw EZIVuDFeException("Não foi possível abrir o arquivo \"" + CaminhoArquivo.string() + "\"");
   std::string texto((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   if (f.bad()) throw EZIVuDFeException("Não foi possível ler o arquivo \"" + CaminhoArquivo.string() + "\"");
   SetArquivo(std::move(texto));
