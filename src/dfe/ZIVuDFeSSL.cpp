@@ -1,6 +1,8 @@
 #include "ZIVuDFeSSL.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include <openssl/evp.h>
 
 #include "ZIVuDFeException.h"
+#include "ZIVuDFeHttpWinApi.h"
 #include "ZIVuDFeOpenSSL.h"
 #include "ZIVuDFeValidador.h"
 #include "ZIVuDFeWinCrypt.h"
@@ -313,6 +316,7 @@ bool TDFeSSLXmlSignClass::VerificarAssinatura(const std::string&, std::string&, 
 TDFeSSL::TDFeSSL() { Clear(); }
 
 TDFeSSL::~TDFeSSL() {
+  RecolherThreads(true);  // abandoned send threads still use the send lock
   // The crypto back-end unloads its certificate (and logs out of a token) when freed.
   if (FSSLCryptClass) FSSLCryptClass->DescarregarCertificado();
 }
@@ -342,6 +346,9 @@ void TDFeSSL::Clear() {
   TimeOutPorThread = false;
   NameSpaceURI.clear();
   UseCertificateHTTP = true;
+  VerificarCertificadoServidor = true;
+  ArquivoCA.clear();
+  CAsDoSistema = true;
 }
 
 void TDFeSSL::SetSSLCryptLib(TSSLCryptLib v) {
@@ -361,8 +368,7 @@ void TDFeSSL::SetSSLCryptLib(TSSLCryptLib v) {
 
 void TDFeSSL::SetSSLHttpLib(TSSLHttpLib v) {
   if (v == FSSLHttpLib && FSSLHttpClass) return;
-  // Every HTTP choice runs the same libcurl engine; the transport replaces this base object.
-  FSSLHttpClass = std::make_unique<TDFeSSLHttpClass>(*this);
+  FSSLHttpClass = CriarSSLHttpClass(v);
   FSSLHttpLib = v;
 }
 
@@ -625,4 +631,196 @@ bool TDFeSSL::VerificarAssinatura(const std::string& ConteudoXML, std::string& M
   MsgErro.clear();
   TDFeAssinaturaParams p{"", infElement, SignatureNode, SelectionNamespaces, IdSignature, IdAttr};
   return FSSLXmlSignClass->VerificarAssinatura(ConteudoXML, MsgErro, p);
+}
+
+// ---------------------------------------------------------------------------------------------
+// HTTPS send path: the HTTP back-end base, the facade's send with its lock and worker thread.
+
+void TDFeSSLHttpClass::ConfigurarHTTP() {
+  DataResp.clear();
+  HTTPResultCode = 0;
+  InternalErrorCode = 0;
+}
+
+void TDFeSSLHttpClass::HTTPMethod(const std::string& AMethod, const std::string& AURL) {
+  Method = AMethod;
+  URL = AURL;
+  Execute();
+}
+
+std::string TDFeSSLHttpClass::Enviar(const std::string& ConteudoXML, const std::string& AURL,
+                                     const std::string& AAuthorizationHeader, const std::string& AMimeType,
+                                     const std::string& ASoapAction) {
+  DataReq.clear();
+  std::string metodo = "GET";
+  if (!ConteudoXML.empty()) {
+    metodo = "POST";
+    DataReq = ConteudoXML;  // text is UTF-8 already
+  }
+  HeaderReq.Clear();
+  if (!AAuthorizationHeader.empty()) HeaderReq.AddValue("Authorization", AAuthorizationHeader);
+  SoapAction = ASoapAction;
+  MimeType = AMimeType;
+  bool falhou = false;
+  try {
+    HTTPMethod(metodo, AURL);
+  } catch (const std::exception&) {
+    falhou = true;
+  }
+  const std::string corpo = DataResp;
+  if (falhou || HTTPResultCode < 200 || HTTPResultCode > 202) {
+    char buf[64];
+    std::string msg = "Erro Interno: ";
+    std::snprintf(buf, sizeof buf, "%d", InternalErrorCode);
+    msg += buf;
+    std::snprintf(buf, sizeof buf, "%d", HTTPResultCode);
+    msg += std::string("\r\nErro HTTP: ") + buf + "\r\nURL: " + AURL;
+    throw EZIVuDFeException(msg + "\r\n" + LastErrorDesc() + "\r\n" + corpo);
+  }
+  return corpo;
+}
+
+std::unique_ptr<TDFeSSLHttpClass> TDFeSSL::CriarSSLHttpClass(TSSLHttpLib v) {
+  // Every HTTP back-end value runs the libcurl engine of the WinHTTP-style back-end.
+  if (v == httpNone) return std::make_unique<TDFeSSLHttpClass>(*this);
+  return std::make_unique<TDFeHttpWinHttp>(*this);
+}
+
+void TDFeSSL::HTTPMethod(const std::string& AMethod, const std::string& AURL) {
+  FSSLHttpClass->HTTPMethod(AMethod, AURL);
+}
+
+std::string TDFeSSL::HTTPGet(const std::string& AURL) {
+  FSSLHttpClass->DataReq.clear();
+  FSSLHttpClass->HTTPMethod("GET", AURL);
+  return FSSLHttpClass->DataResp;
+}
+
+std::string TDFeSSL::HTTPPost(const std::string& ADataToSend, const std::string& AURL) {
+  FSSLHttpClass->DataReq = ADataToSend;
+  FSSLHttpClass->HTTPMethod("POST", AURL);
+  return FSSLHttpClass->DataResp;
+}
+
+void TDFeSSL::RecolherThreads(bool aguardar) {
+  auto& ts = FThreadsAbandonadas;
+  if (aguardar) {
+    ts.clear();  // each destructor waits for its (aborted) thread
+    return;
+  }
+  ts.erase(std::remove_if(ts.begin(), ts.end(), [](const auto& t) { return t->Finalizado(); }), ts.end());
+}
+
+std::string TDFeSSL::Enviar(const std::string& ConteudoXML, const std::string& URL,
+                            const std::string& AAuthorizationHeader, const std::string& AMimeType,
+                            const std::string& ASoapAction) {
+  if (UseCertificateHTTP) CarregarCertificadoSeNecessario();
+  const std::string mime = AMimeType.empty() ? "application/soap+xml; charset=utf-8" : AMimeType;
+  RecolherThreads(false);
+  if (!TimeOutPorThread) {
+    std::lock_guard<std::mutex> trava(FCS);
+    return FSSLHttpClass->Enviar(ConteudoXML, URL, AAuthorizationHeader, mime, ASoapAction);
+  }
+
+  using Relogio = std::chrono::steady_clock;
+  const auto prazo = Relogio::now() + std::chrono::seconds(TimeOut / 1000);
+  auto t = std::make_shared<TDFeSendThread>(this, mime, ASoapAction, URL, ConteudoXML,
+                                            CriarSSLHttpClass(FSSLHttpLib));
+  while (!t->Terminado() && Relogio::now() < prazo) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const bool pronto = t->Terminado();
+  const std::string resposta = t->Resposta();
+  const std::string erro = t->Erro();
+  FSSLHttpClass->HTTPResultCode = pronto ? t->HTTPResultCode() : 0;
+  FSSLHttpClass->InternalErrorCode = pronto ? t->InternalErrorCode() : 12002;
+  if (!pronto) {
+    t->Abort();
+    FThreadsAbandonadas.push_back(t);
+  }
+  t.reset();
+  if (!erro.empty()) throw EZIVuDFeException("Erro na thread de envio: " + erro);
+  if (resposta.empty()) throw EZIVuDFeException("Timeout - Não foi possível obter a resposta do servidor");
+  return resposta;
+}
+
+TDFeSendThread::TDFeSendThread(TDFeSSL* ssl, const std::string& AMimeType, const std::string& ASoapAction,
+                               const std::string& AURL, const std::string& AConteudoXML,
+                               std::unique_ptr<TDFeSSLHttpClass> AHttpClass)
+    : FSSL(ssl),
+      FMimeType(AMimeType),
+      FSoapAction(ASoapAction),
+      FURL(AURL),
+      FConteudoXML(AConteudoXML),
+      FHttpClass(std::move(AHttpClass)) {
+  if (!ssl || AConteudoXML.empty() || AURL.empty() || !FHttpClass)
+    throw EZIVuDFeException("TDFeSendThread, parâmetros inválidos");
+  FThread = std::thread([this] { Executar(); });
+}
+
+TDFeSendThread::~TDFeSendThread() {
+  if (FThread.joinable()) FThread.join();
+}
+
+void TDFeSendThread::Executar() {
+  std::string resposta, erro;
+  try {
+    std::lock_guard<std::mutex> trava(FSSL->CS());
+    {
+      std::lock_guard<std::mutex> g(FMutex);
+      if (FAbortado) {
+        FTerminado = true;
+        return;
+      }
+      FEmExecucao = true;
+    }
+    try {
+      resposta = FHttpClass->Enviar(FConteudoXML, FURL, "", FMimeType, FSoapAction);
+    } catch (const std::exception& e) {
+      erro = e.what();
+    }
+  } catch (const std::exception& e) {
+    erro = e.what();
+  }
+  std::lock_guard<std::mutex> g(FMutex);
+  FEmExecucao = false;
+  FResposta = resposta;
+  FErro = erro;
+  FHTTPResultCode = FHttpClass->HTTPResultCode;
+  FInternalErrorCode = FHttpClass->InternalErrorCode;
+  FTerminado = true;
+}
+
+bool TDFeSendThread::Terminado() const {
+  std::lock_guard<std::mutex> g(FMutex);
+  return FTerminado || !FResposta.empty() || !FErro.empty();
+}
+
+bool TDFeSendThread::Finalizado() const {
+  std::lock_guard<std::mutex> g(FMutex);
+  return FTerminado;
+}
+
+std::string TDFeSendThread::Resposta() const {
+  std::lock_guard<std::mutex> g(FMutex);
+  return FResposta;
+}
+
+std::string TDFeSendThread::Erro() const {
+  std::lock_guard<std::mutex> g(FMutex);
+  return FErro;
+}
+
+int TDFeSendThread::HTTPResultCode() const {
+  std::lock_guard<std::mutex> g(FMutex);
+  return FHTTPResultCode;
+}
+
+int TDFeSendThread::InternalErrorCode() const {
+  std::lock_guard<std::mutex> g(FMutex);
+  return FInternalErrorCode;
+}
+
+void TDFeSendThread::Abort() {
+  std::lock_guard<std::mutex> g(FMutex);
+  FAbortado = true;
+  if (FEmExecucao) FHttpClass->Abortar();
 }

@@ -10,11 +10,13 @@
 #include <iosfwd>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "ZIVuDFeDateTime.h"
 #include "ZIVuDFeSenha.h"
+#include "ZIVuHeaderList.h"
 #include "ZIVuObjectList.h"
 
 enum TSSLLib { libNone, libOpenSSL, libCapicom, libCapicomSoap, libWinCrypt, libCustom };
@@ -126,7 +128,9 @@ class TDFeSSLCryptClass {
   bool FpCertificadoLido = false;
 };
 
-// Base of the HTTP back-ends (the HTTPS transport extends it).
+// Base of the HTTP back-ends (the HTTPS transport, ZIVuDFeHttpWinApi, extends it). One
+// exchange at a time: request in DataReq/HeaderReq/Method/URL/SoapAction/MimeType, answer in
+// DataResp/HeaderResp and the two codes.
 class TDFeSSLHttpClass {
  public:
   explicit TDFeSSLHttpClass(TDFeSSL& ssl) : FpDFeSSL(ssl) {}
@@ -137,7 +141,29 @@ class TDFeSSLHttpClass {
   // Plain GET without client certificate; returns the HTTP status and fills Resposta.
   virtual int HTTPGet(const std::string& URL, std::string& Resposta);
 
+  std::string DataReq, DataResp;  // request and answer bodies (bytes)
+  TZIVuHeaderList HeaderReq, HeaderResp;
+  std::string Method, URL, SoapAction, MimeType;
+  int HTTPResultCode = 0;
+  int InternalErrorCode = 0;
+  std::string LastErrorDesc() { return GetLastErrorDesc(); }
+
+  // Posts the envelope (GET without one) and returns the answer body. A failure, or a status
+  // outside 200 to 202, raises "Erro Interno: %d\r\nErro HTTP: %d\r\nURL: %s" followed by the
+  // description of the failure and the answer body.
+  std::string Enviar(const std::string& ConteudoXML, const std::string& AURL, const std::string& AAuthorizationHeader,
+                     const std::string& AMimeType, const std::string& ASoapAction);
+  // Stores method and URL and runs the exchange (no status check).
+  void HTTPMethod(const std::string& AMethod, const std::string& AURL);
+  // The base only prepares.
+  virtual void Execute() { ConfigurarHTTP(); }
+  // From another thread: ends a running exchange.
+  virtual void Abortar() {}
+
  protected:
+  // Prepares the exchange from the facade's settings; the base clears the answer and codes.
+  virtual void ConfigurarHTTP();
+  virtual std::string GetLastErrorDesc() { return {}; }
   TDFeSSL& FpDFeSSL;
 };
 
@@ -278,6 +304,25 @@ class TDFeSSL {
                            const std::string& SignatureNode = "", const std::string& SelectionNamespaces = "",
                            const std::string& IdSignature = "", const std::string& IdAttr = "");
 
+  // HTTPS send (the transport). Enviar posts ConteudoXML to URL under the send lock, or, with
+  // TimeOutPorThread, on a worker thread with a deadline of TimeOut (whole seconds); an empty
+  // content type becomes "application/soap+xml; charset=utf-8". HTTPMethod, HTTPGet and
+  // HTTPPost are plain calls through the current back-end, without the lock (downloads).
+  std::string Enviar(const std::string& ConteudoXML, const std::string& URL, const std::string& AAuthorizationHeader,
+                     const std::string& AMimeType, const std::string& ASoapAction);
+  void HTTPMethod(const std::string& AMethod, const std::string& AURL);
+  std::string HTTPGet(const std::string& AURL);
+  std::string HTTPPost(const std::string& ADataToSend, const std::string& AURL);
+  int HTTPResultCode() const { return FSSLHttpClass->HTTPResultCode; }
+  int InternalErrorCode() const { return FSSLHttpClass->InternalErrorCode; }
+  // A new HTTP back-end object of the kind SSLHttpLib selects.
+  std::unique_ptr<TDFeSSLHttpClass> CriarSSLHttpClass(TSSLHttpLib v);
+  // Server verification of the transport: on unless switched off explicitly (then logged);
+  // ArquivoCA names a PEM bundle trusted besides the system store (CAsDoSistema false: only it).
+  bool VerificarCertificadoServidor = true;
+  std::string ArquivoCA;
+  bool CAsDoSistema = true;
+
   // The lock held around every send by the transport.
   std::mutex& CS() { return FCS; }
 
@@ -294,6 +339,42 @@ class TDFeSSL {
   std::string FModuloPKCS11, FParamsPKCS11;
   TDFeSenha FSenha;
   std::mutex FCS;
+  // Send threads abandoned at their deadline; each ends on its own (its exchange is aborted)
+  // and is reaped by the next send or when the facade is destroyed.
+  std::vector<std::shared_ptr<class TDFeSendThread>> FThreadsAbandonadas;
+  void RecolherThreads(bool aguardar);
+};
+
+// A send on a worker thread with its own back-end object: takes the facade's send lock, sends
+// (without authorization header), keeps the answer or the error text. Started at once.
+class TDFeSendThread {
+ public:
+  TDFeSendThread(TDFeSSL* ssl, const std::string& AMimeType, const std::string& ASoapAction, const std::string& AURL,
+                 const std::string& AConteudoXML, std::unique_ptr<TDFeSSLHttpClass> AHttpClass);
+  ~TDFeSendThread();  // waits for the thread
+  TDFeSendThread(const TDFeSendThread&) = delete;
+  TDFeSendThread& operator=(const TDFeSendThread&) = delete;
+
+  // Done: terminated, or holding an answer or an error text.
+  bool Terminado() const;
+  bool Finalizado() const;  // the thread itself has ended
+  std::string Resposta() const;
+  std::string Erro() const;
+  int HTTPResultCode() const;
+  int InternalErrorCode() const;
+  // Aborts a running exchange; a send not started yet is not made.
+  void Abort();
+
+ private:
+  void Executar();
+  TDFeSSL* FSSL;
+  std::string FMimeType, FSoapAction, FURL, FConteudoXML;
+  std::unique_ptr<TDFeSSLHttpClass> FHttpClass;
+  mutable std::mutex FMutex;
+  bool FTerminado = false, FAbortado = false, FEmExecucao = false;
+  std::string FResposta, FErro;
+  int FHTTPResultCode = 0, FInternalErrorCode = 0;
+  std::thread FThread;
 };
 
 // Process-wide list of hardware certificates whose PIN was given to the token, each serial

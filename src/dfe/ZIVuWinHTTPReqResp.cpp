@@ -154,34 +154,6 @@ TZIVuCertContext::~TZIVuCertContext() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// TZIVuHeaderList
-
-void TZIVuHeaderList::AddValue(const std::string& Name, const std::string& Value) {
-  const std::string linha = Name + ": " + Value;
-  const std::string chave = Minusculo(Name) + ":";
-  for (std::string& l : FLinhas) {
-    if (Minusculo(l.substr(0, chave.size())) == chave) {
-      l = linha;
-      return;
-    }
-  }
-  FLinhas.push_back(linha);
-}
-
-std::string TZIVuHeaderList::Values(const std::string& Name) const {
-  const std::string chave = Minusculo(Name) + ":";
-  for (const std::string& l : FLinhas)
-    if (Minusculo(l.substr(0, chave.size())) == chave) return Aparar(l.substr(chave.size()));
-  return {};
-}
-
-std::string TZIVuHeaderList::Text() const {
-  std::string s;
-  for (const std::string& l : FLinhas) s += l + "\r\n";
-  return s;
-}
-
-// ---------------------------------------------------------------------------------------------
 // TZIVuWinReqResp
 
 TZIVuWinReqResp::TZIVuWinReqResp() = default;
@@ -530,6 +502,10 @@ void TZIVuWinHTTPReqResp::ExecutarRequisicao(std::string& Resposta) {
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   // The trust store is built per connection: the extra CA bundle is added in the SSL callback.
   curl_easy_setopt(c, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+  // No TLS session resumption: a resumed session would carry the identity of an earlier
+  // credential, which libcurl cannot tell apart (the credential comes through the callback).
+  // Open connections are still reused, under the identity check below.
+  curl_easy_setopt(c, CURLOPT_SSL_SESSIONID_CACHE, 0L);
   if (!CAsDoSistema) {
     curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
     curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);

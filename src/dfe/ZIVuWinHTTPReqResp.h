@@ -22,7 +22,8 @@
 #include <openssl/types.h>
 
 #include "ZIVuDFeException.h"
-#include "ZIVuDFeSSLTipos.h"
+#include "ZIVuDFeSSL.h"
+#include "ZIVuHeaderList.h"
 
 // Failure of one step of the engine; the back-end turns it into its composed message.
 class EZIVuWinReqResp : public EZIVuDFeException {
@@ -77,24 +78,6 @@ class TZIVuCertContext {
   EVP_PKEY* FChavePrivada = nullptr;
   std::vector<X509*> FCadeia;
   std::string FImpressao;
-};
-
-// Ordered header lines "Name: value".
-class TZIVuHeaderList {
- public:
-  // Adds "Name: Value", replacing the line of a header with the same name (case ignored).
-  void AddValue(const std::string& Name, const std::string& Value);
-  void Add(const std::string& Linha) { FLinhas.push_back(Linha); }
-  // Value of the first header with that name (case ignored), trimmed; empty when absent.
-  std::string Values(const std::string& Name) const;
-  const std::vector<std::string>& Linhas() const { return FLinhas; }
-  int Count() const { return static_cast<int>(FLinhas.size()); }
-  void Clear() { FLinhas.clear(); }
-  // Lines joined by CR LF, each followed by CR LF.
-  std::string Text() const;
-
- private:
-  std::vector<std::string> FLinhas;
 };
 
 class TZIVuWinReqResp {

@@ -132,9 +132,12 @@ TServidorTeste::TServidorTeste(Opcoes o, TManipuladorTeste m)
     if (SSL_CTX_use_certificate_chain_file(ctx, FOpcoes.CertPEM.c_str()) != 1 ||
         SSL_CTX_use_PrivateKey_file(ctx, FOpcoes.ChavePEM.c_str(), SSL_FILETYPE_PEM) != 1)
       throw std::runtime_error("servidor de teste: certificado ou chave inválidos");
+    static const unsigned char idContexto[] = "tavo-teste";
+    SSL_CTX_set_session_id_context(ctx, idContexto, sizeof idContexto - 1);
     if (!FOpcoes.CAClientes.empty()) {
       SSL_CTX_load_verify_locations(ctx, FOpcoes.CAClientes.c_str(), nullptr);
-      SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+      SSL_CTX_set_verify(
+          ctx, SSL_VERIFY_PEER | (FOpcoes.ExigirCertificado ? SSL_VERIFY_FAIL_IF_NO_PEER_CERT : 0), nullptr);
     }
     FCtx = ctx;
   }
@@ -347,6 +350,9 @@ const TCertificadosTeste& TCertificadosTeste::Obter() {
     emitir("outro", "/CN=outro.exemplo", "subjectAltName=DNS:outro.exemplo\nextendedKeyUsage=serverAuth", ec);
     emitir("cliente", "/C=BR/O=ICP-Brasil/CN=EMPRESA TESTE LTDA:12345678000195",
            "extendedKeyUsage=clientAuth", "rsa:2048");
+    Rodar(ossl +
+          "pkcs12 -export -inkey cliente.key -in cliente.crt -certfile ca.crt -name EMPRESA -out cliente.pfx "
+          "-passout pass:senha123");
     Rodar(ossl +
           "req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout autoassinado.key "
           "-out autoassinado.crt -days 2 -subj '/CN=127.0.0.1' -addext subjectAltName=IP:127.0.0.1");

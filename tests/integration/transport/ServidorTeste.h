@@ -37,7 +37,8 @@ class TServidorTeste {
  public:
   struct Opcoes {
     std::string CertPEM, ChavePEM;     // empty: plain HTTP
-    std::string CAClientes;            // not empty: a client certificate issued by this CA is required
+    std::string CAClientes;            // not empty: a client certificate issued by this CA is asked for
+    bool ExigirCertificado = true;     // ... and required
     int VersaoMin = 0, VersaoMax = 0;  // TLS1_2_VERSION...; 0 = OpenSSL's default
     bool NivelSeguranca0 = false;      // allow old protocols (for the TLS 1.1 server)
   };
@@ -75,7 +76,7 @@ class TServidorTeste {
 // Test certificates, made once per test program with the openssl command in a temporary folder:
 // ca.crt (test CA), servidor.{crt,key} (127.0.0.1 and localhost, issued by the CA), outro.crt
 // (issued by the CA for another name), autoassinado.{crt,key} (not issued by the CA),
-// cliente.{crt,key} (company certificate issued by the CA).
+// cliente.{crt,key} (company certificate issued by the CA) and cliente.pfx (password "senha123").
 struct TCertificadosTeste {
   std::string Pasta;
   std::string Arquivo(const std::string& nome) const { return Pasta + "/" + nome; }
