@@ -3,6 +3,7 @@
 #include <libxml/valid.h>
 #include <openssl/evp.h>
 #include <xmlsec/crypto.h>
+#include <xmlsec/openssl/evp.h>
 #include <xmlsec/xmldsig.h>
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/xmltree.h>
@@ -115,16 +116,20 @@ SignatureCheck VerifyEventSignature(xmlDoc* doc) {
   }
   RegisterId(doc, evt);
 
-  xmlSecKeysMngrPtr mngr = xmlSecKeysMngrCreate();
-  if (!mngr || xmlSecCryptoAppDefaultKeysMngrInit(mngr) < 0) {
-    if (mngr) xmlSecKeysMngrDestroy(mngr);
-    r.problem = "falha interna do verificador";
+  // The key is the one of the X509Certificate read above; no keys manager is needed (its default one
+  // would load the system's CA bundle on every call). Chain and dates are judged apart by the caller.
+  EVP_PKEY* pub = X509_get_pubkey(r.signer.get());
+  xmlSecKeyDataPtr data = pub ? xmlSecOpenSSLEvpKeyAdopt(pub) : nullptr;
+  xmlSecKeyPtr key = data ? xmlSecKeyCreate() : nullptr;
+  if (!key || xmlSecKeySetValue(key, data) < 0) {
+    if (key) xmlSecKeyDestroy(key);
+    else if (data) xmlSecKeyDataDestroy(data);
+    else if (pub) EVP_PKEY_free(pub);
+    r.problem = "Chave pública do X509Certificate ilegível";
     return r;
   }
-  xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(mngr);
-  // The certificate's chain and dates are judged apart (trust of the signer is the caller's business);
-  // here only the signature value and the digest count.
-  ctx->keyInfoReadCtx.flags |= XMLSEC_KEYINFO_FLAGS_X509DATA_DONT_VERIFY_CERTS;
+  xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(nullptr);
+  ctx->signKey = key;
   ctx->enabledReferenceUris = xmlSecTransformUriTypeSameDocument;
   int rc = xmlSecDSigCtxVerify(ctx, sig);
   if (rc < 0) {
@@ -135,7 +140,6 @@ SignatureCheck VerifyEventSignature(xmlDoc* doc) {
     r.ok = true;
   }
   xmlSecDSigCtxDestroy(ctx);
-  xmlSecKeysMngrDestroy(mngr);
   return r;
 }
 
