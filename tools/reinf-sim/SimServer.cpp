@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -203,6 +204,9 @@ void Server::Run(const std::atomic<bool>& stop) {
     bool wrong = wrongCtx_ && faults_.Take(true).has_value();
     std::thread([this, fd, wrong] {
       Connection(fd, wrong);
+      // Free OpenSSL's per-thread state now: the process may end as soon as the count drops, before
+      // the thread's own exit handlers would run.
+      OPENSSL_thread_stop();
       std::lock_guard<std::mutex> lock(mu_);
       --active_;
       done_.notify_all();

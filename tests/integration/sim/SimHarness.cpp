@@ -169,7 +169,7 @@ HttpResult Post(const SimProcess& sim, const std::string& path, const std::strin
   std::string in = NewTempFile(".xml"), out = NewTempFile(".out");
   WriteFile(in, body);
   std::vector<std::string> argv = {"curl", "-sS", "--max-time", "60", "--cacert", Cert("ca.crt"), "-o", out,
-                                   "-w", "%{http_code}", "-H", "Content-Type: text/xml;charset=UTF-8",
+                                   "-w", "\nHTTP_CODE=%{http_code}\n", "-H", "Content-Type: text/xml;charset=UTF-8",
                                    "-H", "SOAPAction: \"" + action + "\"", "--data-binary", "@" + in};
   if (!client.empty()) {
     argv.insert(argv.end(), {"--cert", Cert(client + ".crt"), "--key", Cert(client + ".key")});
@@ -179,8 +179,8 @@ HttpResult Post(const SimProcess& sim, const std::string& path, const std::strin
   CmdResult r = Run(argv);
   HttpResult h;
   h.curlExit = r.exitCode;
-  std::string code = r.out.substr(0, 3);
-  h.status = std::isdigit(static_cast<unsigned char>(code.empty() ? 'x' : code[0])) ? std::atoi(code.c_str()) : 0;
+  auto at = r.out.find("HTTP_CODE=");
+  h.status = at == std::string::npos ? 0 : std::atoi(r.out.c_str() + at + 10);
   h.body = ReadFile(out);
   fs::remove(in);
   fs::remove(out);
