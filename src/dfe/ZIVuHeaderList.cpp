@@ -1,5 +1,7 @@
 #include "ZIVuHeaderList.h"
 
+#include "ZIVuDFeTexto.h"
+
 #include <cctype>
 
 namespace {
@@ -11,13 +13,6 @@ bool ComecaComNome(const std::string& linha, const std::string& nome) {
         std::tolower(static_cast<unsigned char>(nome[i])))
       return false;
   return true;
-}
-
-std::string Aparar(const std::string& s) {
-  std::size_t i = 0, j = s.size();
-  while (i < j && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-  while (j > i && std::isspace(static_cast<unsigned char>(s[j - 1]))) --j;
-  return s.substr(i, j - i);
 }
 
 }  // namespace
@@ -35,7 +30,7 @@ void TZIVuHeaderList::AddValue(const std::string& Name, const std::string& Value
 
 std::string TZIVuHeaderList::Values(const std::string& Name) const {
   for (const std::string& l : FLinhas)
-    if (ComecaComNome(l, Name)) return Aparar(l.substr(Name.size() + 1));
+    if (ComecaComNome(l, Name)) return dfe::Aparar(l.substr(Name.size() + 1));
   return {};
 }
 

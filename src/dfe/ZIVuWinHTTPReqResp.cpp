@@ -1,5 +1,7 @@
 #include "ZIVuWinHTTPReqResp.h"
 
+#include "ZIVuDFeTexto.h"
+
 #include <curl/curl.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -18,13 +20,6 @@
 #include <mutex>
 
 namespace {
-
-std::string Aparar(const std::string& s) {
-  std::size_t i = 0, j = s.size();
-  while (i < j && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-  while (j > i && std::isspace(static_cast<unsigned char>(s[j - 1]))) --j;
-  return s.substr(i, j - i);
-}
 
 std::string Maiusculo(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -266,7 +261,7 @@ std::string TZIVuWinReqResp::GetWinInetError(int ACode) const {
   } else if (ACode > 0 && ACode < CURL_LAST) {
     texto = curl_easy_strerror(static_cast<CURLcode>(ACode));
   }
-  return "Erro: " + std::to_string(ACode) + " - " + Aparar(texto);
+  return "Erro: " + std::to_string(ACode) + " - " + dfe::Aparar(texto);
 }
 
 void TZIVuWinReqResp::Falhar(const char* TextoPasso, int Codigo, const std::string& Descricao) {
@@ -296,7 +291,7 @@ bool TZIVuWinReqResp::PrepararRedirecionamento() {
   if (st != 301 && st != 302 && st != 303 && st != 307) return false;
   if (FRedirectCount >= 10) return false;
   std::string local = HeaderResp.Values("Location");
-  local = Aparar(local.substr(0, local.find(';')));
+  local = dfe::Aparar(local.substr(0, local.find(';')));
   if (local.empty()) return false;
 
   // The new address: absolute as it is, otherwise resolved against the current one.
@@ -513,14 +508,14 @@ void TZIVuWinHTTPReqResp::ExecutarRequisicao(std::string& Resposta) {
 
   // Proxy: the configured one (localhost bypassed), otherwise libcurl reads the environment's
   // (http_proxy, https_proxy, no_proxy).
-  if (!Aparar(ProxyHost).empty()) {
+  if (!dfe::Aparar(ProxyHost).empty()) {
     if (curl_easy_setopt(c, CURLOPT_PROXY, ProxyHostAndPort().c_str()) != CURLE_OK)
       Falhar("Falha abrindo Sessão HTTP. %s", CURLE_UNKNOWN_OPTION);
     curl_easy_setopt(c, CURLOPT_NOPROXY, "localhost");
   }
-  if (!Aparar(ProxyUser).empty()) {
+  if (!dfe::Aparar(ProxyUser).empty()) {
     if (curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, ProxyUser.c_str()) != CURLE_OK ||
-        (!Aparar(ProxyPass).empty() &&
+        (!dfe::Aparar(ProxyPass).empty() &&
          curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, ProxyPass.c_str()) != CURLE_OK))
       Falhar("Falha ajustando Usuário no Proxy. %s", CURLE_UNKNOWN_OPTION);
     curl_easy_setopt(c, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));

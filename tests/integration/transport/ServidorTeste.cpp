@@ -323,39 +323,30 @@ void TServidorTeste::Atender(int fd, int numero) {
   ::close(fd);
 }
 
+std::string TCertificadosTeste::Arquivo(const std::string& nome) const {
+  const std::string comum = PastaComum + "/" + nome;
+  return std::filesystem::exists(comum) ? comum : Pasta + "/" + nome;
+}
+
 const TCertificadosTeste& TCertificadosTeste::Obter() {
   static const TCertificadosTeste certs = [] {
     TCertificadosTeste c;
+    // The project's test certificates (CA, server, company PFX, a server issued by an untrusted CA),
+    // made once per build tree and shared by the test programs.
+    c.PastaComum = std::string(TAVO_BINARY_DIR) + "/test-certs";
+    Rodar(std::string(TAVO_SOURCE_DIR) + "/scripts/make-test-certs '" + c.PastaComum + "'");
+    // Only this area's: a server certificate issued by the trusted CA for another host name.
     char modelo[] = "/tmp/tavo-transporte-XXXXXX";
     if (!mkdtemp(modelo)) throw std::runtime_error("mkdtemp");
     c.Pasta = modelo;
     const std::string d = c.Pasta;
+    std::ofstream(d + "/outro.ext") << "subjectAltName=DNS:outro.exemplo\nextendedKeyUsage=serverAuth\n";
     const std::string ossl = "cd '" + d + "' && openssl ";
-    // Test CA.
     Rodar(ossl +
-          "req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout ca.key -out ca.crt -days 2 "
-          "-subj '/CN=AC TESTE TRANSPORTE' -addext basicConstraints=critical,CA:true "
-          "-addext keyUsage=critical,keyCertSign,cRLSign");
-    auto emitir = [&](const std::string& nome, const std::string& subj, const std::string& ext,
-                      const std::string& alg) {
-      std::ofstream(d + "/" + nome + ".ext") << ext << "\n";
-      Rodar(ossl + "req -newkey " + alg + " -nodes -keyout " + nome + ".key -out " + nome + ".csr -subj '" +
-            subj + "'");
-      Rodar(ossl + "x509 -req -in " + nome + ".csr -CA ca.crt -CAkey ca.key -CAcreateserial -days 2 -out " +
-            nome + ".crt -extfile " + nome + ".ext");
-    };
-    const std::string ec = "ec -pkeyopt ec_paramgen_curve:P-256";
-    emitir("servidor", "/CN=127.0.0.1",
-           "subjectAltName=IP:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth", ec);
-    emitir("outro", "/CN=outro.exemplo", "subjectAltName=DNS:outro.exemplo\nextendedKeyUsage=serverAuth", ec);
-    emitir("cliente", "/C=BR/O=ICP-Brasil/CN=EMPRESA TESTE LTDA:12345678000195",
-           "extendedKeyUsage=clientAuth", "rsa:2048");
-    Rodar(ossl +
-          "pkcs12 -export -inkey cliente.key -in cliente.crt -certfile ca.crt -name EMPRESA -out cliente.pfx "
-          "-passout pass:senha123");
-    Rodar(ossl +
-          "req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout autoassinado.key "
-          "-out autoassinado.crt -days 2 -subj '/CN=127.0.0.1' -addext subjectAltName=IP:127.0.0.1");
+          "req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout outro.key -out outro.csr "
+          "-subj /CN=outro.exemplo");
+    Rodar(ossl + "x509 -req -in outro.csr -CA '" + c.PastaComum + "/ca.crt' -CAkey '" + c.PastaComum +
+          "/ca.key' -set_serial 7 -days 30 -out outro.crt -extfile outro.ext");
     static char pastaApagar[sizeof modelo];
     std::memcpy(pastaApagar, modelo, sizeof modelo);
     std::atexit([] {

@@ -73,12 +73,13 @@ class TServidorTeste {
   std::vector<TRequisicaoCapturada> FRequisicoes;
 };
 
-// Test certificates, made once per test program with the openssl command in a temporary folder:
-// ca.crt (test CA), servidor.{crt,key} (127.0.0.1 and localhost, issued by the CA), outro.crt
-// (issued by the CA for another name), autoassinado.{crt,key} (not issued by the CA),
-// cliente.{crt,key} (company certificate issued by the CA) and cliente.pfx (password "senha123").
+// Test certificates: the project's set (scripts/make-test-certs, in the build tree: ca.crt,
+// server.{crt,key} for 127.0.0.1 and localhost, empresa.{crt,key,pfx} with PFX password "1234",
+// wrong-server.{crt,key} issued by an untrusted CA) plus, in a temporary folder, outro.{crt,key}
+// issued by the test CA for another host name. Arquivo() finds a name in either folder (new
+// files go to the temporary one).
 struct TCertificadosTeste {
-  std::string Pasta;
-  std::string Arquivo(const std::string& nome) const { return Pasta + "/" + nome; }
+  std::string PastaComum, Pasta;
+  std::string Arquivo(const std::string& nome) const;
   static const TCertificadosTeste& Obter();
 };

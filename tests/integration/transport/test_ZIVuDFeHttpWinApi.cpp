@@ -23,8 +23,8 @@ const TCertificadosTeste& Certs() {
 // A server as the service: TLS with the test certificate, client certificate required.
 TServidorTeste::Opcoes OpcoesServico() {
   TServidorTeste::Opcoes o;
-  o.CertPEM = Certs().Arquivo("servidor.crt");
-  o.ChavePEM = Certs().Arquivo("servidor.key");
+  o.CertPEM = Certs().Arquivo("server.crt");
+  o.ChavePEM = Certs().Arquivo("server.key");
   o.CAClientes = Certs().Arquivo("ca.crt");
   return o;
 }
@@ -33,8 +33,8 @@ TServidorTeste::Opcoes OpcoesServico() {
 void Configurar(TDFeSSL& ssl) {
   ssl.SetSSLCryptLib(cryOpenSSL);
   ssl.SetSSLHttpLib(httpWinHttp);
-  ssl.SetArquivoPFX(Certs().Arquivo("cliente.pfx"));
-  ssl.SetSenha("senha123");
+  ssl.SetArquivoPFX(Certs().Arquivo("empresa.pfx"));
+  ssl.SetSenha("1234");
   ssl.ArquivoCA = Certs().Arquivo("ca.crt");
   ssl.CAsDoSistema = false;  // loading the system store per connection is slow under the sanitizers
 }

@@ -24,7 +24,7 @@ const TCertificadosTeste& Certs() {
   return TCertificadosTeste::Obter();
 }
 
-TServidorTeste::Opcoes OpcoesTLS(const std::string& cert = "servidor") {
+TServidorTeste::Opcoes OpcoesTLS(const std::string& cert = "server") {
   TServidorTeste::Opcoes o;
   o.CertPEM = Certs().Arquivo(cert + ".crt");
   o.ChavePEM = Certs().Arquivo(cert + ".key");
@@ -38,12 +38,12 @@ TRespostaTeste Ok(const std::string& corpo = "ok") {
 }
 
 std::shared_ptr<TZIVuCertContext> CredencialCliente(bool comChave = true) {
-  FILE* f = std::fopen(Certs().Arquivo("cliente.crt").c_str(), "r");
+  FILE* f = std::fopen(Certs().Arquivo("empresa.crt").c_str(), "r");
   X509* x = PEM_read_X509(f, nullptr, nullptr, nullptr);
   std::fclose(f);
   EVP_PKEY* k = nullptr;
   if (comChave) {
-    f = std::fopen(Certs().Arquivo("cliente.key").c_str(), "r");
+    f = std::fopen(Certs().Arquivo("empresa.key").c_str(), "r");
     k = PEM_read_PrivateKey(f, nullptr, nullptr, nullptr);
     std::fclose(f);
   }
@@ -190,7 +190,7 @@ TEST(ZIVuWinHTTPReqResp, ClientCertificateIsPresentedFromMemoryWhenTheServerRequ
 }
 
 TEST(ZIVuWinHTTPReqResp, ServerCertificateIsVerifiedUnlessVerificationIsSwitchedOff) {
-  TServidorTeste auto_(OpcoesTLS("autoassinado"), [](const TRequisicaoCapturada&) { return Ok(); });
+  TServidorTeste auto_(OpcoesTLS("wrong-server"), [](const TRequisicaoCapturada&) { return Ok(); });
   TServidorTeste outro(OpcoesTLS("outro"), [](const TRequisicaoCapturada&) { return Ok(); });
   TServidorTeste certo(OpcoesTLS(), [](const TRequisicaoCapturada&) { return Ok(); });
 
