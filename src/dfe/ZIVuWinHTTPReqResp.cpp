@@ -9,6 +9,9 @@
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -384,6 +387,40 @@ extern "C" size_t CallbackCabecalho(char* buffer, size_t size, size_t nitems, vo
   return size * nitems;
 }
 
+// Blocks SIGPIPE in the calling thread and discards one raised meanwhile (a write to a closed
+// connection then fails with EPIPE, which libcurl reports as a send error).
+class TBloqueioSIGPIPE {
+ public:
+  TBloqueioSIGPIPE() {
+    sigemptyset(&FSigpipe);
+    sigaddset(&FSigpipe, SIGPIPE);
+    sigset_t pendentes;
+    sigemptyset(&pendentes);
+    sigpending(&pendentes);
+    FJaPendente = sigismember(&pendentes, SIGPIPE) == 1;
+    FBloqueou = pthread_sigmask(SIG_BLOCK, &FSigpipe, &FAnterior) == 0;
+  }
+  ~TBloqueioSIGPIPE() {
+    if (!FBloqueou) return;
+    if (!FJaPendente) {
+      sigset_t pendentes;
+      sigemptyset(&pendentes);
+      sigpending(&pendentes);
+      if (sigismember(&pendentes, SIGPIPE) == 1) {
+        const timespec zero{0, 0};
+        sigtimedwait(&FSigpipe, nullptr, &zero);
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &FAnterior, nullptr);
+  }
+  TBloqueioSIGPIPE(const TBloqueioSIGPIPE&) = delete;
+  TBloqueioSIGPIPE& operator=(const TBloqueioSIGPIPE&) = delete;
+
+ private:
+  sigset_t FSigpipe, FAnterior;
+  bool FJaPendente = false, FBloqueou = false;
+};
+
 // Progress: any new byte counts as activity (the time-out is one of inactivity, like the
 // per-phase time-outs of the system); an abort stops the transfer from inside libcurl.
 struct ProgressoCtx {
@@ -621,7 +658,10 @@ void TZIVuWinHTTPReqResp::ExecutarRequisicao(std::string& Resposta) {
   if (!Data.empty()) Log("  SendData: " + std::to_string(Data.size()) + " bytes");
 
   // Run the transfer in our own loop: an abort wakes it at once, and the time-out counts from
-  // the last byte that moved.
+  // the last byte that moved. A peer that closes while TLS writes must not kill the process:
+  // SIGPIPE is blocked in this thread for the transfer (libcurl's own guard is process-wide and
+  // off with CURLOPT_NOSIGNAL).
+  TBloqueioSIGPIPE semSigpipe;
   FRespostaAtual = &Resposta;
   RegistrarAtividade();
   bool abortado = false, esgotado = false;

@@ -6,6 +6,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -209,6 +211,11 @@ void TServidorTeste::Aceitar() {
 }
 
 void TServidorTeste::Atender(int fd, int numero) {
+  // Writes to a client that went away fail with EPIPE instead of killing the test program.
+  sigset_t sigpipe;
+  sigemptyset(&sigpipe);
+  sigaddset(&sigpipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &sigpipe, nullptr);
   timeval tv{0, 50000};  // reads wake every 50 ms to look at the stop flag
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
@@ -283,6 +290,11 @@ void TServidorTeste::Atender(int fd, int numero) {
       } else {
         req.Linhas.push_back(linha);
       }
+    }
+    if (FOpcoes.FecharAposCabecalho) {
+      std::lock_guard<std::mutex> g(FMutex);
+      FRequisicoes.push_back(req);
+      break;
     }
     // Body.
     const std::size_t tam = static_cast<std::size_t>(std::atoll(req.Valor("Content-Length").c_str()));

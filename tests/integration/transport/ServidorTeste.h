@@ -40,7 +40,9 @@ class TServidorTeste {
     std::string CAClientes;            // not empty: a client certificate issued by this CA is asked for
     bool ExigirCertificado = true;     // ... and required
     int VersaoMin = 0, VersaoMax = 0;  // TLS1_2_VERSION...; 0 = OpenSSL's default
-    bool NivelSeguranca0 = false;      // allow old protocols (for the TLS 1.1 server)
+    bool NivelSeguranca0 = false;
+    bool FecharAposCabecalho = false;  // drop the connection once a request head arrived (body unread) //
+                                       // allow old protocols (for the TLS 1.1 server)
   };
 
   TServidorTeste(Opcoes o, TManipuladorTeste m);

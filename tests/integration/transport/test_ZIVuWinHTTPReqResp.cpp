@@ -324,6 +324,19 @@ TEST(ZIVuWinHTTPReqResp, ConnectionFailuresGiveTheSystemCodesAndTexts) {
   EXPECT_EQ(erro, "Falha ao Receber Resposta. Erro: 12031 - A conexão com o servidor foi redefinida");
   EXPECT_EQ(m.HttpResultCode, 0);
 
+  // The server drops the connection while a large body is still being written: the exchange
+  // fails with a connection error and the process is not killed by SIGPIPE.
+  auto fecha = OpcoesTLS();
+  fecha.FecharAposCabecalho = true;
+  TServidorTeste queda(fecha, [](const TRequisicaoCapturada&) { return Ok(); });
+  m.SetURL(queda.URL("/"));
+  m.SetMethod("POST");
+  m.Data.assign(16 << 20, 'x');
+  const std::string erroQueda = Falha(m);
+  EXPECT_TRUE(m.InternalErrorCode == 12030 || m.InternalErrorCode == 12031) << erroQueda;
+  m.Data.clear();
+  m.SetMethod("GET");
+
   // Other libcurl failures keep libcurl's code and text.
   m.SetURL("ftp://127.0.0.1/");
   EXPECT_THAT(Falha(m), HasSubstr("Erro: 1 - "));
