@@ -373,9 +373,11 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_
   const std::string_view cabeca = corte.substr(0, fecha);
 
   std::size_t abre = npos;
+  std::string procura(1, '<');
+  procura.append(inicio);
+  procura += '>';
   for (const char seguinte : {'>', ' ', ':'}) {
-    std::string procura = "<" + std::string(inicio);
-    procura += seguinte;
+    procura.back() = seguinte;
     abre = cabeca.find(procura);
     if (abre != npos) break;
   }
