@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   l.SetArquivo(std::string(resto));
   l.Grupo = l.Arquivo();
   try {
-    const TValorCampo v = l.rCampo(tipo, tag, parada);
+    const TValorLido v = l.rCampo(tipo, tag, parada);
     if (tipo == tcEsp && l.Grupo.find(v.AsString()) == std::string::npos) std::abort();
     (void)v.AsString();
     (void)v.AsInteger();
