@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 namespace {
 
-constexpr std::size_t kTamanhoMaximo = 1 << 16;
+constexpr std::size_t kTamanhoMaximo = 1 << 14;  // 16 KB: larger than the seed answers, cheap to run
 constexpr std::size_t kPoolMaximo = 512;
 constexpr unsigned kSegundosPorEntrada = 10;
 
