@@ -31,6 +31,8 @@ std::string Nome(std::uint8_t b, std::string_view resto) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
+  // The primitives are linear in the group; longer texts only slow the search for new shapes.
+  if (size > 8192) size = 8192;
   const std::string_view resto(reinterpret_cast<const char*>(data) + 4, size - 4);
   const auto tipo = static_cast<TpcnTipoCampo>(data[0] % (tcNumStr + 1));
   const std::string tag = Nome(data[1], resto);
