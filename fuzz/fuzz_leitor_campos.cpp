@@ -5,6 +5,8 @@
 // - rAtributo and DecodificarTextoLeitor never fail;
 // - rExtrai returns a piece of the level above, and reading items 1..n in order gives the same
 //   groups as asking for each item on a fresh reader (the resumed search matches a full search).
+// Each input runs many reads, so the bounded run in the test suite uses fewer of them:
+// mutacoes: 8000
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
