@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pcnConversaoReinf.h"
+#include "pcnInscricao.h"
 
 // Scheme and host of the published EFD-Reinf schemas; every event and batch namespace is this
 // text + "/schemas/" + name + "/v" + version text.

@@ -139,14 +139,14 @@ void TReinfEvento::FecharRaizReinf() { Gerador.wGrupo("/Reinf"); }
 void TReinfEvento::GerarIdeEventoSimples(const TIdeEvento& ideEvento, bool comGrupo) {
   if (comGrupo) Gerador.wGrupo("ideEvento");
   Gerador.wCampo(tcStr, "", "tpAmb", 1, 1, 1, TpAmbToStr(FZIVuReinf->Ambiente()));
-  Gerador.wCampo(tcStr, "", "procEmi", 1, 1, 1, procEmiToStr(ideEvento.ProcEmi));
+  Gerador.wCampo(tcStr, "", "procEmi", 1, 1, 1, ProcEmiToStr(ideEvento.ProcEmi));
   Gerador.wCampo(tcStr, "", "verProc", 1, 20, 1, ideEvento.VerProc);
   if (comGrupo) Gerador.wGrupo("/ideEvento");
 }
 
 void TReinfEvento::GerarIdeEventoPeriodo(const TIdeEvento2& ideEvento2, bool comGrupo, bool comIndRetif) {
   if (comGrupo) Gerador.wGrupo("ideEvento");
-  if (comIndRetif) Gerador.wCampo(tcStr, "", "indRetif", 1, 1, 1, indRetificacaoToStr(ideEvento2.indRetif));
+  if (comIndRetif) Gerador.wCampo(tcStr, "", "indRetif", 1, 1, 1, IndRetificacaoToStr(ideEvento2.indRetif));
   if (ideEvento2.indRetif == trRetificacao) Gerador.wCampo(tcStr, "", "nrRecibo", 1, 40, 0, ideEvento2.NrRecibo);
   Gerador.wCampo(tcStr, "", "perApur", 7, 7, 1, ideEvento2.perApur);
   GerarIdeEventoSimples(ideEvento2, false);
@@ -155,7 +155,7 @@ void TReinfEvento::GerarIdeEventoPeriodo(const TIdeEvento2& ideEvento2, bool com
 
 void TReinfEvento::GerarIdeContri(const TideContri& ideContri, bool comGrupo) {
   if (comGrupo) Gerador.wGrupo("ideContri");
-  Gerador.wCampo(tcStr, "", "tpInsc", 1, 1, 1, tpInscricaoToStr(ideContri.TpInsc));
+  Gerador.wCampo(tcStr, "", "tpInsc", 1, 1, 1, TpInscToStr(ideContri.TpInsc));
   if (InscricaoCompleta())
     Gerador.wCampo(tcStr, "", "nrInsc", 14, 14, 1, ideContri.NrInsc);
   else if (ideContri.TpInsc == tiCPF)

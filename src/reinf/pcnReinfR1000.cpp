@@ -16,11 +16,11 @@ TevtInfoContri::TevtInfoContri(TReinfDono* AZIVuReinf) : TReinfEvento(AZIVuReinf
 
 void TevtInfoContri::GerarInfoCadastro(TInfoCadastro& info) {
   Gerador.wGrupo("infoCadastro");
-  Gerador.wCampo(tcStr, "", "classTrib", 2, 2, 1, tpClassTribToStr(info.ClassTrib));
-  Gerador.wCampo(tcStr, "", "indEscrituracao", 1, 1, 1, indEscrituracaoToStr(info.indEscrituracao));
-  Gerador.wCampo(tcStr, "", "indDesoneracao", 1, 1, 1, indDesoneracaoToStr(info.indDesoneracao));
-  Gerador.wCampo(tcStr, "", "indAcordoIsenMulta", 1, 1, 1, indAcordoIsenMultaToStr(info.indAcordoIsenMulta));
-  if (ideContri.TpInsc == tiCNPJ) Gerador.wCampo(tcStr, "", "indSitPJ", 1, 1, 0, indSitPJToStr(info.indSitPJ));
+  Gerador.wCampo(tcStr, "", "classTrib", 2, 2, 1, ClassTribToStr(info.ClassTrib));
+  Gerador.wCampo(tcStr, "", "indEscrituracao", 1, 1, 1, IndEscrituracaoToStr(info.indEscrituracao));
+  Gerador.wCampo(tcStr, "", "indDesoneracao", 1, 1, 1, IndDesoneracaoToStr(info.indDesoneracao));
+  Gerador.wCampo(tcStr, "", "indAcordoIsenMulta", 1, 1, 1, IndAcordoIsenMultaToStr(info.indAcordoIsenMulta));
+  if (ideContri.TpInsc == tiCNPJ) Gerador.wCampo(tcStr, "", "indSitPJ", 1, 1, 0, IndSitPJToStr(info.indSitPJ));
 
   Gerador.wGrupo("contato");
   Gerador.wCampo(tcStr, "", "nmCtt", 1, 70, 1, info.Contato.NmCtt);
@@ -45,7 +45,7 @@ void TevtInfoContri::GerarInfoCadastro(TInfoCadastro& info) {
 
   if (ZIVuReinf()->TipoContribuinte() == tcOrgaoPublico) {
     Gerador.wGrupo("infoEFR");
-    Gerador.wCampo(tcStr, "", "ideEFR", 1, 1, 1, SimNaoToStr(info.infoEFR.ideEFR));
+    Gerador.wCampo(tcStr, "", "ideEFR", 1, 1, 1, TpSimNaoToStr(info.infoEFR.ideEFR));
     Gerador.wCampo(tcStr, "", "cnpjEFR", 14, 14, 0, info.infoEFR.cnpjEFR);
     Gerador.wGrupo("/infoEFR");
   }

@@ -34,22 +34,22 @@ TevtTabProcesso::TevtTabProcesso(TReinfDono* AZIVuReinf) : TReinfEvento(AZIVuRei
 void TevtTabProcesso::GerarIdeProcesso() {
   const TideProcesso& proc = infoProcesso.ideProcesso;
   Gerador.wGrupo("ideProcesso");
-  Gerador.wCampo(tcStr, "", "tpProc", 1, 1, 1, tpProcToStr(proc.tpProc));
+  Gerador.wCampo(tcStr, "", "tpProc", 1, 1, 1, TpProcToStr(proc.tpProc));
   Gerador.wCampo(tcStr, "", "nrProc", 1, 21, 1, proc.nrProc);
   Gerador.wCampo(tcStr, "", "iniValid", 7, 7, 1, proc.IniValid);
   Gerador.wCampo(tcStr, "", "fimValid", 7, 7, 0, proc.FimValid);
 
   if (ModoLancamento != toExclusao) {
-    Gerador.wCampo(tcStr, "", "indAutoria", 1, 21, 1, indAutoriaToStr(proc.indAutoria));
+    Gerador.wCampo(tcStr, "", "indAutoria", 1, 21, 1, IndAutoriaToStr(proc.indAutoria));
 
     for (const auto& susp : proc.infoSusp) {
       Gerador.wGrupo("infoSusp");
       const std::string codigo = Aparar(susp.codSusp);
       if (CodigoSuspensaoInformado(codigo))
         Gerador.wCampo(tcStr, "", "codSusp", 14, 14, 0, PreencherEsquerda(codigo, 14, '0'));
-      Gerador.wCampo(tcStr, "", "indSusp", 2, 2, 1, indSuspToStr(susp.indSusp));
+      Gerador.wCampo(tcStr, "", "indSusp", 2, 2, 1, IndSuspToStr(susp.indSusp));
       Gerador.wCampo(tcDat, "", "dtDecisao", 10, 10, 1, susp.dtDecisao);
-      Gerador.wCampo(tcStr, "", "indDeposito", 1, 1, 1, SimNaoToStr(susp.indDeposito));
+      Gerador.wCampo(tcStr, "", "indDeposito", 1, 1, 1, TpSimNaoToStr(susp.indDeposito));
       Gerador.wGrupo("/infoSusp");
     }
     if (proc.infoSusp.Count() > 50)

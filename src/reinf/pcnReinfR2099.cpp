@@ -19,16 +19,16 @@ bool TevtFechaEvPer::GerarXML() {
     }
 
     Gerador.wGrupo("infoFech");
-    Gerador.wCampo(tcStr, "", "evtServTm", 1, 1, 1, SimNaoToStr(infoFech.evtServTm));
-    Gerador.wCampo(tcStr, "", "evtServPr", 1, 1, 1, SimNaoToStr(infoFech.evtServPr));
-    Gerador.wCampo(tcStr, "", "evtAssDespRec", 1, 1, 1, SimNaoToStr(infoFech.evtAssDespRec));
-    Gerador.wCampo(tcStr, "", "evtAssDespRep", 1, 1, 1, SimNaoToStr(infoFech.evtAssDespRep));
-    Gerador.wCampo(tcStr, "", "evtComProd", 1, 1, 1, SimNaoToStr(infoFech.evtComProd));
-    Gerador.wCampo(tcStr, "", "evtCPRB", 1, 1, 1, SimNaoToStr(infoFech.evtCPRB));
-    if (VersaoDF >= v1_05_00) Gerador.wCampo(tcStr, "", "evtAquis", 1, 1, 1, SimNaoToStr(infoFech.evtAquis));
+    Gerador.wCampo(tcStr, "", "evtServTm", 1, 1, 1, TpSimNaoToStr(infoFech.evtServTm));
+    Gerador.wCampo(tcStr, "", "evtServPr", 1, 1, 1, TpSimNaoToStr(infoFech.evtServPr));
+    Gerador.wCampo(tcStr, "", "evtAssDespRec", 1, 1, 1, TpSimNaoToStr(infoFech.evtAssDespRec));
+    Gerador.wCampo(tcStr, "", "evtAssDespRep", 1, 1, 1, TpSimNaoToStr(infoFech.evtAssDespRep));
+    Gerador.wCampo(tcStr, "", "evtComProd", 1, 1, 1, TpSimNaoToStr(infoFech.evtComProd));
+    Gerador.wCampo(tcStr, "", "evtCPRB", 1, 1, 1, TpSimNaoToStr(infoFech.evtCPRB));
+    if (VersaoDF >= v1_05_00) Gerador.wCampo(tcStr, "", "evtAquis", 1, 1, 1, TpSimNaoToStr(infoFech.evtAquis));
     // Payments to others and "no movement" were dropped from the layout after 2018-10.
     if (ideEvento.perApur <= std::string("2018-10")) {
-      Gerador.wCampo(tcStr, "", "evtPgtos", 1, 1, 1, SimNaoToStr(infoFech.evtPgtos));
+      Gerador.wCampo(tcStr, "", "evtPgtos", 1, 1, 1, TpSimNaoToStr(infoFech.evtPgtos));
       Gerador.wCampo(tcStr, "", "compSemMovto", 1, 7, 0, infoFech.compSemMovto);
     }
     Gerador.wGrupo("/infoFech");
