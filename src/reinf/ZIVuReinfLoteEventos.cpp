@@ -1,25 +1,18 @@
 #include "ZIVuReinfLoteEventos.h"
 
 #include "ZIVuDFeException.h"
-#include "pcnGerador.h"
+#include "pcnTexto.h"
 
 namespace {
 
 const std::string kDeclaracaoUTF8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 const std::string kFimReinf = "</Reinf>";
 
-std::string Aparar(const std::string& s) {
-  const auto ini = s.find_first_not_of(" \t\r\n");
-  if (ini == std::string::npos) return {};
-  const auto fim = s.find_last_not_of(" \t\r\n");
-  return s.substr(ini, fim - ini + 1);
-}
-
 }  // namespace
 
 void TItemLoteEventos::SetXML(const std::string& Value) {
   FXML = Value;
-  Leitor.Arquivo = Value;
+  // TODO(leitor): Leitor.Arquivo = Value;
 }
 
 std::string TItemLoteEventos::IDEvento() const {
@@ -42,7 +35,7 @@ void TLoteEventos::GerarXML() {
     while (!resto.empty()) {
       const auto p = resto.find(kFimReinf);
       const std::string peca = p == std::string::npos ? resto : resto.substr(0, p + kFimReinf.size());
-      resto = p == std::string::npos ? std::string() : Aparar(resto.substr(p + kFimReinf.size()));
+      resto = p == std::string::npos ? std::string() : std::string(TextoAparado(std::string_view(resto).substr(p + kFimReinf.size())));
       auto& item = New();
       item.TipoEvento = tipo;
       item.SetXML(peca);

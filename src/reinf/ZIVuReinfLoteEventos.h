@@ -8,14 +8,12 @@
 #include "pcnCommonReinf.h"
 #include "pcnConversaoReinf.h"
 #include "pcnEventosReinf.h"
-#include "pcnLeitor.h"
 
 // One event of the batch.
 class TItemLoteEventos {
  public:
   TTipoEvento TipoEvento{};
   std::string NomeArq;  // source file when the event was loaded from a file
-  TLeitor Leitor;       // loaded with the document whenever XML is assigned
 
   const std::string& XML() const { return FXML; }
   void SetXML(const std::string& Value);

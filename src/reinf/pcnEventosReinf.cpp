@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "ZIVuDFeException.h"
-#include "pcnGerador.h"
+#include "pcnTexto.h"
 
 TReinfEventos::TReinfEventos(TReinfDono* AZIVuReinf) : FZIVuReinf(AZIVuReinf) {
   if (!AZIVuReinf) throw EZIVuReinfException("Parâmetro AZIVuReinf precisa ser do tipo TZIVuReinf.");

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "ZIVuDFeException.h"
+#include "pcnTexto.h"
 
 namespace {
 

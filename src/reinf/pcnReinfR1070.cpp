@@ -2,16 +2,11 @@
 
 #include <charconv>
 
+#include "pcnTexto.h"
+
 TR1070Collection& TReinfEventos::R1070() { return ObterLista<TR1070Collection>(); }
 
 namespace {
-
-std::string Aparar(const std::string& s) {
-  const auto ini = s.find_first_not_of(" \t\r\n");
-  if (ini == std::string::npos) return {};
-  const auto fim = s.find_last_not_of(" \t\r\n");
-  return s.substr(ini, fim - ini + 1);
-}
 
 // A suspension code counts only when it reads as a whole number above 0. Codes have up to 14
 // digits, so the number is read in 64 bits.
@@ -44,7 +39,7 @@ void TevtTabProcesso::GerarIdeProcesso() {
 
     for (const auto& susp : proc.infoSusp) {
       Gerador.wGrupo("infoSusp");
-      const std::string codigo = Aparar(susp.codSusp);
+      const std::string codigo(TextoAparado(susp.codSusp));
       if (CodigoSuspensaoInformado(codigo))
         Gerador.wCampo(tcStr, "", "codSusp", 14, 14, 0, PreencherEsquerda(codigo, 14, '0'));
       Gerador.wCampo(tcStr, "", "indSusp", 2, 2, 1, IndSuspToStr(susp.indSusp));
@@ -62,7 +57,7 @@ void TevtTabProcesso::GerarIdeProcesso() {
       Gerador.wCampo(tcStr, "", "ufVara", 2, 2, 1, proc.DadosProcJud.UfVara);
       Gerador.wCampo(tcInt, "", "codMunic", 7, 7, 1, proc.DadosProcJud.codMunic);
       Gerador.wCampo(tcStr, "", "idVara", tamanhoVara, tamanhoVara, 1,
-                     PreencherEsquerda(Aparar(proc.DadosProcJud.idVara), tamanhoVara, '0'));
+                     PreencherEsquerda(TextoAparado(proc.DadosProcJud.idVara), static_cast<std::size_t>(tamanhoVara), '0'));
       Gerador.wGrupo("/dadosProcJud");
     }
   }

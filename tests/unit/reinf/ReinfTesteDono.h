@@ -37,6 +37,10 @@ inline xmlSchemaPtr SchemaCompilado(const std::string& arquivo) {
       .first->second.get();
 }
 
+inline void JuntarErro(void* destino, xmlErrorPtr erro) {
+  if (erro && erro->message) *static_cast<std::string*>(destino) += erro->message;
+}
+
 // Validates a document against an XSD file; msgErro receives the validator's messages.
 inline bool ValidarComLibXml2(const std::string& xml, const std::string& arquivo, std::string& msgErro) {
   msgErro.clear();
@@ -46,18 +50,7 @@ inline bool ValidarComLibXml2(const std::string& xml, const std::string& arquivo
     return false;
   }
   xmlSchemaValidCtxtPtr vctx = xmlSchemaNewValidCtxt(SchemaCompilado(arquivo));
-  std::string* destino = &msgErro;
-  xmlSchemaSetValidErrors(
-      vctx,
-      [](void* ctx, const char* fmt, ...) {
-        char buf[1024];
-        va_list ap;
-        va_start(ap, fmt);
-        vsnprintf(buf, sizeof buf, fmt, ap);
-        va_end(ap);
-        *static_cast<std::string*>(ctx) += buf;
-      },
-      nullptr, destino);
+  xmlSchemaSetValidStructuredErrors(vctx, &JuntarErro, &msgErro);
   const int r = xmlSchemaValidateDoc(vctx, doc);
   xmlSchemaFreeValidCtxt(vctx);
   xmlFreeDoc(doc);
