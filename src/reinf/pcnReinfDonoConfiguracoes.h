@@ -13,8 +13,11 @@
 
 class TReinfDonoConfiguracoes : public TReinfDono {
  public:
+  // Reinf signatures are SHA-256 (the schemas fix the algorithms), as the component sets at creation.
   TReinfDonoConfiguracoes(TConfiguracoesReinf& Configuracoes, TDFeSSL& SSL)
-      : FConfiguracoes(Configuracoes), FSSL(SSL) {}
+      : FConfiguracoes(Configuracoes), FSSL(SSL) {
+    SSL.SSLDgst = dgstSHA256;
+  }
 
   TVersaoReinf VersaoDF() const override { return FConfiguracoes.Geral().VersaoDF; }
   TContribuinte TipoContribuinte() const override { return FConfiguracoes.Geral().TipoContribuinte; }
