@@ -174,7 +174,7 @@ void TDFeWebService::TransmitirDados() {
         FPDFeOwner.OnTransmit(EnvelopeSoap, URL, SoapAction, MimeType, RetornoWS, HTTPResultCode, InternalErrorCode);
         if (InternalErrorCode != 0) throw EZIVuDFeException("Erro ao Transmitir");
       } else {
-        throw EZIVuDFeException("PENDENTE-TRANSPORTE");
+        throw EZIVuDFeException("Transporte HTTP não disponível: use OnTransmit");
       }
     } catch (const std::exception&) {
       bool Tratado = false;

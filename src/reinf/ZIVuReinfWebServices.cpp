@@ -191,8 +191,7 @@ void TEnvioLote::DefinirServicoEAction() {
 }
 
 void TEnvioLote::DefinirDadosMsg() {
-  throw EZIVuDFeException("PENDENTE-EVENTOS");
-  Transmissao(DadosMsg, erEnvioLote);
+  throw EZIVuDFeException("Lote de eventos não disponível para: " + ClassName());
 }
 
 void TEnvioLote::MontarEnvelopeSoap() {
