@@ -7,6 +7,7 @@ TZIVuReinf::TZIVuReinf()
   // The namespace is the Reinf one only now that this part of the object exists.
   SSL().NameSpaceURI = GetNameSpaceURI();
   SSL().SSLDgst = dgstSHA256;
+  FEventos = std::make_unique<TEventos>(this);
   FWebServices = std::make_unique<TWebServices>(*this);
 }
 
@@ -33,3 +34,16 @@ bool TZIVuReinf::ConsultaReciboEvento(const std::string& APerApur, TTipoEvento A
   return WebServices().ConsultaReciboEvento(APerApur, ATipoEvento, AnrInscEstab, AcnpjPrestador, AnrInscTomador,
                                             AdtApur);
 }
+
+void TZIVuReinf::AssinarEventos() {
+  Eventos().GerarXMLs();
+  if (Configuracoes().Geral().Salvar) Eventos().SaveToFiles();
+}
+
+TVersaoReinf TZIVuReinf::VersaoDF() const { return Conf().Geral().VersaoDF; }
+TContribuinte TZIVuReinf::TipoContribuinte() const { return Conf().Geral().TipoContribuinte; }
+bool TZIVuReinf::ExibirErroSchema() const { return Conf().Geral().ExibirErroSchema; }
+bool TZIVuReinf::Salvar() const { return Conf().Geral().Salvar; }
+TpcnTipoAmbiente TZIVuReinf::Ambiente() const { return Conf().WebServices().Ambiente; }
+std::string TZIVuReinf::PathSchemas() const { return Conf().Arquivos().PathSchemas(); }
+std::string TZIVuReinf::PathSalvar() const { return Conf().Arquivos().PathSalvar(); }

@@ -10,14 +10,18 @@
 
 #include "ZIVuDFe.h"
 #include "ZIVuReinfConfiguracoes.h"
+#include "ZIVuReinfEventos.h"
 #include "ZIVuReinfWebServices.h"
 #include "pcnConversaoReinf.h"
+#include "pcnGeradorReinf.h"
 
 // Sees each request body (erEnvioLote, erEnvioConsulta) and each extracted answer (erRetornoLote,
 // erRetornoConsulta).
 using TReinfTransmissaoEventos = std::function<void(const std::string& AXML, TEventosReinf ATipo)>;
 
-class TZIVuReinf : public TZIVuDFe {
+// It is also the owner its events reach (TReinfDono): the configured values their documents
+// depend on and the facade that signs and validates them.
+class TZIVuReinf : public TZIVuDFe, public TReinfDono {
  public:
   TZIVuReinf();
   ~TZIVuReinf() override;
@@ -29,6 +33,11 @@ class TZIVuReinf : public TZIVuDFe {
 
   TConfiguracoesReinf& Configuracoes() { return static_cast<TConfiguracoesReinf&>(TZIVuDFe::Configuracoes()); }
   TWebServices& WebServices() { return *FWebServices; }
+  TEventos& Eventos() { return *FEventos; }
+  TDFeSSL& SSL() override { return TZIVuDFe::SSL(); }
+
+  // Generates, signs and validates every event; saves them when Geral.Salvar is on.
+  void AssinarEventos();
 
   TStatusReinf Status() const { return FStatus; }
   // Fires OnStatusChange when the value changes.
@@ -45,7 +54,18 @@ class TZIVuReinf : public TZIVuDFe {
 
   TReinfTransmissaoEventos OnTransmissaoEventos;
 
+  // TReinfDono: read from the configuration.
+  TVersaoReinf VersaoDF() const override;
+  TContribuinte TipoContribuinte() const override;
+  bool ExibirErroSchema() const override;
+  bool Salvar() const override;
+  TpcnTipoAmbiente Ambiente() const override;
+  std::string PathSchemas() const override;
+  std::string PathSalvar() const override;
+
  private:
+  TConfiguracoesReinf& Conf() const { return const_cast<TZIVuReinf*>(this)->Configuracoes(); }
+  std::unique_ptr<TEventos> FEventos;
   std::unique_ptr<TWebServices> FWebServices;
   TStatusReinf FStatus = stIdle;
 };

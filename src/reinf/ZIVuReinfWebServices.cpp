@@ -8,6 +8,7 @@
 #include "ZIVuDFeException.h"
 #include "ZIVuReinf.h"
 #include "ZIVuReinfConfiguracoes.h"
+#include "ZIVuReinfLoteEventos.h"
 #include "pcnReinfConsulta.h"
 
 // ---- Answer text -----------------------------------------------------------------------------
@@ -172,6 +173,7 @@ void TReinfWebService::GravarEventoRetorno(const std::string& Id, const std::str
 
 TEnvioLote::TEnvioLote(TZIVuReinf& AOwner)
     : TReinfWebService(AOwner, stEnvLoteEventos, LayEnvioLoteEventos),
+      FLote(std::make_unique<TLoteEventos>(&AOwner, AOwner.Eventos().ReinfEventos)),
       FRetEnvioLote(std::make_unique<TRetEnvioLote>()) {
   ArqEnv = "env-lot";
   ArqResp = "rec";
@@ -191,7 +193,9 @@ void TEnvioLote::DefinirServicoEAction() {
 }
 
 void TEnvioLote::DefinirDadosMsg() {
-  throw EZIVuDFeException("Lote de eventos não disponível para: " + ClassName());
+  FLote->GerarXML();
+  DadosMsg = FLote->XML;
+  Transmissao(DadosMsg, erEnvioLote);
 }
 
 void TEnvioLote::MontarEnvelopeSoap() {

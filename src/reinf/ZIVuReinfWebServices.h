@@ -74,6 +74,8 @@ class TEnvioLote : public TReinfWebService {
   std::string ClassName() const override { return "TEnvioLote"; }
 
   void Clear() override;
+  // The batch document, built from the component's events at each call.
+  TLoteEventos& Lote() { return *FLote; }
   TRetEnvioLote& RetEnvioLote() { return *FRetEnvioLote; }
 
  protected:
@@ -85,6 +87,7 @@ class TEnvioLote : public TReinfWebService {
   std::string MontarMsgErro() override;
 
  private:
+  std::unique_ptr<TLoteEventos> FLote;
   std::unique_ptr<TRetEnvioLote> FRetEnvioLote;
 };
 

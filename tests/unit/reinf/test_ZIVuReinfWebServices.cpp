@@ -267,3 +267,72 @@ TEST(DecodificarRetorno, EachReferenceOnce) {
   EXPECT_EQ(DecodificarRetorno("&atilde;&Ccedil;&uuml;&Eacute;&ocirc;"), "ãÇüÉô");
   EXPECT_EQ(DecodificarRetorno("a & b &amp;amp; &xyz;"), "a & b &amp; &xyz;");
 }
+
+// ---- Batch send (needs the event lists) -------------------------------------------------------
+
+#include "ZIVuReinfLoteEventos.h"
+#include "pcnReinfR1000.h"
+
+namespace {
+
+std::string LerFixture(const std::string& nome) { return Ler(fs::path(TAVO_SOURCE_DIR) / "tests/fixtures/answers" / nome); }
+
+// An event document that already holds a signature: the list keeps it as it is.
+const std::string kEventoAssinado =
+    "<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/evtInfoContribuinte/v1_05_01\">"
+    "<evtInfoContri id=\"ID1123456780000002024041014220500001\"><ideEvento><tpAmb>2</tpAmb></ideEvento>"
+    "</evtInfoContri><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"/></Reinf>";
+
+}  // namespace
+
+TEST(TEnvioLote, EnvelopeAnswerR5001FilesAndTexts) {
+  Componente k;
+  k.reinf.Configuracoes().Geral().Salvar = true;
+  k.reinf.Eventos().ReinfEventos.R1000().New().Evento().SetXML(kEventoAssinado);
+  k.resposta = RespostaSoap("<ReceberLoteEventosResponse xmlns=\"http://sped.fazenda.gov.br/\"><ReceberLoteEventosResult>" +
+                            LerFixture("lote_sucesso.xml") + "</ReceberLoteEventosResult></ReceberLoteEventosResponse>");
+  ASSERT_TRUE(k.reinf.Enviar());
+  ASSERT_EQ(k.envios.size(), 1u);
+  const std::string lote = "<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/envioLoteEventos/v1_05_01\">"
+                           "<loteEventos><evento id=\"ID1123456780000002024041014220500001\"> " +
+                           kEventoAssinado + "</evento></loteEventos></Reinf>";
+  // The envelope carries a signature: it is sent without a declaration in front.
+  EXPECT_EQ(k.envios[0].dados, Envelope("v1:ReceberLoteEventos", "<v1:loteEventos>" + lote + "</v1:loteEventos>")
+                                   .substr(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>").size()));
+  EXPECT_EQ(k.envios[0].acao, "http://sped.fazenda.gov.br/RecepcaoLoteReinf/ReceberLoteEventos");
+  EXPECT_EQ(k.envios[0].url, "https://preprodefdreinf.receita.fazenda.gov.br/WsREINF/RecepcaoLoteReinf.svc");
+  EXPECT_EQ(k.status, (std::vector<TStatusReinf>{stEnvLoteEventos, stIdle}));
+  ASSERT_EQ(k.transmissoes.size(), 2u);
+  EXPECT_EQ(k.transmissoes[0], std::make_pair(erEnvioLote, lote));
+  EXPECT_EQ(k.transmissoes[1].first, erRetornoLote);
+
+  const TRetEnvioLote& r = k.reinf.WebServices().EnvioLote().RetEnvioLote();
+  EXPECT_EQ(r.Status.descRetorno, "SUCESSO");
+  ASSERT_GE(r.evento.Count(), 1);
+  for (const auto& ev : r.evento) EXPECT_TRUE(fs::exists(k.pasta / (ev.Id + "-R5001.xml"))) << ev.Id;
+  EXPECT_NE(std::find(k.logs.begin(), k.logs.end(),
+                      "Versão Layout: 1_05_01 \r\nAmbiente: 2 \r\nStatus Código: 0 \r\nStatus Descrição: SUCESSO \r\n"),
+            k.logs.end());
+  // Request and answer data files under one time prefix each.
+  int env = 0, rec = 0;
+  for (const auto& e : fs::directory_iterator(k.pasta)) {
+    const std::string n = e.path().filename().string();
+    env += n.size() == 26 && n.ends_with("-env-lot.xml");
+    rec += n.size() == 22 && n.ends_with("-rec.xml");
+  }
+  EXPECT_EQ(env, 1);
+  EXPECT_EQ(rec, 1);
+
+  // A failed send: the batch's own error text in front of the transport's message.
+  k.reinf.OnTransmit = [](const std::string&, const std::string&, const std::string&, const std::string&,
+                          std::string&, int&, int& interno) { interno = 1; };
+  try {
+    k.reinf.Enviar();
+    FAIL();
+  } catch (const EZIVuDFeException& e) {
+    EXPECT_STREQ(e.what(),
+                 "WebService: http://sped.fazenda.gov.br/RecepcaoLoteReinf/ReceberLoteEventos\r\n"
+                 "- Inativo ou Inoperante tente novamente.\r\nErro ao Transmitir");
+  }
+  EXPECT_EQ(k.reinf.WebServices().EnvioLote().RetEnvioLote().evento.Count(), 0);
+}
