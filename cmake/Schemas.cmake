@@ -12,6 +12,17 @@ if(EXISTS "${_official}")
       file(CREATE_LINK "${_xsd}" "${TAVO_SCHEMAS_DIR}/${_name}" SYMBOLIC)
     endif()
   endforeach()
+  # R-2055 is looked up by its schema base name "evtAquisicaoProdRural", but the 1.05.00 package
+  # publishes it only under its namespace name "evt2055AquisicaoProdRural": give every such file the
+  # base-name alias where the package has none.
+  file(GLOB _r2055 "${_official}/v*/evt2055AquisicaoProdRural-v*.xsd")
+  foreach(_xsd IN LISTS _r2055)
+    get_filename_component(_name "${_xsd}" NAME)
+    string(REPLACE "evt2055AquisicaoProdRural" "evtAquisicaoProdRural" _alias "${_name}")
+    if(NOT EXISTS "${TAVO_SCHEMAS_DIR}/${_alias}")
+      file(CREATE_LINK "${_xsd}" "${TAVO_SCHEMAS_DIR}/${_alias}" SYMBOLIC)
+    endif()
+  endforeach()
 else()
   message(WARNING "Official schemas not found at ${_official}; schema tests will fail saying so")
 endif()

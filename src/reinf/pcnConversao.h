@@ -1,5 +1,11 @@
-// Field kinds shared by the XML generator and the answer reader.
+// Types shared by every document kind: the field kinds of the XML generator and the answer reader,
+// and the environment code.
 #pragma once
+
+#include <string>
+#include <string_view>
+
+#include "pcnTabelaCodigos.h"
 
 enum TpcnTipoCampo {
   tcStr,
@@ -22,3 +28,10 @@ enum TpcnTipoCampo {
   tcStrOrig,
   tcNumStr
 };
+
+// Environment (element tpAmb): production or restricted production.
+enum TpcnTipoAmbiente { taProducao, taHomologacao };
+inline constexpr pcn::TTabelaCodigos<TpcnTipoAmbiente, taHomologacao> CodigosTpcnTipoAmbiente{"1", "2"};
+
+std::string TpAmbToStr(TpcnTipoAmbiente t);
+TpcnTipoAmbiente StrToTpAmb(bool& ok, std::string_view s);
