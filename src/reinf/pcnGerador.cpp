@@ -501,7 +501,11 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
       ArquivoFormatoXML += atributo;
     }
     ArquivoFormatoXML += '>';
-    ArquivoFormatoXML += ParseTextoXML ? FiltrarConteudo(conteudo) : conteudo;
+    if (ParseTextoXML)
+      ::FiltrarConteudo(conteudo, Opcoes.RetirarAcentos, Opcoes.RetirarEspacos, Opcoes.QuebraLinha,
+                        ArquivoFormatoXML);
+    else
+      ArquivoFormatoXML += conteudo;
     ArquivoFormatoXML += "</";
     ArquivoFormatoXML += nome;
     ArquivoFormatoXML += '>';

@@ -78,13 +78,19 @@ constexpr char kDobraAcentos[] =
     "aaaaaaaceeeeiiii"   // 224-239
     "onooooo/0uuuuyby";  // 240-255
 
+// Backspace is not kept: XML 1.0 cannot carry it, and a document holding it is refused by every
+// parser, the signer and the schema validator included.
 char DobrarCodigo(int codigo) {
   if (codigo >= 192) return kDobraAcentos[codigo - 192];
-  if (codigo == 8 || codigo == 10 || codigo == 13 || (codigo >= 32 && codigo <= 126)) return static_cast<char>(codigo);
+  if (codigo == 10 || codigo == 13 || (codigo >= 32 && codigo <= 126)) return static_cast<char>(codigo);
   return ' ';
 }
 
-// Keeps the characters that Windows-1252 holds and turns every other one into "?".
+// The control characters that XML 1.0 cannot carry (all below 32 except tab, LF and CR).
+bool ControleProibidoEmXML(char32_t cp) { return cp < 32 && cp != 9 && cp != 10 && cp != 13; }
+
+// Keeps the characters that Windows-1252 holds and turns every other one into "?"; the control
+// characters that XML cannot carry become spaces.
 std::string LimitarAoWindows1252(std::string_view texto) {
   std::string out;
   out.reserve(texto.size());
@@ -93,6 +99,8 @@ std::string LimitarAoWindows1252(std::string_view texto) {
     const char32_t cp = DecodificarUtf8(texto, i, tam);
     if (cp == kInvalido || CodigoWindows1252(cp) < 0)
       out += '?';
+    else if (ControleProibidoEmXML(cp))
+      out += ' ';
     else
       out.append(texto.substr(i, tam));
     i += tam;
@@ -172,9 +180,12 @@ std::string EscaparXML(std::string_view texto) {
   return out;
 }
 
-std::string FiltrarConteudo(std::string_view texto, bool retirarAcentos, bool retirarEspacos,
-                            std::string_view quebraLinha) {
-  if (JaFiltrado(texto, retirarEspacos)) return std::string(texto);
+void FiltrarConteudo(std::string_view texto, bool retirarAcentos, bool retirarEspacos, std::string_view quebraLinha,
+                     std::string& destino) {
+  if (JaFiltrado(texto, retirarEspacos)) {
+    destino.append(texto);
+    return;
+  }
 
   std::string s = EscaparXML(retirarAcentos ? RemoverAcentos(texto) : LimitarAoWindows1252(texto));
 
@@ -211,7 +222,14 @@ std::string FiltrarConteudo(std::string_view texto, bool retirarAcentos, bool re
     s.swap(t);
   }
 
-  return std::string(TextoAparado(s));
+  destino.append(TextoAparado(s));
+}
+
+std::string FiltrarConteudo(std::string_view texto, bool retirarAcentos, bool retirarEspacos,
+                            std::string_view quebraLinha) {
+  std::string out;
+  FiltrarConteudo(texto, retirarAcentos, retirarEspacos, quebraLinha, out);
+  return out;
 }
 
 std::string_view TextoAparado(std::string_view texto) {

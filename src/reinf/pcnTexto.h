@@ -15,8 +15,8 @@ std::string PreencherEsquerda(std::string_view texto, std::size_t tamanho, char 
 
 // Folds the text to printable ASCII: every character is taken at its Windows-1252 code, accented
 // letters become their base letter ("Ç" -> "C", "ã" -> "a", "Ø" -> "0", "ß" -> "B", "×" -> "x",
-// "÷" -> "/"); every other code outside 32-126, except backspace, LF and CR, becomes a space
-// (tabs, "º", "ª", "§", "€"). A character outside Windows-1252, or a byte that is not valid
+// "÷" -> "/"); every other code outside 32-126, except LF and CR, becomes a space (tabs,
+// backspace, "º", "ª", "§", "€"). A character outside Windows-1252, or a byte that is not valid
 // UTF-8, becomes "?".
 std::string RemoverAcentos(std::string_view texto);
 
@@ -24,15 +24,19 @@ std::string RemoverAcentos(std::string_view texto);
 std::string EscaparXML(std::string_view texto);
 
 // The content filter of the generator's fields:
-//  1. `retirarAcentos`: RemoverAcentos; otherwise only the characters outside Windows-1252 (and
-//     invalid UTF-8 bytes) become "?";
+//  1. `retirarAcentos`: RemoverAcentos; otherwise the characters outside Windows-1252 (and
+//     invalid UTF-8 bytes) become "?" and the control characters XML cannot carry become spaces;
 //  2. EscaparXML;
 //  3. `retirarEspacos`: every run of two or more spaces becomes one;
 //  4. unless the text is blank, CR LF and lone CR become LF, and every LF is replaced by
 //     `quebraLinha` (kept when `quebraLinha` is LF itself; removed when it is empty);
 //  5. leading and trailing blanks (codes 0-32) are trimmed.
+// The result is always well-formed XML character data.
 std::string FiltrarConteudo(std::string_view texto, bool retirarAcentos, bool retirarEspacos,
                             std::string_view quebraLinha);
+// Same, appending the result to `destino`.
+void FiltrarConteudo(std::string_view texto, bool retirarAcentos, bool retirarEspacos, std::string_view quebraLinha,
+                     std::string& destino);
 
 // The text without leading and trailing characters whose code is 32 or less.
 std::string_view TextoAparado(std::string_view texto);

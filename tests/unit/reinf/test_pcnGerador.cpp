@@ -54,6 +54,7 @@ TEST(pcnGerador, FieldKindsAndOccurrenceRules) {
        "Tamanho maior que o máximo permitido [" + oitenta + "]"},
       {"length counts characters", tcStr, 1, 4, 1, "Ação", "<t>Acao</t>", ""},
       {"number as text", tcStr, 1, 10, 1, 42, "<t>42</t>", ""},
+      {"character as text", tcStr, 1, 1, 1, 'S', "<t>S</t>", ""},
       {"untrimmed text", tcStrOrig, 1, 10, 0, "  ", "<t></t>", ""},
       {"numeric text padded", tcNumStr, 5, 10, 1, "12", "<t>00012</t>", ""},
       {"numeric text never cut", tcNumStr, 5, 10, 1, "1234567", "<t>1234567</t>", ""},
@@ -72,6 +73,7 @@ TEST(pcnGerador, FieldKindsAndOccurrenceRules) {
       {"unreadable integer", tcInt, 1, 3, 1, "abc", "<t>0</t>", ""},
       {"unreadable optional integer", tcInt, 1, 3, 0, "abc", "", ""},
       {"integer past 32 bits", tcInt, 1, 12, 1, 3000000000LL, "<t>0</t>", ""},
+      {"integer past 64 bits", tcInt, 1, 12, 1, 18446744073709551615ULL, "<t>0</t>", ""},
       {"mandatory decimal 0", tcDe2, 1, 14, 1, 0, "<t>0,00</t>", ""},
       {"optional decimal 0", tcDe2, 1, 14, 0, 0.0, "", ""},
       {"decimal padded to min plus separator", tcDe2, 5, 14, 1, 1.5, "<t>001,50</t>", ""},
@@ -238,6 +240,7 @@ TEST(pcnGerador, IndentedOutput) {
 
 TEST(pcnGerador, AlertLinesShowTheOpenGroups) {
   TGerador g = GeradorReinf();
+  g.wGrupo("?xml version=\"1.0\"?", "", false);  // an opening group like any other
   g.wGrupo("Reinf xmlns=\"http://x\"");
   g.wGrupo("evtServTom id=\"ID1\"");
   g.wGrupo("ideEvento");
@@ -250,12 +253,12 @@ TEST(pcnGerador, AlertLinesShowTheOpenGroups) {
   g.wAlerta("", "nfs", "Notas", "Informe ao menos uma nota");
   EXPECT_EQ(g.ListaDeAlertas,
             (std::vector<std::string>{
-                "TAG:<Reinf xmlns=\"http://x\"><evtServTom id=\"ID1\"><ideEvento> ID:/perApur(Período) - "
+                "TAG:<?xml version=\"1.0\"?><Reinf xmlns=\"http://x\"><evtServTom id=\"ID1\"><ideEvento> ID:/perApur(Período) - "
                 "Nenhum valor informado.",
-                "TAG:<Reinf xmlns=\"http://x\"><evtServTom id=\"ID1\"> ID:E1/obs(Observações) - "
+                "TAG:<?xml version=\"1.0\"?><Reinf xmlns=\"http://x\"><evtServTom id=\"ID1\"> ID:E1/obs(Observações) - "
                 "Tamanho maior que o máximo permitido [abcd].",
                 // groups opened with attributes stay in the chain after they are closed
-                "TAG:<Reinf xmlns=\"http://x\"><evtServTom id=\"ID1\"> ID:/nfs(Notas) - Informe ao menos uma nota.",
+                "TAG:<?xml version=\"1.0\"?><Reinf xmlns=\"http://x\"><evtServTom id=\"ID1\"> ID:/nfs(Notas) - Informe ao menos uma nota.",
             }));
 }
 

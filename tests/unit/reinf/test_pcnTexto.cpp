@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <libxml/parser.h>
+
 #include <string>
 
 #include "pcnTexto.h"
@@ -68,7 +70,8 @@ TEST(pcnTexto, RemoverAcentosTurnsOtherCodesIntoSpacesOrQuestionMarks) {
       {"Ação Ímpar", "Acao Impar"},
       {"Nº 1ª §2", "N  1   2"},             // 128-191 become spaces
       {"a\tb", "a b"},                     // control characters become spaces...
-      {"a\bb\nc\rd", "a\bb\nc\rd"},        // ...except backspace, LF and CR
+      {"a\nc\rd", "a\nc\rd"},              // ...except LF and CR
+      {"a\bb", "a b"},                     // backspace too: XML cannot carry it
       {std::string("x\0y", 3), "x y"},
       {"€5 “x” Šš", " 5  x    "},          // the 128-159 letters of the code page are spaces too
       {"Łódź", "?od?"},                    // outside Windows-1252
@@ -114,4 +117,20 @@ TEST(pcnTexto, CharactersAreCodePoints) {
   EXPECT_EQ(ContarCaracteres("Ação"), 4u);
   EXPECT_EQ(ContarCaracteres("a\xFF"), 2u);
   EXPECT_EQ(TextoAparado(" \t\r\nx y\n "), "x y");
+}
+
+// Whatever a table holds, the filtered text is character data a parser accepts, with either option.
+TEST(pcnTexto, FiltrarConteudoAlwaysGivesWellFormedXml) {
+  // each character between letters, so that the final trim cannot hide it
+  std::string tudo;
+  for (char32_t cp = 1; cp < 0x250; ++cp) tudo += "a" + Utf8(cp);
+  for (const char32_t cp : {0x2028, 0xFFFE, 0x1F600}) tudo += "a" + Utf8(cp);
+  tudo += "a\xFF" "a\xC3" "a\xED\xA0\x80" "a";
+  for (const bool acentos : {true, false}) {
+    const std::string doc = "<t>" + FiltrarConteudo(tudo, acentos, true, "") + "</t>";
+    xmlDocPtr d = xmlReadMemory(doc.data(), static_cast<int>(doc.size()), nullptr, "UTF-8",
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    EXPECT_NE(d, nullptr) << "RetirarAcentos " << acentos << ": " << doc;
+    xmlFreeDoc(d);
+  }
 }

@@ -1,0 +1,308 @@
+// The security facade: every cryptographic need of the component goes through TDFeSSL.
+// It keeps the certificate settings (PFX as file, data or address, or a store certificate
+// chosen by serial number, with its password), loads the certificate on first need,
+// describes it, lists the store and computes digests and RSA signatures. The work is done
+// by three interchangeable back-end objects: crypto (TDFeSSLCryptClass), HTTP
+// (TDFeSSLHttpClass) and XML signature (TDFeSSLXmlSignClass).
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ZIVuDFeDateTime.h"
+#include "ZIVuDFeSenha.h"
+#include "ZIVuObjectList.h"
+
+enum TSSLLib { libNone, libOpenSSL, libCapicom, libCapicomSoap, libWinCrypt, libCustom };
+enum TSSLCryptLib { cryNone, cryOpenSSL, cryCapicom, cryWinCrypt };
+enum TSSLHttpLib { httpNone, httpWinINet, httpWinHttp, httpOpenSSL, httpIndy };
+enum TSSLXmlSignLib { xsNone, xsXmlSec, xsMsXml, xsMsXmlCapicom, xsLibXml2 };
+enum TSSLType { LT_all, LT_SSLv2, LT_SSLv3, LT_TLSv1, LT_TLSv1_1, LT_TLSv1_2, LT_TLSv1_3, LT_SSHv2 };
+enum TSSLDgst { dgstMD2, dgstMD4, dgstMD5, dgstRMD160, dgstSHA, dgstSHA1, dgstSHA256, dgstSHA512 };
+enum TSSLHashOutput { outBinary, outHexa, outBase64 };
+enum TSSLStoreLocation { slMemory, slLocalMachine, slCurrentUser, slActiveDirectory, slSmartCard };
+enum TSSLTipoCertificado { tpcDesconhecido, tpcA1, tpcA3 };
+
+// Enumeration names as the messages write them ("dgstRMD160").
+std::string DgstToStr(TSSLDgst d);
+
+// Text of a line list as one string: each line followed by "\r\n".
+using TStringList = std::vector<std::string>;
+
+class TDFeSSL;
+
+// Data of one certificate. Setting SubjectName derives RazaoSocial and CNPJ; setting
+// IssuerName derives Certificadora.
+class TDadosCertificado {
+ public:
+  std::string NumeroSerie;
+  TDateTime DataVenc = 0;  // end of validity, local time
+  TSSLTipoCertificado Tipo = tpcDesconhecido;
+  std::string DERBase64;
+  std::string ThumbPrint;
+  // Set by the store back-end: where the certificate lives (token label), for listings.
+  std::string Token;
+
+  const std::string& SubjectName() const { return FSubjectName; }
+  void SetSubjectName(const std::string& v);
+  const std::string& IssuerName() const { return FIssuerName; }
+  void SetIssuerName(const std::string& v);
+  const std::string& RazaoSocial() const { return FRazaoSocial; }
+  const std::string& CNPJ() const { return FCNPJ; }
+  void SetCNPJ(const std::string& v) { FCNPJ = v; }
+  const std::string& Certificadora() const { return FCertificadora; }
+  void Clear();
+
+  // The rules themselves, for reuse by the back-ends.
+  static std::string RazaoSocialDoSubject(const std::string& subject);
+  static std::string CNPJDoSubject(const std::string& subject);
+  static std::string CertificadoraDoIssuer(const std::string& issuer);
+
+ private:
+  std::string FSubjectName, FIssuerName, FRazaoSocial, FCNPJ, FCertificadora;
+};
+
+class TListaCertificados : public TZIVuObjectList<TDadosCertificado> {
+ public:
+  TDadosCertificado& Objects(std::size_t i) { return Items(i); }
+  const TDadosCertificado& Objects(std::size_t i) const { return Items(i); }
+};
+
+// Base of the crypto back-ends. In this class the operations a real back-end must provide
+// fail with "\"<Operacao>\" não suportado em: <classe>".
+class TDFeSSLCryptClass {
+ public:
+  explicit TDFeSSLCryptClass(TDFeSSL& ssl) : FpDFeSSL(ssl) {}
+  virtual ~TDFeSSLCryptClass() = default;
+  TDFeSSLCryptClass(const TDFeSSLCryptClass&) = delete;
+  TDFeSSLCryptClass& operator=(const TDFeSSLCryptClass&) = delete;
+
+  virtual std::string ClassName() const { return "TDFeSSLCryptClass"; }
+
+  // Opaque handle of the loaded certificate for the platform (X509* here); none in the base.
+  virtual void* GetCertContextWinApi() { return nullptr; }
+  // The PFX bytes: the facade's DadosPFX in the base.
+  virtual std::string GetCertPFXData();
+
+  // Loading: unload, choose the source (URL, data, file, serial number), fill the data.
+  void CarregarCertificado();
+  virtual void CarregarCertificadoDeArquivoPFX();
+  virtual void CarregarCertificadoDeURLPFX();
+  virtual void CarregarCertificadoDeDadosPFX();
+  virtual void CarregarCertificadoDeNumeroSerie();
+  virtual void PreencherDadosCertificado() {}
+
+  virtual void Clear();
+  virtual std::string Versao() { return {}; }
+  // Digest of the whole stream, or with Assina the RSA signature of that digest, as raw bytes.
+  virtual std::string CalcHash(std::istream& AStream, TSSLDgst Digest, bool Assina);
+  virtual bool ValidarHash(std::istream& AStream, TSSLDgst Digest, const std::string& Hash, bool Assinado);
+  virtual void DescarregarCertificado();
+  virtual std::string SelecionarCertificado();
+  virtual void LerCertificadosStore();
+  virtual bool CarregarCertificadoPublico(const std::string& DadosX509Base64);
+
+  // For the TLS layer: the loaded certificate (X509*) and a private key object (EVP_PKEY*)
+  // usable by OpenSSL, or null. Owned by the back-end, valid while the certificate is loaded.
+  virtual void* CertificadoX509() { return nullptr; }
+  virtual void* ChavePrivada() { return nullptr; }
+
+  TDadosCertificado& DadosCertificado() { return FpDadosCertificado; }
+  TListaCertificados& ListaCertificados() { return FpListaCertificados; }
+  bool CertificadoLido() const { return FpCertificadoLido; }
+
+ protected:
+  [[noreturn]] void NaoSuportado(const std::string& operacao) const;
+  // Parses PFX bytes with the facade's password into the loaded certificate, without
+  // touching the facade's sources (the address step loads a local copy and a download).
+  virtual void CarregarDadosPFX(const std::string& dados);
+  TDFeSSL& FpDFeSSL;
+  TDadosCertificado FpDadosCertificado;
+  TListaCertificados FpListaCertificados;
+  bool FpCertificadoLido = false;
+};
+
+// Base of the HTTP back-ends (the HTTPS transport extends it).
+class TDFeSSLHttpClass {
+ public:
+  explicit TDFeSSLHttpClass(TDFeSSL& ssl) : FpDFeSSL(ssl) {}
+  virtual ~TDFeSSLHttpClass() = default;
+  TDFeSSLHttpClass(const TDFeSSLHttpClass&) = delete;
+  TDFeSSLHttpClass& operator=(const TDFeSSLHttpClass&) = delete;
+  virtual std::string ClassName() const { return "TDFeSSLHttpClass"; }
+  // Plain GET without client certificate; returns the HTTP status and fills Resposta.
+  virtual int HTTPGet(const std::string& URL, std::string& Resposta);
+
+ protected:
+  TDFeSSL& FpDFeSSL;
+};
+
+// Parameters of one signing or verification.
+struct TDFeAssinaturaParams {
+  std::string docElement;
+  std::string infElement;
+  std::string SignatureNode;
+  std::string SelectionNamespaces;
+  std::string IdSignature;
+  std::string IdAttr;
+};
+
+// Base of the XML signers.
+class TDFeSSLXmlSignClass {
+ public:
+  explicit TDFeSSLXmlSignClass(TDFeSSL& ssl) : FpDFeSSL(ssl) {}
+  virtual ~TDFeSSLXmlSignClass() = default;
+  TDFeSSLXmlSignClass(const TDFeSSLXmlSignClass&) = delete;
+  TDFeSSLXmlSignClass& operator=(const TDFeSSLXmlSignClass&) = delete;
+  virtual std::string ClassName() const { return "TDFeSSLXmlSignClass"; }
+
+  virtual std::string Assinar(const std::string& ConteudoXML, const TDFeAssinaturaParams& p);
+  virtual bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro);
+  virtual bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
+                                   const TDFeAssinaturaParams& p);
+
+ protected:
+  TDFeSSL& FpDFeSSL;
+};
+
+// Hook called before signing; it may change the document (then no signature is computed).
+using TDFeSSLAntesDeAssinar = std::function<void(std::string& ConteudoXML, const std::string& docElement,
+                                                 const std::string& infElement, const std::string& SignatureNode,
+                                                 const std::string& SelectionNamespaces,
+                                                 const std::string& IdSignature)>;
+
+class TDFeSSL {
+ public:
+  TDFeSSL();
+  ~TDFeSSL();
+  TDFeSSL(const TDFeSSL&) = delete;
+  TDFeSSL& operator=(const TDFeSSL&) = delete;
+
+  // Defaults of every setting; the three back-ends become the base classes.
+  void Clear();
+
+  // Back-end selection. Each setter does nothing when the value is unchanged; a refused value
+  // raises EZIVuDFeException and leaves the current back-end in place.
+  TSSLCryptLib SSLCryptLib() const { return FSSLCryptLib; }
+  void SetSSLCryptLib(TSSLCryptLib v);
+  TSSLHttpLib SSLHttpLib() const { return FSSLHttpLib; }
+  void SetSSLHttpLib(TSSLHttpLib v);
+  TSSLXmlSignLib SSLXmlSignLib() const { return FSSLXmlSignLib; }
+  void SetSSLXmlSignLib(TSSLXmlSignLib v);
+  TDFeSSLCryptClass& SSLCryptClass() { return *FSSLCryptClass; }
+  TDFeSSLHttpClass& SSLHttpClass() { return *FSSLHttpClass; }
+  TDFeSSLXmlSignClass& SSLXmlSignClass() { return *FSSLXmlSignClass; }
+
+  // Certificate sources (one at a time; setting one clears the competing ones).
+  const std::string& ArquivoPFX() const { return FArquivoPFX; }
+  void SetArquivoPFX(const std::string& v);
+  const std::string& DadosPFX() const { return FDadosPFX; }
+  void SetDadosPFX(const std::string& v);
+  const std::string& URLPFX() const { return FURLPFX; }
+  void SetURLPFX(const std::string& v);
+  const std::string& NumeroSerie() const { return FNumeroSerie; }
+  void SetNumeroSerie(const std::string& v);
+  // The password or PIN, held scrambled; Senha() gives the clear value to the back-ends.
+  std::string Senha() const { return FSenha.Get(); }
+  void SetSenha(const std::string& v);
+
+  // Store settings for the store back-end: an explicit PKCS#11 module (empty: the
+  // p11-kit proxy, which gathers every registered module) and its initialisation string
+  // (an NSS database: "configdir='sql:/path' certPrefix='' keyPrefix='' secmod='secmod.db' flags=readOnly").
+  const std::string& ModuloPKCS11() const { return FModuloPKCS11; }
+  void SetModuloPKCS11(const std::string& v);
+  const std::string& ParamsPKCS11() const { return FParamsPKCS11; }
+  void SetParamsPKCS11(const std::string& v);
+
+  TSSLType SSLType = LT_all;
+  TSSLDgst SSLDgst = dgstSHA1;
+  TSSLStoreLocation StoreLocation = slCurrentUser;
+  std::string StoreName = "My";
+  std::string ProxyHost, ProxyPort, ProxyUser, ProxyPass;
+  int TimeOut = 5000;
+  bool TimeOutPorThread = false;
+  std::string NameSpaceURI;
+  bool UseCertificateHTTP = true;
+  TDFeSSLAntesDeAssinar AntesDeAssinar;
+  // Download of a PFX by address. Empty: the HTTP back-end's HTTPGet. Tests set it.
+  std::function<int(const std::string& URL, std::string& Resposta)> OnHTTPGet;
+  int HTTPGet(const std::string& URL, std::string& Resposta);
+
+  // Certificate operations.
+  void CarregarCertificado();
+  void CarregarCertificadoSeNecessario();
+  void DescarregarCertificado();
+  void LerCertificadosStore();
+  std::string SelecionarCertificado();
+  bool CarregarCertificadoPublico(const std::string& DadosX509Base64);
+  void ValidarCNPJCertificado(const std::string& CNPJDocumento);
+
+  bool CertificadoLido() const;
+  void* CertContextWinApi();
+  std::string CertNumeroSerie();
+  TDateTime CertDataVenc();
+  std::string CertCertificadora();
+  std::string CertIssuerName();
+  std::string CertSubjectName();
+  std::string CertRazaoSocial();
+  std::string CertCNPJ();
+  TSSLTipoCertificado CertTipo();
+  TDadosCertificado& DadosCertificado() { return FSSLCryptClass->DadosCertificado(); }
+  TListaCertificados& ListaCertificados() { return FSSLCryptClass->ListaCertificados(); }
+
+  // Digests and signatures.
+  std::string CalcHash(std::istream* AStream, TSSLDgst Digest, TSSLHashOutput ModoSaida = outHexa,
+                       bool Assina = false);
+  std::string CalcHash(const std::string& BinaryString, TSSLDgst Digest, TSSLHashOutput ModoSaida = outHexa,
+                       bool Assina = false);
+  std::string CalcHash(const TStringList& AStringList, TSSLDgst Digest, TSSLHashOutput ModoSaida = outHexa,
+                       bool Assina = false);
+  std::string CalcHashArquivo(const std::string& NomeArquivo, TSSLDgst Digest, TSSLHashOutput ModoSaida = outHexa,
+                              bool Assina = false);
+  bool ValidarHash(std::istream* AStream, TSSLDgst Digest, const std::string& Hash, bool Assinado = false);
+  bool ValidarHash(const std::string& SourceString, TSSLDgst Digest, const std::string& Hash,
+                   bool Assinado = false);
+  bool ValidarHash(const TStringList& AStringList, TSSLDgst Digest, const std::string& Hash,
+                   bool Assinado = false);
+
+  // XML signature and schema validation (delegated to the signer).
+  std::string Assinar(const std::string& ConteudoXML, const std::string& docElement, const std::string& infElement,
+                      const std::string& SignatureNode = "", const std::string& SelectionNamespaces = "",
+                      const std::string& IdSignature = "", const std::string& IdAttr = "");
+  bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro);
+  bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro, const std::string& infElement = "",
+                           const std::string& SignatureNode = "", const std::string& SelectionNamespaces = "",
+                           const std::string& IdSignature = "", const std::string& IdAttr = "");
+
+  // The lock held around every send by the transport.
+  std::mutex& CS() { return FCS; }
+
+ private:
+  void CarregarSeSemSerie();
+
+  TSSLCryptLib FSSLCryptLib = cryNone;
+  TSSLHttpLib FSSLHttpLib = httpNone;
+  TSSLXmlSignLib FSSLXmlSignLib = xsNone;
+  std::unique_ptr<TDFeSSLCryptClass> FSSLCryptClass;
+  std::unique_ptr<TDFeSSLHttpClass> FSSLHttpClass;
+  std::unique_ptr<TDFeSSLXmlSignClass> FSSLXmlSignClass;
+  std::string FArquivoPFX, FDadosPFX, FURLPFX, FNumeroSerie;
+  std::string FModuloPKCS11, FParamsPKCS11;
+  TDFeSenha FSenha;
+  std::mutex FCS;
+};
+
+// Process-wide list of hardware certificates whose PIN was given to the token, each serial
+// number followed by ",".
+std::string& ListaPINsInformados();
+
+// Base64 without line breaks, and its inverse (invalid characters are skipped).
+std::string EncodeBase64(const std::string& bytes);
+std::string DecodeBase64(const std::string& text);
+std::string BytesToHexa(const std::string& bytes);
+// Serial number as typed by a user: blanks removed, upper case.
+std::string NormalizarNumeroSerie(const std::string& v);

@@ -1,0 +1,56 @@
+// The answer to a consultation: the R-5011 totals of a closing (evtTotalContrib), or the list
+// of receipts of a receipt consultation (a Reinf document with ideStatus and retornoEventos),
+// which fills the status and RetornoEventos of the same record.
+#pragma once
+
+#include <string>
+
+#include "ZIVuObjectList.h"
+#include "pcnConversaoReinf.h"
+#include "pcnLeitor.h"
+#include "pcnReinfRetEventos.h"
+
+// The list items of the closing totals have the shapes of the batch answer's records.
+using TRTomCollectionItem = TRTom;
+using TRPrestCollectionItem = TRPrest;
+
+struct TInfoTotalContrib {
+  std::string nrRecArqBase;
+  TindExistInfo indExistInfo = eiComMovComInfo;
+  TZIVuObjectList<TRTomCollectionItem> RTom;
+  TZIVuObjectList<TRPrestCollectionItem> RPrest;
+  TZIVuObjectList<TRRecRepADCollectionItem> RRecRepAD;
+  TZIVuObjectList<TRComlCollectionItem> RComl;
+  TZIVuObjectList<TRCPRBCollectionItem> RCPRB;
+};
+
+// One receipt of a receipt consultation, every value kept as the answer's text.
+struct TRetornoEventosCollectionItem {
+  std::string id;
+  std::string nrRecibo;
+  std::string dtHoraRecebimento;
+  std::string situacaoEvento;
+  std::string aplicacaoRecepcao;
+  std::string iniValid;
+};
+
+struct TEvtTotalContrib {
+  std::string Id;
+  TIdeEvento1 IdeEvento;
+  TideContrib IdeContri;
+  TideStatus IdeStatus;
+  TInfoRecEv InfoRecEv;
+  TInfoTotalContrib InfoTotalContrib;
+  TZIVuObjectList<TRetornoEventosCollectionItem> RetornoEventos;
+};
+
+class TRetConsulta {
+ public:
+  TLeitor Leitor;
+  TEvtTotalContrib evtTotalContrib;
+  std::string XML;  // the whole answer text as given to the reader
+
+  // Reads Leitor.Arquivo into the record. Returns false when reading stopped on an error; what
+  // was read up to that point stays. Only appends to the lists and assigns fields.
+  bool LerXml();
+};

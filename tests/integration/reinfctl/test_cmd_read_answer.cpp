@@ -1,0 +1,105 @@
+// reinfctl read-answer run as a separate process: the printed fields, the list paths and the
+// exit codes for a full read, a partial read and files that cannot be read.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+const std::string kReinfctl = std::string(TAVO_BINARY_DIR) + "/tools/reinfctl";
+const std::string kRespostas = std::string(TAVO_SOURCE_DIR) + "/tests/fixtures/answers/";
+
+struct Saida {
+  int codigo = -1;
+  std::string out;
+  std::string err;
+};
+
+Saida Rodar(const std::string& argumentos) {
+  const auto errArq = std::filesystem::temp_directory_path() / ("read_answer_err_" + std::to_string(::getpid()));
+  const std::string cmd = kReinfctl + " read-answer " + argumentos + " 2>" + errArq.string();
+  Saida s;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return s;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) s.out.append(buf, n);
+  const int st = ::pclose(p);
+  s.codigo = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  std::ifstream e(errArq);
+  s.err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
+  std::filesystem::remove(errArq);
+  return s;
+}
+
+bool TemLinha(const std::string& out, const std::string& linha) {
+  return ("\n" + out).find("\n" + linha + "\n") != std::string::npos;
+}
+
+}  // namespace
+
+TEST(ReinfctlReadAnswer, PrintsTheBatchAnswer) {
+  const Saida s = Rodar(kRespostas + "lote_sucesso.xml");
+  ASSERT_EQ(s.codigo, 0) << s.err;
+  for (const char* linha : {
+           "Id = ID77C54070256B2C12662E74608C45A28C",
+           "Status.cdStatus = 0",
+           "evento[0].evtTotal.InfoRecEv.nrProtEntr = 1.2.202404.0000000000000012345-12345678000195",
+           "evento[0].evtTotal.InfoRecEv.dhProcess = 2024-04-10 14:22:05",
+           "evento[1].evtTotal.InfoTotal.RTom.infoCRTom[1].VlrCRTomSusp = 50.25",
+           "evento[2].evtTotal.InfoTotal.RPrest.tpInscTomador = tiCNO",
+           "evento[4].evtTotal.InfoTotal.RCPRB[1].vlrCRCPRB = 1234.56",
+           "evento[5].evtTotal.IdeStatus.regOcorrs[1].codResp = MS0102",
+           "evento[5].evtTotal.InfoRecEv.nrProtEntr = ",
+       })
+    EXPECT_TRUE(TemLinha(s.out, linha)) << linha;
+  // The event's XML stays on one line.
+  EXPECT_NE(s.out.find("evento[0].ArquivoReinf = \\n        <Reinf xmlns="), std::string::npos);
+}
+
+TEST(ReinfctlReadAnswer, PrintsConsultationAnswers) {
+  Saida s = Rodar(kRespostas + "consulta_5011.xml");
+  ASSERT_EQ(s.codigo, 0) << s.err;
+  EXPECT_TRUE(TemLinha(s.out, "evtTotalContrib.InfoTotalContrib.RTom[1].infoCRTom[1].CRTom = 116202"));
+  EXPECT_TRUE(TemLinha(s.out, "evtTotalContrib.InfoTotalContrib.indExistInfo = eiComMovComInfo"));
+  s = Rodar(kRespostas + "consulta_recibos.xml --consulta");
+  ASSERT_EQ(s.codigo, 0) << s.err;
+  EXPECT_TRUE(TemLinha(s.out, "evtTotalContrib.RetornoEventos[1].nrRecibo = 10077-04-1000-2403-10077"));
+  EXPECT_TRUE(TemLinha(s.out, "evtTotalContrib.InfoRecEv.dhProcess = "));
+  // Forcing the batch reader on a consultation answer reads nothing, without error.
+  s = Rodar(kRespostas + "consulta_recibos.xml --lote");
+  ASSERT_EQ(s.codigo, 0) << s.err;
+  EXPECT_TRUE(TemLinha(s.out, "Status.descRetorno = "));
+}
+
+TEST(ReinfctlReadAnswer, ExitCodes) {
+  const auto dir = std::filesystem::temp_directory_path() / ("read_answer_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto parcial = dir / "parcial.xml";
+  std::ofstream(parcial) << "<retornoLoteEventos><retornoEventos><evento id=\"A\"><evtTotal><infoRecEv>"
+                            "<dhProcess>ontem</dhProcess></infoRecEv></evtTotal></evento><evento id=\"B\"></evento>"
+                            "</retornoEventos></retornoLoteEventos>";
+  Saida s = Rodar(parcial.string());
+  EXPECT_EQ(s.codigo, 3);
+  EXPECT_TRUE(TemLinha(s.out, "evento[0].Id = A"));
+  EXPECT_FALSE(TemLinha(s.out, "evento[1].Id = B"));
+  EXPECT_NE(s.err.find("parou"), std::string::npos);
+
+  s = Rodar((dir / "nao_existe.xml").string());
+  EXPECT_EQ(s.codigo, 1);
+  EXPECT_NE(s.err.find("nao_existe.xml"), std::string::npos);
+  EXPECT_EQ(s.out, "");
+  s = Rodar(dir.string());
+  EXPECT_EQ(s.codigo, 1);
+  s = Rodar(parcial.string() + " --lote --consulta");
+  EXPECT_EQ(s.codigo, 2);
+  s = Rodar("");
+  EXPECT_EQ(s.codigo, 2);
+  std::filesystem::remove_all(dir);
+}
