@@ -5,8 +5,9 @@
 
 #include <string>
 
-#include "AmostrasR20xx.h"
 #include "ReinfTesteDono.h"
+#include "pcnEventosReinf.h"
+#include "pcnReinfAmostras.h"
 #include "pcnReinfR2040.h"
 #include "pcnReinfR2050.h"
 #include "pcnReinfR2055.h"
@@ -32,6 +33,12 @@ void Cabecalho(E& e) {
   e.ideEvento.VerProc = "1.0";
   e.ideContri.TpInsc = tiCNPJ;
   e.ideContri.NrInsc = "12345678000195";
+}
+
+// The complete sample event of a kind, added to the container's list.
+template <class E>
+E& Amostra(TReinfEventos& eventos, const char* nomeEvento, const std::string& variante = "original") {
+  return static_cast<E&>(AmostraReinf(nomeEvento)->Preencher(eventos, variante));
 }
 
 bool Contem(const std::string& texto, const std::string& trecho) { return texto.find(trecho) != std::string::npos; }
@@ -130,8 +137,8 @@ TEST(R2060, DocumentoDeOuroAjustesAntesDosProcessos) {
 
 TEST(R2060, CodAtivEconLongoEEscritoInteiroComAlertaDeTamanho) {
   TDonoTeste dono;
-  TevtCPRB e(&dono);
-  amostras_r20xx::PreencherR2060(e, false);
+  TReinfEventos eventos(&dono);
+  auto& e = Amostra<TevtCPRB>(eventos, "R-2060");
   e.infoCPRB.ideEstab.tipoCod.Items(0).codAtivEcon = "123456789";
   ASSERT_TRUE(e.GerarXML());
   EXPECT_TRUE(Contem(e.XML(), "<codAtivEcon>123456789</codAtivEcon>"));
@@ -144,8 +151,8 @@ TEST(R2055, IndOpcCPSoQuandoInformadoEntreNrInscProdEDetAquis) {
   for (const std::string indOpcCP : {"", "S"}) {
     TDonoTeste dono;
     dono.versao = v1_05_01;
-    TevtAqProd e(&dono);
-    amostras_r20xx::PreencherR2055(e, false);
+    TReinfEventos eventos(&dono);
+    auto& e = Amostra<TevtAqProd>(eventos, "R-2055");
     e.infoAquisProd.ideEstabAdquir.indOpcCP = indOpcCP;
     ASSERT_TRUE(e.GerarXML());
     const std::string meio = indOpcCP.empty() ? "" : "<indOpcCP>S</indOpcCP>";
@@ -161,8 +168,8 @@ TEST(R2055, DetAquisPorVersao) {
   for (TVersaoReinf versao : {v1_05_00, v1_05_01}) {
     TDonoTeste dono;
     dono.versao = versao;
-    TevtAqProd e(&dono);
-    amostras_r20xx::PreencherR2055(e, false);
+    TReinfEventos eventos(&dono);
+    auto& e = Amostra<TevtAqProd>(eventos, "R-2055");
     ASSERT_TRUE(e.GerarXML());
     const std::string trecho = versao == v1_05_00 ? "<indOpcCP>S</indOpcCP></ideProdutor><detAquis>"
                                                   : "<indOpcCP>S</indOpcCP><detAquis>";
@@ -182,8 +189,8 @@ int Ocorrencias(const std::string& texto, const std::string& trecho) {
 TEST(R2050, CincoTiposComSaoEscritosComUmAlertaQuatroSemAlerta) {
   for (int n : {4, 5}) {
     TDonoTeste dono;
-    TevtComProd e(&dono);
-    amostras_r20xx::PreencherR2050(e, false);
+    TReinfEventos eventos(&dono);
+    auto& e = Amostra<TevtComProd>(eventos, "R-2050");
     auto& tipoCom = e.infoComProd.ideEstab.tipoCom;
     while (tipoCom.Count() < n) tipoCom.New().vlrRecBruta = 1;
     ASSERT_TRUE(e.GerarXML());
@@ -202,8 +209,9 @@ TEST(R2050, CincoTiposComSaoEscritosComUmAlertaQuatroSemAlerta) {
 
 TEST(R20xx, ListasAcimaDoMaximoDe3_6GeramAlertaComONomeDoGrupo) {
   TDonoTeste dono;
-  TevtAssocDespRep r2040(&dono);
-  amostras_r20xx::PreencherR2040(r2040, false);
+  dono.versao = v1_05_01;
+  TReinfEventos eventos(&dono);
+  auto& r2040 = Amostra<TevtAssocDespRep>(eventos, "R-2040");
   auto& rep = r2040.ideEstab.recursosRep.Items(0);
   while (rep.infoProc.Count() <= 50) rep.infoProc.New().nrProc = "1";
   ASSERT_TRUE(r2040.GerarXML());
@@ -211,9 +219,7 @@ TEST(R20xx, ListasAcimaDoMaximoDe3_6GeramAlertaComONomeDoGrupo) {
   EXPECT_TRUE(Contem(r2040.Gerador.ListaDeAlertas[0], " ID:/infoProc(Lista de Informações de Processos) - "
                                                       "Número de ocorrências maior que o máximo permitido - Máximo 50."));
 
-  TevtAqProd r2055(&dono);
-  dono.versao = v1_05_01;
-  amostras_r20xx::PreencherR2055(r2055, false);
+  auto& r2055 = Amostra<TevtAqProd>(eventos, "R-2055");
   while (r2055.infoAquisProd.ideEstabAdquir.detAquis.Count() <= 4)
     r2055.infoAquisProd.ideEstabAdquir.detAquis.New().vlrBruto = 1;
   ASSERT_TRUE(r2055.GerarXML());
@@ -227,23 +233,21 @@ TEST(R20xx, ListasAcimaDoMaximoDe3_6GeramAlertaComONomeDoGrupo) {
 TEST(R20xx, ProcessosNoLugarDoLayout1_02_00) {
   TDonoTeste dono;
   dono.versao = v1_02_00;
-  TevtAssocDespRep r2040(&dono);
-  amostras_r20xx::PreencherR2040(r2040, false);
+  TReinfEventos eventos(&dono);
+  auto& r2040 = Amostra<TevtAssocDespRep>(eventos, "R-2040");
   ASSERT_TRUE(r2040.GerarXML());
   EXPECT_TRUE(Contem(r2040.XML(), "<vlrRetApur>375,00</vlrRetApur></infoRecurso><infoRecurso>"));
   EXPECT_TRUE(Contem(r2040.XML(), "<vlrRetApur>375,00</vlrRetApur><infoProc>"));
   EXPECT_TRUE(Contem(r2040.XML(), "</infoProc></infoRecurso></recursosRep>"));
 
-  TevtComProd r2050(&dono);
-  amostras_r20xx::PreencherR2050(r2050, false);
+  auto& r2050 = Amostra<TevtComProd>(eventos, "R-2050");
   ASSERT_TRUE(r2050.GerarXML());
   EXPECT_TRUE(Contem(r2050.XML(), "<vlrRecBruta>40000,00</vlrRecBruta></tipoCom><tipoCom>"));
   EXPECT_TRUE(Contem(r2050.XML(), "</tipoCom><infoProc>"));
   EXPECT_EQ(Ocorrencias(r2050.XML(), "<infoProc>"), 4);
   EXPECT_TRUE(Contem(r2050.XML(), "</infoProc></ideEstab>"));
 
-  TevtCPRB r2060(&dono);
-  amostras_r20xx::PreencherR2060(r2060, false);
+  auto& r2060 = Amostra<TevtCPRB>(eventos, "R-2060");
   ASSERT_TRUE(r2060.GerarXML());
   EXPECT_TRUE(Contem(r2060.XML(), "</tipoAjuste></tipoCod><tipoCod>"));
   EXPECT_TRUE(Contem(r2060.XML(), "</tipoCod><infoProc><vlrCPRBSusp>45,00</vlrCPRBSusp><tpProc>2</tpProc>"));

@@ -1,6 +1,6 @@
-// Complete R-20xx events for the tests: every group the writers support filled with plausible
-// values that every layout version accepts, lists with two items.
-#pragma once
+#include "pcnReinfAmostrasR20xx.h"
+
+#include <string>
 
 #include "ZIVuDFeDateTime.h"
 #include "pcnReinfR2010.h"
@@ -10,17 +10,17 @@
 #include "pcnReinfR2055.h"
 #include "pcnReinfR2060.h"
 
-namespace amostras_r20xx {
+namespace {
 
-template <class TIde>
-void PreencherCabecalho(TIde& ideEvento, TideContri& ideContri, bool retificacao) {
-  ideEvento.indRetif = retificacao ? trRetificacao : trOriginal;
+// A rectification names the receipt of the event it replaces.
+void PreencherCabecalho(TIdeEvento2& ideEvento, TideContri& ideContri, const std::string& variante) {
+  ideEvento.indRetif = variante == "retificacao" ? trRetificacao : trOriginal;
   ideEvento.NrRecibo = "12345-01-2010-2108-12345";
   ideEvento.perApur = "2021-08";
   ideEvento.ProcEmi = peAplicEmpregador;
-  ideEvento.VerProc = "1.0";
+  ideEvento.VerProc = "TavoReinf 1.0";
   ideContri.TpInsc = tiCNPJ;
-  ideContri.NrInsc = "12345678000195";
+  ideContri.NrInsc = kAmostraCNPJ;
 }
 
 template <class TnfsCollection, class TProcPr, class TProcAd>
@@ -60,11 +60,12 @@ void PreencherNfs(TnfsCollection& nfs, TProcPr& procPr, TProcAd& procAd) {
   }
 }
 
-inline void PreencherR2010(TevtServTom& e, bool retificacao) {
-  PreencherCabecalho(e.ideEvento, e.ideContri, retificacao);
+TReinfEvento& PreencherR2010(TReinfEventos& eventos, const std::string& variante) {
+  auto& e = eventos.R2010().New().evtServTom;
+  PreencherCabecalho(e.ideEvento, e.ideContri, variante);
   auto& estab = e.infoServTom.ideEstabObra;
   estab.tpInscEstab = tiCNPJ;
-  estab.nrInscEstab = "12345678000195";
+  estab.nrInscEstab = kAmostraCNPJ;
   estab.indObra = ioNaoeObraDeConstrucaoCivil;
   auto& prest = estab.idePrestServ;
   prest.cnpjPrestador = "98765432000198";
@@ -76,13 +77,15 @@ inline void PreencherR2010(TevtServTom& e, bool retificacao) {
   prest.vlrTotalNRetAdic = 6;
   prest.indCPRB = icContribuintePrevidenciaReceitaBruta;
   PreencherNfs(prest.nfs, prest.infoProcRetPr, prest.infoProcRetAd);
+  return e;
 }
 
-inline void PreencherR2020(TevtServPrest& e, bool retificacao) {
-  PreencherCabecalho(e.ideEvento, e.ideContri, retificacao);
+TReinfEvento& PreencherR2020(TReinfEventos& eventos, const std::string& variante) {
+  auto& e = eventos.R2020().New().evtServPrest;
+  PreencherCabecalho(e.ideEvento, e.ideContri, variante);
   auto& estab = e.infoServPrest.ideEstabPrest;
   estab.tpInscEstabPrest = tiCNPJ;
-  estab.nrInscEstabPrest = "12345678000195";
+  estab.nrInscEstabPrest = kAmostraCNPJ;
   auto& tom = estab.ideTomador;
   tom.tpInscTomador = tiCNPJ;
   tom.nrInscTomador = "98765432000198";
@@ -94,12 +97,14 @@ inline void PreencherR2020(TevtServPrest& e, bool retificacao) {
   tom.vlrTotalNRetPrinc = 200.5;
   tom.vlrTotalNRetAdic = 6;
   PreencherNfs(tom.nfs, tom.infoProcRetPr, tom.infoProcRetAd);
+  return e;
 }
 
-inline void PreencherR2040(TevtAssocDespRep& e, bool retificacao) {
-  PreencherCabecalho(e.ideEvento, e.ideContri, retificacao);
+TReinfEvento& PreencherR2040(TReinfEventos& eventos, const std::string& variante) {
+  auto& e = eventos.R2040().New().evtAssocDespRep;
+  PreencherCabecalho(e.ideEvento, e.ideContri, variante);
   e.ideEstab.tpInscEstab = tiCNPJ;
-  e.ideEstab.nrInscEstab = "12345678000195";
+  e.ideEstab.nrInscEstab = kAmostraCNPJ;
   for (int i = 0; i < 2; ++i) {
     auto& rep = e.ideEstab.recursosRep.New();
     rep.cnpjAssocDesp = i == 0 ? "11222333000181" : "44555666000172";
@@ -119,13 +124,15 @@ inline void PreencherR2040(TevtAssocDespRep& e, bool retificacao) {
       proc.vlrNRet = 25;
     }
   }
+  return e;
 }
 
-inline void PreencherR2050(TevtComProd& e, bool retificacao) {
-  PreencherCabecalho(e.ideEvento, e.ideContri, retificacao);
+TReinfEvento& PreencherR2050(TReinfEventos& eventos, const std::string& variante) {
+  auto& e = eventos.R2050().New().evtComProd;
+  PreencherCabecalho(e.ideEvento, e.ideContri, variante);
   auto& estab = e.infoComProd.ideEstab;
   estab.tpInscEstab = tiCNPJ;
-  estab.nrInscEstab = "12345678000195";
+  estab.nrInscEstab = kAmostraCNPJ;
   estab.vlrRecBrutaTotal = 80000;
   estab.vlrCPApur = 960;
   estab.vlrRatApur = 80;
@@ -148,13 +155,15 @@ inline void PreencherR2050(TevtComProd& e, bool retificacao) {
       proc.vlrSenarSusp = 0.62;
     }
   }
+  return e;
 }
 
-inline void PreencherR2055(TevtAqProd& e, bool retificacao) {
-  PreencherCabecalho(e.ideEvento, e.ideContri, retificacao);
+TReinfEvento& PreencherR2055(TReinfEventos& eventos, const std::string& variante) {
+  auto& e = eventos.R2055().New().evtAqProd;
+  PreencherCabecalho(e.ideEvento, e.ideContri, variante);
   auto& estab = e.infoAquisProd.ideEstabAdquir;
   estab.tpInscAdq = tiCNPJ;
-  estab.nrInscAdq = "12345678000195";
+  estab.nrInscAdq = kAmostraCNPJ;
   estab.tpInscProd = tiCPF;
   estab.nrInscProd = "12345678909";
   estab.indOpcCP = "S";
@@ -175,13 +184,15 @@ inline void PreencherR2055(TevtAqProd& e, bool retificacao) {
       proc.vlrSenarNRet = 2;
     }
   }
+  return e;
 }
 
-inline void PreencherR2060(TevtCPRB& e, bool retificacao) {
-  PreencherCabecalho(e.ideEvento, e.ideContri, retificacao);
+TReinfEvento& PreencherR2060(TReinfEventos& eventos, const std::string& variante) {
+  auto& e = eventos.R2060().New().evtCPRB;
+  PreencherCabecalho(e.ideEvento, e.ideContri, variante);
   auto& estab = e.infoCPRB.ideEstab;
   estab.tpInscEstab = tiCNPJ;
-  estab.nrInscEstab = "12345678000195";
+  estab.nrInscEstab = kAmostraCNPJ;
   estab.vlrRecBrutaTotal = 300000;
   estab.vlrCPApurTotal = 4500;
   estab.vlrCPRBSuspTotal = 90;
@@ -207,6 +218,15 @@ inline void PreencherR2060(TevtCPRB& e, bool retificacao) {
       proc.vlrCPRBSusp = 45;
     }
   }
+  return e;
 }
 
-}  // namespace amostras_r20xx
+}  // namespace
+
+TAmostraReinf AmostraR2010() { return {teR2010, {"original", "retificacao"}, v1_02_00, PreencherR2010}; }
+TAmostraReinf AmostraR2020() { return {teR2020, {"original", "retificacao"}, v1_02_00, PreencherR2020}; }
+TAmostraReinf AmostraR2040() { return {teR2040, {"original", "retificacao"}, v1_02_00, PreencherR2040}; }
+TAmostraReinf AmostraR2050() { return {teR2050, {"original", "retificacao"}, v1_02_00, PreencherR2050}; }
+// R-2055 exists from layout 1.05.00 on.
+TAmostraReinf AmostraR2055() { return {teR2055, {"original", "retificacao"}, v1_05_00, PreencherR2055}; }
+TAmostraReinf AmostraR2060() { return {teR2060, {"original", "retificacao"}, v1_02_00, PreencherR2060}; }
