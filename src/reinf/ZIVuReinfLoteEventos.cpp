@@ -1,6 +1,7 @@
 #include "ZIVuReinfLoteEventos.h"
 
 #include "ZIVuDFeException.h"
+#include "pcnEventosReinf.h"
 #include "pcnTexto.h"
 
 namespace {
@@ -9,18 +10,6 @@ const std::string kDeclaracaoUTF8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
 const std::string kFimReinf = "</Reinf>";
 
 }  // namespace
-
-void TItemLoteEventos::SetXML(const std::string& Value) {
-  FXML = Value;
-  // TODO(leitor): Leitor.Arquivo = Value;
-}
-
-std::string TItemLoteEventos::IDEvento() const {
-  const auto p = FXML.find("id=");
-  if (p == std::string::npos) return {};
-  if (p + 4 > FXML.size()) return "ID";
-  return "ID" + SomenteDigitos(FXML.substr(p + 4, 38));
-}
 
 TLoteEventos::TLoteEventos(TReinfDono* AZIVuReinf, TReinfEventos& Eventos)
     : FZIVuReinf(AZIVuReinf), FEventos(Eventos) {

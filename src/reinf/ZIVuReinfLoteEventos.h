@@ -2,18 +2,31 @@
 // an <evento id="..."> element, under the batch namespace of the configured layout version.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "ZIVuObjectList.h"
 #include "pcnCommonReinf.h"
 #include "pcnConversaoReinf.h"
-#include "pcnEventosReinf.h"
 
-// One event of the batch.
+class TLeitor;
+class TReinfDono;
+class TReinfEventos;
+
+// One event of the batch. Its methods live in ZIVuReinfLoteEventosItem.cpp, a unit that sees the
+// answer reader but not the generator (the two declare different classes of the same name).
 class TItemLoteEventos {
  public:
+  TItemLoteEventos();
+  ~TItemLoteEventos();
+  TItemLoteEventos(const TItemLoteEventos&) = delete;
+  TItemLoteEventos& operator=(const TItemLoteEventos&) = delete;
+
   TTipoEvento TipoEvento{};
   std::string NomeArq;  // source file when the event was loaded from a file
+
+  // The reader, loaded with the document whenever XML is assigned.
+  TLeitor& Leitor() { return *FLeitor; }
 
   const std::string& XML() const { return FXML; }
   void SetXML(const std::string& Value);
@@ -24,6 +37,7 @@ class TItemLoteEventos {
 
  private:
   std::string FXML;
+  std::unique_ptr<TLeitor> FLeitor;
 };
 
 // Who sends: kept for the callers, not written in this layout.

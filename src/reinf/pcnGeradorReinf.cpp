@@ -130,7 +130,7 @@ std::string TReinfEvento::GerarChaveReinf(TDateTime emissao, const std::string& 
 
 void TReinfEvento::AbrirRaizReinf(const std::string& nome) {
   const std::string ns = NameSpaceReinf(nome, VersaoDF);
-  FZIVuReinf->SetNameSpaceURI(ns);
+  FZIVuReinf->SSL().NameSpaceURI = ns;
   Gerador.wGrupo("?xml version=\"1.0\" encoding=\"UTF-8\"?", "", false);
   Gerador.wGrupo("Reinf xmlns=\"" + ns + "\"");
 }
@@ -206,8 +206,14 @@ std::string TReinfEvento::Assinar(const std::string& XMLEvento, const std::strin
   if (pEnc == std::string::npos || inicio.find("utf-8", pEnc) == std::string::npos) xml = kDeclaracaoUTF8 + xml;
   XMLOriginal = xml;
 
-  FZIVuReinf->VerificarBibliotecasAssinatura();
-  std::string assinado = FZIVuReinf->Assinar(xml, "Reinf", NomeEvento, "", "", "", "id");
+  TDFeSSL& ssl = FZIVuReinf->SSL();
+  if (ssl.SSLCryptLib() != cryOpenSSL && ssl.SSLCryptLib() != cryWinCrypt)
+    throw EZIVuReinfException(
+        "Necessário DigestMethod Algorithm SHA256. use cryOpenSSL ou cryWinCrypt na propriedade SSLCryptLib.");
+  if (ssl.SSLXmlSignLib() != xsXmlSec && ssl.SSLXmlSignLib() != xsLibXml2)
+    throw EZIVuReinfException(
+        "Necessário DigestMethod Algorithm SHA256. use xsXmlSec ou xsLibXml2 na propriedade SSLXmlSignLib.");
+  std::string assinado = ssl.Assinar(xml, "Reinf", NomeEvento, "", "", "", "id");
   RemoverTodos(assinado, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>");
   RemoverTodos(assinado, "<?xml version=\"1.0\"?>");
   XMLAssinado = assinado;
@@ -219,7 +225,7 @@ void TReinfEvento::Validar(TReinfSchema Schema) {
   std::string nomeSchema;
   const std::string arquivo = ArquivoSchemaEvento(FZIVuReinf->PathSchemas(), Schema, VersaoDF, &nomeSchema);
   std::string msgErro;
-  if (FZIVuReinf->Validar(XMLAssinado, arquivo, msgErro)) return;
+  if (FZIVuReinf->SSL().Validar(XMLAssinado, arquivo, msgErro)) return;
   ErroValidacao = "Falha na validação dos dados do evento: " + nomeSchema + "\r\n" + Alertas;
   ErroValidacaoCompleto = ErroValidacao + "\r\n" + msgErro;
   throw EZIVuReinfException(FZIVuReinf->ExibirErroSchema() ? ErroValidacaoCompleto : ErroValidacao);

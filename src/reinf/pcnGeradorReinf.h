@@ -22,6 +22,7 @@
 #include <string>
 
 #include "ZIVuDFeDateTime.h"
+#include "ZIVuDFeSSL.h"
 #include "pcnCommonReinf.h"
 #include "pcnConversao.h"
 #include "pcnConversaoReinf.h"
@@ -29,7 +30,8 @@
 
 // What an event reaches through its owning Reinf component (TZIVuReinf): the configured values
 // its documents depend on and the security facade that signs and validates them. The component
-// implements it by forwarding to its Configuracoes and SSL; the events never own it.
+// implements it by forwarding to its Configuracoes and SSL; TReinfDonoAvulso is a free-standing
+// one for tools and tests. Events never own it.
 class TReinfDono {
  public:
   virtual ~TReinfDono() = default;
@@ -44,18 +46,8 @@ class TReinfDono {
   // Configuracoes.Arquivos: the schema folder and the folder event files are saved in.
   virtual std::string PathSchemas() const = 0;
   virtual std::string PathSalvar() const = 0;
-
-  // SSL: the namespace of the document about to be signed (facade NameSpaceURI).
-  virtual void SetNameSpaceURI(const std::string& ns) = 0;
-  // SSL: raises EZIVuReinfException when the configured back-ends cannot sign with SHA-256.
-  virtual void VerificarBibliotecasAssinatura() const = 0;
-  // SSL.Assinar with the facade's argument order; returns the signed document.
-  virtual std::string Assinar(const std::string& ConteudoXML, const std::string& docElement,
-                              const std::string& infElement, const std::string& SignatureNode,
-                              const std::string& SelectionNamespaces, const std::string& IdSignature,
-                              const std::string& IdAttr) = 0;
-  // SSL.Validar: true when valid; MsgErro explains a failure. Raises for a missing schema file.
-  virtual bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) = 0;
+  // The security facade.
+  virtual TDFeSSL& SSL() = 0;
 };
 
 // The namespace name of an event kind ("evtInfoContribuinte"; "evt2055AquisicaoProdRural" for

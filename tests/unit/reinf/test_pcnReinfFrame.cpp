@@ -48,7 +48,7 @@ TEST(GerarChaveReinf, FormaDoIdPorTipoDeContribuinte) {
   };
   for (const auto& c : casos) {
     TDonoTeste dono;
-    dono.contribuinte = c.contribuinte;
+    dono.tipoContribuinte = c.contribuinte;
     TevtReabreEvPer e(&dono);
     EXPECT_EQ(e.GerarChaveReinf(Emissao(), c.cnpjf, c.seq), c.id) << c.cnpjf << " " << c.seq;
     EXPECT_EQ(e.Id, c.id);
@@ -84,7 +84,7 @@ TEST(TReinfEvento, DonoNuloRecusado) {
 
 TEST(TReinfEvento, ErroDeGeracaoRecebePrefixoID) {
   TDonoTeste dono;
-  dono.aoDefinirNameSpace = [](const std::string&) { throw EZIVuDFeException("falhou"); };
+  dono.aoLerVersao = [] { throw EZIVuDFeException("falhou"); };
   TevtReabreEvPer e(&dono);
   e.Id = "ID1123456780000002021080914300500042";
   try {
@@ -142,6 +142,78 @@ class PastaTemporaria {
   static inline int contador = 0;
 };
 
+
+TEST(TReinfEvento, AssinarExigeBibliotecasComSHA256) {
+  TDonoTeste dono;
+  TevtReabreEvPer e(&dono);
+  e.ideContri.NrInsc = "12345678000195";
+  e.ideEvento.perApur = "2021-05";
+  e.GerarXML();
+  dono.SSL().SetSSLCryptLib(cryNone);
+  try {
+    e.Assinar(e.XML(), "evtReabreEvPer");
+    FAIL();
+  } catch (const EZIVuReinfException& ex) {
+    EXPECT_STREQ(ex.what(),
+                 "Necessário DigestMethod Algorithm SHA256. use cryOpenSSL ou cryWinCrypt na propriedade SSLCryptLib.");
+  }
+  dono.SSL().SetSSLCryptLib(cryOpenSSL);
+  dono.SSL().SetSSLXmlSignLib(xsNone);
+  try {
+    e.Assinar(e.XML(), "evtReabreEvPer");
+    FAIL();
+  } catch (const EZIVuReinfException& ex) {
+    EXPECT_STREQ(ex.what(),
+                 "Necessário DigestMethod Algorithm SHA256. use xsXmlSec ou xsLibXml2 na propriedade SSLXmlSignLib.");
+  }
+}
+
+const std::string kR2098Externo =
+    "<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/evtReabreEvPer/v1_04_00\">"
+    "<evtReabreEvPer id=\"ID1123456780000002021080914300500042\"><ideEvento><perApur>2021-05</perApur>"
+    "<tpAmb>2</tpAmb><procEmi>1</procEmi><verProc>VERPROC</verProc></ideEvento>"
+    "<ideContri><tpInsc>1</tpInsc><nrInsc>12345678</nrInsc></ideContri></evtReabreEvPer></Reinf>";
+
+TEST(TReinfEvento, SetterXMLAssinaDocumentoDeForaEPegaOId) {
+  TDonoTeste dono;
+  // The kind comes from the text: an R-2098 document given to an R-1000 object.
+  TevtInfoContri e(&dono);
+  std::string doc = kR2098Externo;
+  doc.replace(doc.find("VERPROC"), 7, "1.0");
+  e.SetXML(doc);
+  EXPECT_EQ(e.Id, "ID1123456780000002021080914300500042");
+  EXPECT_NE(e.XML().find("</evtReabreEvPer><Signature"), std::string::npos);
+  EXPECT_EQ(e.XML(), e.XMLAssinado);
+  std::string msg;
+  EXPECT_TRUE(dono.SSL().VerificarAssinatura(e.XML(), msg, "evtReabreEvPer", "", "", "", "id")) << msg;
+
+  // A signed document is only stored.
+  TevtInfoContri outro(&dono);
+  outro.SetXML(e.XML());
+  EXPECT_EQ(outro.XML(), e.XML());
+  EXPECT_TRUE(outro.XMLAssinado.empty());
+  EXPECT_TRUE(outro.Id.empty());
+}
+
+TEST(TReinfEvento, SetterXMLNaoCarregaEntidadesExternas) {
+  const fs::path segredo = fs::temp_directory_path() / ("reinf-segredo-" + std::to_string(::getpid()));
+  std::ofstream(segredo) << "CONTEUDO-LOCAL-SECRETO";
+  std::string doc = kR2098Externo;
+  doc.replace(doc.find("VERPROC"), 7, "&x;");
+  doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE Reinf [<!ENTITY x SYSTEM \"file://" + segredo.string() +
+        "\">]>" + doc;
+  TDonoTeste dono;
+  TevtReabreEvPer e(&dono);
+  try {
+    e.SetXML(doc);
+  } catch (const EZIVuDFeException&) {
+    // Refusing the document is as good as ignoring the entity; reading the file is not.
+  }
+  fs::remove(segredo);
+  EXPECT_EQ(e.XML().find("CONTEUDO-LOCAL-SECRETO"), std::string::npos);
+  EXPECT_EQ(e.XMLAssinado.find("CONTEUDO-LOCAL-SECRETO"), std::string::npos);
+  EXPECT_EQ(e.XMLOriginal.find("CONTEUDO-LOCAL-SECRETO"), std::string::npos);
+}
 
 TEST(ArquivoSchemaEvento, NomePorVersaoEAlternativaDoR2055) {
   const std::string pasta = reinf_teste::PastaSchemas();
@@ -217,8 +289,15 @@ TEST(TEventos, ListasContamLimpamEGeramEmOrdem) {
     EXPECT_NE(e.XML().find("<Signature"), std::string::npos);
   });
   EXPECT_EQ(ordem, (std::vector<TTipoEvento>{teR1000, teR2099, teR2099, teR9000}));
-  // R-9000 was signed by its setter and once more by the run; every event validated.
-  EXPECT_EQ(dono.schemasValidados.size(), 5u);
+  // Every signature is the real one: it verifies, and covers the event element.
+  eventos.ReinfEventos.ParaCada([&](TTipoEvento t, TReinfEvento& e, int) {
+    std::string msg;
+    EXPECT_TRUE(dono.SSL().VerificarAssinatura(e.XML(), msg, TipoEventoToStrEvento(t), "", "", "", "id")) << msg;
+    EXPECT_NE(e.XML().find("<Reference URI=\"#" + e.Id + "\">"), std::string::npos);
+    // R-9000 was signed by its setter and once more by the run: still one signature.
+    const std::string tag = "<Signature xmlns=";
+    EXPECT_EQ(e.XML().find(tag, e.XML().find(tag) + 1), std::string::npos);
+  });
 
   eventos.Clear();
   EXPECT_EQ(eventos.Count(), 0);
@@ -258,7 +337,7 @@ TEST(TEventos, SaveToFilesNomeiaPorIdTipoEPosicao) {
 TEST(TLoteEventos, OrdemDasListasEValidoNoSchemaDoLote) {
   for (TVersaoReinf versao : {v1_02_00, v1_04_00, v1_05_01}) {
     TDonoTeste dono;
-    dono.versao = versao;
+    dono.versaoDF = versao;
     TEventos eventos(&dono);
     Preencher(eventos.ReinfEventos);
     eventos.GerarXMLs();
@@ -270,7 +349,6 @@ TEST(TLoteEventos, OrdemDasListasEValidoNoSchemaDoLote) {
     EXPECT_EQ(lote[3].TipoEvento, teR9000);
     const auto& r1000 = eventos.ReinfEventos.R1000()[0].evtInfoContri;
     EXPECT_EQ(lote[0].IDEvento(), r1000.Id);
-    // TODO(leitor): EXPECT_EQ(lote[0].Leitor.Arquivo, r1000.XML());
 
     const std::string ns = "http://www.reinf.esocial.gov.br/schemas/envioLoteEventos/v" + VersaoReinfToStr(versao);
     EXPECT_EQ(lote.XML.rfind("<Reinf xmlns=\"" + ns + "\"><loteEventos><evento id=\"" + r1000.Id + "\"> <Reinf xmlns=", 0),
@@ -284,7 +362,7 @@ TEST(TLoteEventos, OrdemDasListasEValidoNoSchemaDoLote) {
     EXPECT_LT(p2099, p9000);
 
     std::string msg;
-    EXPECT_TRUE(reinf_teste::ValidarComLibXml2(
+    EXPECT_TRUE(reinf_teste::ValidarXSD(
         lote.XML, reinf_teste::PastaSchemas() + "/envioLoteEventos-v" + VersaoReinfToStr(versao) + ".xsd", msg))
         << msg;
   }

@@ -64,7 +64,7 @@ TEST(R1000, InclusaoDocumentoCompleto) {
                 "<softHouse><cnpjSoftHouse>11222333000181</cnpjSoftHouse><nmRazao>Sistemas &amp; Cia Ltda</nmRazao>"
                 "<nmCont>Maria</nmCont><telefone>1144445555</telefone></softHouse>"
                 "</infoCadastro></inclusao></infoContri></evtInfoContri></Reinf>");
-  EXPECT_EQ(dono.nameSpaceURI, "http://www.reinf.esocial.gov.br/schemas/evtInfoContribuinte/v1_04_00");
+  EXPECT_EQ(dono.SSL().NameSpaceURI, "http://www.reinf.esocial.gov.br/schemas/evtInfoContribuinte/v1_04_00");
   EXPECT_EQ(e.VersaoDF, v1_04_00);
   EXPECT_TRUE(e.Alertas.empty());
 }
@@ -120,7 +120,7 @@ TEST(R1000, InscricaoPorCPFSemIndSitPJ) {
 
 TEST(R1000, OrgaoPublicoEscreveInscricaoCompletaEInfoEFR) {
   TDonoTeste dono;
-  dono.contribuinte = tcOrgaoPublico;
+  dono.tipoContribuinte = tcOrgaoPublico;
   TevtInfoContri e(&dono);
   PreencherR1000(e, toInclusao);
   e.infoContribuinte.infoCadastro().infoEFR.ideEFR = tpSim;
@@ -191,7 +191,7 @@ TEST(R1070, ProcessoJudicialDocumentoCompletoComIdVaraPorVersao) {
   } casos[] = {{v1_03_02, "1_03_02", "07"}, {v1_04_00, "1_04_00", "0007"}, {v1_05_01, "1_05_01", "0007"}};
   for (const auto& c : casos) {
     TDonoTeste dono;
-    dono.versao = c.versao;
+    dono.versaoDF = c.versao;
     TevtTabProcesso e(&dono);
     PreencherR1070(e, toInclusao, tpJudicial);
     ASSERT_TRUE(e.GerarXML());

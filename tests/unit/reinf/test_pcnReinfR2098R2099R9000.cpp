@@ -43,7 +43,7 @@ TEST(R2098, SoCabecalhosSemIndRetif) {
 
 TEST(R2099, DocumentoCompleto) {
   TDonoTeste dono;
-  dono.versao = v1_05_01;
+  dono.versaoDF = v1_05_01;
   TevtFechaEvPer e(&dono);
   Cabecalho(e, "2021-05");
   e.ideRespInf.nmResp = "Ana";
@@ -85,7 +85,7 @@ TEST(R2099, InfoFechPorVersaoEPeriodo) {
   };
   for (const auto& c : casos) {
     TDonoTeste dono;
-    dono.versao = c.versao;
+    dono.versaoDF = c.versao;
     TevtFechaEvPer e(&dono);
     Cabecalho(e, c.perApur);
     e.infoFech = TinfoFech{tpNao, tpNao, tpNao, tpNao, tpNao, tpNao, tpNao, c.compSemMovto, tpNao};
@@ -123,42 +123,48 @@ void PreencherR9000(TevtExclusao& e) {
 
 TEST(R9000, GerarAssinaEValidaPeloSetterXML) {
   TDonoTeste dono;
+  std::string entregue, docElement, infElement;
+  // The hook sees what reaches the signer and leaves it unchanged, so the signer signs.
+  dono.SSL().AntesDeAssinar = [&](std::string& xml, const std::string& doc, const std::string& inf,
+                                  const std::string&, const std::string&, const std::string&) {
+    entregue = xml;
+    docElement = doc;
+    infElement = inf;
+  };
   TevtExclusao e(&dono);
   PreencherR9000(e);
   e.Id.clear();
   e.Sequencial = 123456;
   ASSERT_TRUE(e.GerarXML());
 
-  const std::string semAssinatura =
-      kDecl + "<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/evtExclusao/v1_04_00\"><evtExclusao id=\"" +
-      e.Id + "\"><ideEvento><tpAmb>2</tpAmb><procEmi>1</procEmi><verProc>1.0</verProc></ideEvento>" + kContri +
-      "<infoExclusao><tpEvento>R-2010</tpEvento><nrRecEvt>1-00-1234-2105-1</nrRecEvt><perApur>2021-05</perApur>"
-      "</infoExclusao></evtExclusao></Reinf>";
-  ASSERT_EQ(dono.assinaturas.size(), 1u);
-  EXPECT_EQ(dono.assinaturas[0].xml, semAssinatura);
-  EXPECT_EQ(dono.assinaturas[0].docElement, "Reinf");
-  EXPECT_EQ(dono.assinaturas[0].infElement, "evtExclusao");
-  EXPECT_EQ(dono.assinaturas[0].idAttr, "id");
-  EXPECT_NE(e.XML().find("<Signature"), std::string::npos);
-  EXPECT_EQ(e.XML(), e.XMLAssinado);
+  EXPECT_EQ(entregue,
+            kDecl + "<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/evtExclusao/v1_04_00\"><evtExclusao id=\"" +
+                e.Id + "\"><ideEvento><tpAmb>2</tpAmb><procEmi>1</procEmi><verProc>1.0</verProc></ideEvento>" +
+                kContri +
+                "<infoExclusao><tpEvento>R-2010</tpEvento><nrRecEvt>1-00-1234-2105-1</nrRecEvt><perApur>2021-05"
+                "</perApur></infoExclusao></evtExclusao></Reinf>");
+  EXPECT_EQ(docElement, "Reinf");
+  EXPECT_EQ(infElement, "evtExclusao");
   EXPECT_EQ(e.Id.size(), 36u);
   EXPECT_EQ(e.Id.substr(31), "23456");
-  ASSERT_EQ(dono.schemasValidados.size(), 1u);
-  EXPECT_EQ(dono.schemasValidados[0], reinf_teste::PastaSchemas() + "/evtExclusao-v1_04_00.xsd");
+  // Signed (the signature follows the event element), stored, and valid.
+  EXPECT_EQ(e.XML(), e.XMLAssinado);
+  EXPECT_NE(e.XML().find("</evtExclusao><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"), std::string::npos);
+  std::string msg;
+  EXPECT_TRUE(dono.SSL().VerificarAssinatura(e.XML(), msg, "evtExclusao", "", "", "", "id")) << msg;
+  EXPECT_TRUE(reinf_teste::ValidarXSD(e.XML(), reinf_teste::PastaSchemas() + "/evtExclusao-v1_04_00.xsd", msg)) << msg;
 }
 
 TEST(R9000, ErroNaoLevaPrefixoID) {
   TDonoTeste dono;
-  dono.assinar = [](const std::string&, const std::string&) -> std::string {
-    throw EZIVuDFeException("Falha ao assinar");
-  };
+  dono.SSL().SetArquivoPFX("/nao/existe.pfx");
   TevtExclusao e(&dono);
   PreencherR9000(e);
   try {
     e.GerarXML();
     FAIL() << "esperava erro";
   } catch (const EZIVuDFeException& ex) {
-    EXPECT_STREQ(ex.what(), "Falha ao assinar");
+    EXPECT_STREQ(ex.what(), "Arquivo: /nao/existe.pfx não encontrado");
   }
 }
 

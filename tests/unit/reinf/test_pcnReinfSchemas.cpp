@@ -34,8 +34,8 @@ TEST(SchemasOficiais, CadaTipoVersaoEVarianteValida) {
   for (TContribuinte contribuinte : {tcPessoaJuridica, tcOrgaoPublico}) {
     for (TVersaoReinf versao : kVersoes) {
       TDonoTeste dono;
-      dono.versao = versao;
-      dono.contribuinte = contribuinte;
+      dono.versaoDF = versao;
+      dono.tipoContribuinte = contribuinte;
       TEventos eventos(&dono);
       for (const auto& a : AmostrasReinf())
         for (const auto& variante : a.Variantes)
@@ -58,7 +58,7 @@ TEST(SchemasOficiais, CadaTipoVersaoEVarianteValida) {
       lote.GerarXML();
       EXPECT_EQ(lote.Count(), eventos.Count());
       std::string msg;
-      EXPECT_TRUE(reinf_teste::ValidarComLibXml2(
+      EXPECT_TRUE(reinf_teste::ValidarXSD(
           lote.XML, reinf_teste::PastaSchemas() + "/envioLoteEventos-v" + VersaoReinfToStr(versao) + ".xsd", msg))
           << contexto << ": " << msg;
     }
@@ -68,7 +68,7 @@ TEST(SchemasOficiais, CadaTipoVersaoEVarianteValida) {
 
 TEST(SchemasOficiais, R2099AposOutubro2018NosLeiautesAntigosEhRecusado) {
   TDonoTeste dono;
-  dono.versao = v1_03_02;
+  dono.versaoDF = v1_03_02;
   TEventos eventos(&dono);
   AmostraReinf("R-2099")->Preencher(eventos.ReinfEventos, "apos-2018-10");
   eventos.Gerar();
