@@ -1,17 +1,19 @@
 // One R-2010 with 999 invoices (one service type each), the largest document the writer expects:
 // time per event for each phase of the pipeline, measured side by side so the shares can be read
-// from the medians. Phases: filling the object model, GerarXML (frame + content), signing, schema
-// validation against the official 1.05.01 XSD (libxml2, no network).
-//
-// Signing here is the test owner's structural placeholder (a fixed XML-DSig element, no
-// cryptography): it shows the cost of the text handling around the signature, not of RSA.
+// from the medians. Phases: filling the object model, GerarXML (frame + content), signing through
+// the security facade (OpenSSL, RSA-2048 test certificate, SHA-256, exclusive of loading the PFX),
+// schema validation against the official 1.05.01 XSD (libxml2, no network), and the whole.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "../tests/unit/reinf/ReinfTesteDono.h"
 #include "ZIVuDFeDateTime.h"
+#include "ZIVuDFeSSL.h"
+#include "pcnReinfDonoAvulso.h"
 #include "pcnReinfR2010.h"
 
 namespace {
@@ -51,13 +53,35 @@ void Preencher(TevtServTom& e) {
   }
 }
 
-reinf_teste::TDonoTeste& Dono() {
-  static reinf_teste::TDonoTeste dono = [] {
-    reinf_teste::TDonoTeste d;
-    d.versao = v1_05_01;
-    return d;
+// The test company's PFX, made by the project's certificate script in a temporary folder.
+std::string ArquivoPFX() {
+  namespace fs = std::filesystem;
+  static const std::string arquivo = [] {
+    const fs::path fonte = fs::path(__FILE__).parent_path().parent_path();
+    const fs::path pasta = fs::temp_directory_path() / ("bench_eventos." + std::to_string(::getpid()));
+    const std::string cmd = "bash '" + (fonte / "tests/fixtures/security/make-certs.sh").string() + "' '" +
+                            pasta.string() + "' >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0 ? (pasta / "empresa.pfx").string() : std::string();
   }();
-  return dono;
+  return arquivo;
+}
+
+struct TAmbiente {
+  TDFeSSL ssl;
+  TReinfDonoAvulso dono{ssl};
+  TAmbiente() {
+    ssl.SetSSLCryptLib(cryOpenSSL);
+    ssl.SetSSLXmlSignLib(xsLibXml2);
+    ssl.SetArquivoPFX(ArquivoPFX());
+    ssl.SetSenha("senha123");
+    dono.versaoDF = v1_05_01;
+    dono.pathSchemas = TAVO_SCHEMAS_DIR;
+  }
+};
+
+TReinfDonoAvulso& Dono() {
+  static TAmbiente ambiente;
+  return ambiente.dono;
 }
 
 void BM_R2010_999_Preencher(benchmark::State& state) {
@@ -94,24 +118,30 @@ TevtServTom& Gerado() {
   return *e;
 }
 
+// The first signature loads the PFX; it runs before the timing.
 void BM_R2010_999_Assinar(benchmark::State& state) {
+  if (ArquivoPFX().empty()) return state.SkipWithError("certificado de teste não foi criado");
   TevtServTom& e = Gerado();
   const std::string xml = e.XML();
+  e.Assinar(xml, "evtServTom");
   for (auto _ : state) benchmark::DoNotOptimize(e.Assinar(xml, "evtServTom"));
   state.counters["bytes"] = static_cast<double>(e.XMLAssinado.size());
 }
 BENCHMARK(BM_R2010_999_Assinar)->Unit(benchmark::kMillisecond);
 
+// The first validation compiles the schema; it runs before the timing.
 void BM_R2010_999_Validar(benchmark::State& state) {
+  if (ArquivoPFX().empty()) return state.SkipWithError("certificado de teste não foi criado");
   TevtServTom& e = Gerado();
   e.Assinar(e.XML(), "evtServTom");
-  e.Validar(e.schema);  // compiles the schema outside the timing
+  e.Validar(e.schema);
   for (auto _ : state) e.Validar(e.schema);
 }
 BENCHMARK(BM_R2010_999_Validar)->Unit(benchmark::kMillisecond);
 
 // The whole pipeline for one event, as the container runs it.
 void BM_R2010_999_Completo(benchmark::State& state) {
+  if (ArquivoPFX().empty()) return state.SkipWithError("certificado de teste não foi criado");
   for (auto _ : state) {
     TevtServTom e(&Dono());
     Preencher(e);

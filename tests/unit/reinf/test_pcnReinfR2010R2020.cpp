@@ -128,7 +128,7 @@ TEST(R2010, RetificacaoEscreveNrReciboDepoisDeIndRetif) {
 
 TEST(R2020, DocumentoDeOuroSemProcessos) {
   TDonoTeste dono;
-  dono.versao = v1_05_01;
+  dono.versaoDF = v1_05_01;
   TevtServPrest e(&dono);
   Cabecalho(e);
   auto& estab = e.infoServPrest.ideEstabPrest;

@@ -45,7 +45,7 @@ bool Contem(const std::string& texto, const std::string& trecho) { return texto.
 
 TEST(R2040, DocumentoDeOuroComIdeEstabDentroDeIdeContri) {
   TDonoTeste dono;
-  dono.versao = v1_05_01;
+  dono.versaoDF = v1_05_01;
   TevtAssocDespRep e(&dono);
   Cabecalho(e);
   e.ideEstab.tpInscEstab = tiCNPJ;
@@ -90,7 +90,7 @@ TEST(R2040, DocumentoDeOuroComIdeEstabDentroDeIdeContri) {
 
 TEST(R2060, DocumentoDeOuroAjustesAntesDosProcessos) {
   TDonoTeste dono;
-  dono.versao = v1_05_01;
+  dono.versaoDF = v1_05_01;
   TevtCPRB e(&dono);
   Cabecalho(e);
   e.ideEvento.indRetif = trRetificacao;
@@ -150,7 +150,7 @@ TEST(R2060, CodAtivEconLongoEEscritoInteiroComAlertaDeTamanho) {
 TEST(R2055, IndOpcCPSoQuandoInformadoEntreNrInscProdEDetAquis) {
   for (const std::string indOpcCP : {"", "S"}) {
     TDonoTeste dono;
-    dono.versao = v1_05_01;
+    dono.versaoDF = v1_05_01;
     TReinfEventos eventos(&dono);
     auto& e = Amostra<TevtAqProd>(eventos, "R-2055");
     e.infoAquisProd.ideEstabAdquir.indOpcCP = indOpcCP;
@@ -167,7 +167,7 @@ TEST(R2055, IndOpcCPSoQuandoInformadoEntreNrInscProdEDetAquis) {
 TEST(R2055, DetAquisPorVersao) {
   for (TVersaoReinf versao : {v1_05_00, v1_05_01}) {
     TDonoTeste dono;
-    dono.versao = versao;
+    dono.versaoDF = versao;
     TReinfEventos eventos(&dono);
     auto& e = Amostra<TevtAqProd>(eventos, "R-2055");
     ASSERT_TRUE(e.GerarXML());
@@ -209,7 +209,7 @@ TEST(R2050, CincoTiposComSaoEscritosComUmAlertaQuatroSemAlerta) {
 
 TEST(R20xx, ListasAcimaDoMaximoDe3_6GeramAlertaComONomeDoGrupo) {
   TDonoTeste dono;
-  dono.versao = v1_05_01;
+  dono.versaoDF = v1_05_01;
   TReinfEventos eventos(&dono);
   auto& r2040 = Amostra<TevtAssocDespRep>(eventos, "R-2040");
   auto& rep = r2040.ideEstab.recursosRep.Items(0);
@@ -232,7 +232,7 @@ TEST(R20xx, ListasAcimaDoMaximoDe3_6GeramAlertaComONomeDoGrupo) {
 // and R-2060 beside the kinds of sale / activity codes, and R-2060 writes vlrCPRBSusp first.
 TEST(R20xx, ProcessosNoLugarDoLayout1_02_00) {
   TDonoTeste dono;
-  dono.versao = v1_02_00;
+  dono.versaoDF = v1_02_00;
   TReinfEventos eventos(&dono);
   auto& r2040 = Amostra<TevtAssocDespRep>(eventos, "R-2040");
   ASSERT_TRUE(r2040.GerarXML());
