@@ -5,62 +5,23 @@
 
 #include <string>
 
-#include "ZIVuDFeDateTime.h"
-#include "ZIVuObjectList.h"
 #include "pcnCommonReinf.h"
 #include "pcnConversaoReinf.h"
 #include "pcnEventosReinf.h"
 #include "pcnGeradorReinf.h"
+#include "pcnReinfServicos.h"
 
 namespace pcnReinfR2010 {
 
-// One service type of an invoice.
-class TinfoTpServCollectionItem {
- public:
-  std::string tpServico;
-  double vlrBaseRet = 0;
-  double vlrRetencao = 0;
-  double vlrRetSub = 0;
-  double vlrNRetPrinc = 0;
-  double vlrServicos15 = 0;
-  double vlrServicos20 = 0;
-  double vlrServicos25 = 0;
-  double vlrAdicional = 0;
-  double vlrNRetAdic = 0;
-};
-using TinfoTpServCollection = TZIVuObjectList<TinfoTpServCollectionItem>;
-
-// One invoice.
-class TnfsCollectionItem {
- public:
-  std::string serie;
-  std::string numDocto;
-  TDateTime dtEmissaoNF = 0;
-  double vlrBruto = 0;
-  std::string obs;
-  TinfoTpServCollection infoTpServ;
-};
-using TnfsCollection = TZIVuObjectList<TnfsCollectionItem>;
-
-// A process that suspends part of the main withholding.
-class TinfoProcRetPrCollectionItem {
- public:
-  TtpProc tpProcRetPrinc = tpAdministrativo;
-  std::string nrProcRetPrinc;
-  int codSuspPrinc = 0;
-  double valorPrinc = 0;
-};
-using TinfoProcRetPrCollection = TZIVuObjectList<TinfoProcRetPrCollectionItem>;
-
-// A process that suspends part of the additional withholding.
-class TinfoProcRetAdCollectionItem {
- public:
-  TtpProc tpProcRetAdic = tpAdministrativo;
-  std::string nrProcRetAdic;
-  int codSuspAdic = 0;
-  double valorAdic = 0;
-};
-using TinfoProcRetAdCollection = TZIVuObjectList<TinfoProcRetAdCollectionItem>;
+// The invoice and process records, shared with R-2020 (pcnReinfServicos.h).
+using pcnReinfServicos::TinfoProcRetAdCollection;
+using pcnReinfServicos::TinfoProcRetAdCollectionItem;
+using pcnReinfServicos::TinfoProcRetPrCollection;
+using pcnReinfServicos::TinfoProcRetPrCollectionItem;
+using pcnReinfServicos::TinfoTpServCollection;
+using pcnReinfServicos::TinfoTpServCollectionItem;
+using pcnReinfServicos::TnfsCollection;
+using pcnReinfServicos::TnfsCollectionItem;
 
 // The provider with its totals, invoices and processes.
 class TidePrestServ {

@@ -1,71 +1,71 @@
-// The invoice and process groups that R-2010 (services taken) and R-2020 (services provided) write
-// identically. Each event unit declares its own record classes with the same fields; these writers
-// take any of them, so the element rules live in one place.
+// The invoices and processes that R-2010 (services taken) and R-2020 (services provided) carry in
+// the same shape, and their writers. Both event units name these records in their own namespaces
+// (pcnReinfR2010::TnfsCollectionItem, pcnReinfR2020::TnfsCollectionItem), so the element rules and
+// the fields live in one place.
 #pragma once
 
+#include <string>
+
+#include "ZIVuDFeDateTime.h"
+#include "ZIVuObjectList.h"
 #include "pcnConversaoReinf.h"
 #include "pcnGerador.h"
-#include "pcnReinfOcorrencias.h"
 
 namespace pcnReinfServicos {
 
+// One service type of an invoice.
+class TinfoTpServCollectionItem {
+ public:
+  std::string tpServico;
+  double vlrBaseRet = 0;
+  double vlrRetencao = 0;
+  double vlrRetSub = 0;
+  double vlrNRetPrinc = 0;
+  double vlrServicos15 = 0;
+  double vlrServicos20 = 0;
+  double vlrServicos25 = 0;
+  double vlrAdicional = 0;
+  double vlrNRetAdic = 0;
+};
+using TinfoTpServCollection = TZIVuObjectList<TinfoTpServCollectionItem>;
+
+// One invoice.
+class TnfsCollectionItem {
+ public:
+  std::string serie;
+  std::string numDocto;
+  TDateTime dtEmissaoNF = 0;
+  double vlrBruto = 0;
+  std::string obs;
+  TinfoTpServCollection infoTpServ;
+};
+using TnfsCollection = TZIVuObjectList<TnfsCollectionItem>;
+
+// A process that suspends part of the main withholding.
+class TinfoProcRetPrCollectionItem {
+ public:
+  TtpProc tpProcRetPrinc = tpAdministrativo;
+  std::string nrProcRetPrinc;
+  int codSuspPrinc = 0;
+  double valorPrinc = 0;
+};
+using TinfoProcRetPrCollection = TZIVuObjectList<TinfoProcRetPrCollectionItem>;
+
+// A process that suspends part of the additional withholding.
+class TinfoProcRetAdCollectionItem {
+ public:
+  TtpProc tpProcRetAdic = tpAdministrativo;
+  std::string nrProcRetAdic;
+  int codSuspAdic = 0;
+  double valorAdic = 0;
+};
+using TinfoProcRetAdCollection = TZIVuObjectList<TinfoProcRetAdCollectionItem>;
+
 // One nfs group per invoice, each with one infoTpServ group per service type.
-template <class TnfsCollection>
-void GerarNfs(TGerador& Gerador, const TnfsCollection& nfs) {
-  for (const auto& nf : nfs) {
-    Gerador.wGrupo("nfs");
-    Gerador.wCampo(tcStr, "", "serie", 1, 5, 1, nf.serie);
-    Gerador.wCampo(tcStr, "", "numDocto", 1, 15, 1, nf.numDocto);
-    Gerador.wCampo(tcDat, "", "dtEmissaoNF", 10, 10, 1, nf.dtEmissaoNF);
-    Gerador.wCampo(tcDe2, "", "vlrBruto", 1, 14, 1, nf.vlrBruto);
-    Gerador.wCampo(tcStr, "", "obs", 1, 255, 0, nf.obs);
-    for (const auto& tp : nf.infoTpServ) {
-      Gerador.wGrupo("infoTpServ");
-      Gerador.wCampo(tcStr, "", "tpServico", 1, 9, 1, tp.tpServico);
-      Gerador.wCampo(tcDe2, "", "vlrBaseRet", 1, 14, 1, tp.vlrBaseRet);
-      Gerador.wCampo(tcDe2, "", "vlrRetencao", 1, 14, 1, tp.vlrRetencao);
-      Gerador.wCampo(tcDe2, "", "vlrRetSub", 1, 14, 0, tp.vlrRetSub);
-      Gerador.wCampo(tcDe2, "", "vlrNRetPrinc", 1, 14, 0, tp.vlrNRetPrinc);
-      Gerador.wCampo(tcDe2, "", "vlrServicos15", 1, 14, 0, tp.vlrServicos15);
-      Gerador.wCampo(tcDe2, "", "vlrServicos20", 1, 14, 0, tp.vlrServicos20);
-      Gerador.wCampo(tcDe2, "", "vlrServicos25", 1, 14, 0, tp.vlrServicos25);
-      Gerador.wCampo(tcDe2, "", "vlrAdicional", 1, 14, 0, tp.vlrAdicional);
-      Gerador.wCampo(tcDe2, "", "vlrNRetAdic", 1, 14, 0, tp.vlrNRetAdic);
-      Gerador.wGrupo("/infoTpServ");
-    }
-    pcnReinfOcorrencias::AlertarMaximo(Gerador, nf.infoTpServ.Count(), 9, "infoTpServ",
-                                       "Lista de Informações sobre os tipos de serviços");
-    Gerador.wGrupo("/nfs");
-  }
-  pcnReinfOcorrencias::AlertarMaximo(Gerador, nfs.Count(), 999, "nfs", "Lista de Notas Fiscais");
-}
-
+void GerarNfs(TGerador& Gerador, const TnfsCollection& nfs);
 // The processes on the main withholding; codSuspPrinc 0 is left out.
-template <class TinfoProcRetPrCollection>
-void GerarInfoProcRetPr(TGerador& Gerador, const TinfoProcRetPrCollection& lista) {
-  for (const auto& p : lista) {
-    Gerador.wGrupo("infoProcRetPr");
-    Gerador.wCampo(tcStr, "", "tpProcRetPrinc", 1, 1, 1, TpProcToStr(p.tpProcRetPrinc));
-    Gerador.wCampo(tcStr, "", "nrProcRetPrinc", 1, 21, 1, p.nrProcRetPrinc);
-    Gerador.wCampo(tcInt, "", "codSuspPrinc", 1, 14, 0, p.codSuspPrinc);
-    Gerador.wCampo(tcDe2, "", "valorPrinc", 1, 14, 1, p.valorPrinc);
-    Gerador.wGrupo("/infoProcRetPr");
-  }
-  pcnReinfOcorrencias::AlertarMaximo(Gerador, lista.Count(), 50, "infoProcRetPr", "Lista de Processos");
-}
-
+void GerarInfoProcRetPr(TGerador& Gerador, const TinfoProcRetPrCollection& lista);
 // The processes on the additional withholding; codSuspAdic 0 is left out.
-template <class TinfoProcRetAdCollection>
-void GerarInfoProcRetAd(TGerador& Gerador, const TinfoProcRetAdCollection& lista) {
-  for (const auto& p : lista) {
-    Gerador.wGrupo("infoProcRetAd");
-    Gerador.wCampo(tcStr, "", "tpProcRetAdic", 1, 1, 1, TpProcToStr(p.tpProcRetAdic));
-    Gerador.wCampo(tcStr, "", "nrProcRetAdic", 1, 21, 1, p.nrProcRetAdic);
-    Gerador.wCampo(tcInt, "", "codSuspAdic", 1, 14, 0, p.codSuspAdic);
-    Gerador.wCampo(tcDe2, "", "valorAdic", 1, 14, 1, p.valorAdic);
-    Gerador.wGrupo("/infoProcRetAd");
-  }
-  pcnReinfOcorrencias::AlertarMaximo(Gerador, lista.Count(), 50, "infoProcRetAd", "Lista de Processos");
-}
+void GerarInfoProcRetAd(TGerador& Gerador, const TinfoProcRetAdCollection& lista);
 
 }  // namespace pcnReinfServicos
