@@ -231,6 +231,9 @@ class TDFeSSL {
   // Download of a PFX by address. Empty: the HTTP back-end's HTTPGet. Tests set it.
   std::function<int(const std::string& URL, std::string& Resposta)> OnHTTPGet;
   int HTTPGet(const std::string& URL, std::string& Resposta);
+  // The certificate dialog of the window: receives the store's list, returns the chosen
+  // serial number (empty: cancelled). Without it SelecionarCertificado only fills the list.
+  std::function<std::string(TListaCertificados& Lista)> OnSelecionarCertificado;
 
   // Certificate operations.
   void CarregarCertificado();

@@ -94,6 +94,38 @@ std::string ArquivoSchemaEvento(const std::string& PathSchemas, TReinfSchema sch
   return arquivo;
 }
 
+std::string ArquivoSchemaDocumento(const std::string& PathSchemas, const std::string& xml, std::string& erro) {
+  const std::string prefixo = std::string(kReinfSchemaBase) + "/schemas/";
+  const auto raiz = xml.find("<Reinf");
+  const auto ns = raiz == std::string::npos ? raiz : xml.find(prefixo, raiz);
+  const auto fimNs = ns == std::string::npos ? ns : xml.find_first_of("\"'", ns);
+  if (fimNs == std::string::npos) {
+    erro = "documento sem o namespace Reinf (" + prefixo + "...)";
+    return {};
+  }
+  const std::string caminho = xml.substr(ns + prefixo.size(), fimNs - ns - prefixo.size());
+  const auto barra = caminho.find("/v");
+  bool ok = false;
+  const TVersaoReinf versao = barra == std::string::npos ? v1_02_00 : StrToVersaoReinf(ok, caminho.substr(barra + 2));
+  if (!ok || caminho.find('/', barra + 1) != std::string::npos) {
+    erro = "namespace sem versão de leiaute conhecida: " + prefixo + caminho;
+    return {};
+  }
+  const std::string nome = caminho.substr(0, barra);
+  for (int t = 0; t <= static_cast<int>(teR9000); ++t) {
+    const auto tipo = static_cast<TTipoEvento>(t);
+    if (!nome.empty() && NomeNameSpaceEvento(tipo) == nome)
+      return ArquivoSchemaEvento(PathSchemas, TipoEventoToSchemaReinf(tipo), versao);
+  }
+  // Only names made of letters and digits reach a file name.
+  if (nome.empty() || nome.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789") !=
+                          std::string::npos) {
+    erro = "namespace Reinf inválido: " + prefixo + caminho;
+    return {};
+  }
+  return JuntarCaminho(PathSchemas, nome + "-v" + VersaoReinfToStr(versao) + ".xsd");
+}
+
 TReinfEvento::TReinfEvento(TReinfDono* AZIVuReinf, TTipoEvento tipo) : FZIVuReinf(AZIVuReinf), FTipoEvento(tipo) {
   if (!AZIVuReinf) throw EZIVuReinfException("Parâmetro AZIVuReinf precisa ser do tipo TZIVuReinf.");
   Gerador.Opcoes.DecimalChar = ',';

@@ -62,6 +62,12 @@ std::string NomeNameSpaceEvento(TTipoEvento tipo);
 std::string ArquivoSchemaEvento(const std::string& PathSchemas, TReinfSchema schema, TVersaoReinf versao,
                                 std::string* NomeSchema = nullptr);
 
+// The schema file of any Reinf document (an event or a batch), found from the namespace of its
+// first "Reinf" element: ".../schemas/<name>/v<version>". Events go through ArquivoSchemaEvento;
+// other documents (envioLoteEventos, answers) use name + "-v" + version + ".xsd". Empty, with the
+// reason in erro, when the document carries no Reinf namespace of a known version.
+std::string ArquivoSchemaDocumento(const std::string& PathSchemas, const std::string& xml, std::string& erro);
+
 class TReinfEvento : public TReinf {
  public:
   // AZIVuReinf must be the owning component; nullptr raises

@@ -27,8 +27,30 @@ inline void GravarArquivo(const std::filesystem::path& p, const std::string& s) 
   out << s;
 }
 
+// The SoftHSM2 configuration names its token folder by absolute path: point it at the folder's
+// final place (the script ran in a temporary one).
+inline void AjustarSoftHSM(const std::filesystem::path& pasta) {
+  const auto conf = pasta / "softhsm2.conf";
+  if (!std::filesystem::exists(conf)) return;
+  const std::string linha = "directories.tokendir = " + (pasta / "tokens").string() + "\n";
+  std::string s = LerArquivo(conf);
+  const auto fim = s.find('\n');
+  if (s.substr(0, fim + 1) == linha) return;
+  const auto tmp = conf.string() + std::to_string(::getpid());  // replaced in one step
+  GravarArquivo(tmp, linha + s.substr(fim + 1));
+  std::filesystem::rename(tmp, conf);
+}
+
+inline std::string PastaCertificadosSemAjuste();
+
 // Folder with the certificates; fails the test when they cannot be made.
 inline std::string PastaCertificados() {
+  const std::string pasta = PastaCertificadosSemAjuste();
+  if (!pasta.empty()) AjustarSoftHSM(pasta);
+  return pasta;
+}
+
+inline std::string PastaCertificadosSemAjuste() {
   namespace fs = std::filesystem;
   const fs::path script = fs::path(TAVO_SOURCE_DIR) / "tests/fixtures/security/make-certs.sh";
   const fs::path pasta = fs::path(TAVO_BINARY_DIR) / "testdata/security";

@@ -1,0 +1,174 @@
+// Writers in several processes: record locks with their time-out, concurrent appends, and
+// writers killed at every write system call of an update and an append (rollback journal).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+
+#include "../../unit/data/DbfTestUtil.h"
+#include "CdxIndex.h"
+#include "DbfFile.h"
+#include "DbfTable.h"
+
+using namespace data;
+using namespace dbftest;
+
+namespace {
+
+int WaitChild(pid_t pid) {
+  int st = 0;
+  waitpid(pid, &st, 0);
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+}  // namespace
+
+TEST(DbfSharedWrites, ARecordLockedElsewhereTimesOutAndNothingIsWritten) {
+  TTempDir dir;
+  CopyFixture("minigui_test1", dir);
+  int toChild[2], toParent[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(toParent), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    TDbfFile f;
+    f.Open(dir / "test1.dbf", true);
+    // Record 1 lock of the FoxPro/CDX scheme, as another program holding the row would take it.
+    bool ok = f.Lock(0x7FFFFFFEull - 1, 1, true, 1000);
+    char c = ok ? 'L' : 'E';
+    if (write(toParent[1], &c, 1) != 1) _exit(2);
+    if (read(toChild[0], &c, 1) != 1) _exit(3);
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(toParent[0], &c, 1), 1);
+  ASSERT_EQ(c, 'L');
+  std::string before = ReadFile(dir / "test1.dbf");
+  TDbfOptions opt;
+  opt.LockTimeoutMs = 300;
+  auto t = TDbfTable::Open(dir / "test1.dbf", opt);
+  int last = t->FieldIndex("LAST");
+  try {
+    t->Update(1, [&](TDbfRecord& r) { r.SetString(last, "Outro"); });
+    ADD_FAILURE() << "update went through a held lock";
+  } catch (const EDbfLockError& e) {
+    EXPECT_NE(std::string(e.what()).find("A tabela TEST1 está em uso por outro programa"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(ReadFile(dir / "test1.dbf"), before);
+  t->Update(2, [&](TDbfRecord& r) { r.SetString(last, "Livre"); });  // other rows stay writable
+  c = 'Q';
+  ASSERT_EQ(write(toChild[1], &c, 1), 1);
+  EXPECT_EQ(WaitChild(pid), 0);
+  t->Update(1, [&](TDbfRecord& r) { r.SetString(last, "Outro"); });
+  EXPECT_EQ(t->Read(1).AsString(last), "Outro");
+  for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) close(fd);
+}
+
+TEST(DbfSharedWrites, AppendsFromTwoProcessesLoseNoRow) {
+  TTempDir dir;
+  CopyFixture("minigui_test1", dir);
+  uint32_t before;
+  {
+    auto t = TDbfTable::Open(dir / "test1.dbf");
+    before = t->RecordCount();
+  }
+  const int perChild = 60;
+  std::vector<pid_t> kids;
+  for (int k = 0; k < 2; ++k) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      try {
+        auto t = TDbfTable::Open(dir / "test1.dbf");
+        for (int i = 0; i < perChild; ++i)
+          t->Append([&](TDbfRecord& r) {
+            r.SetString(t->FieldIndex("FIRST"), "P" + std::to_string(k));
+            r.SetString(t->FieldIndex("LAST"), "R" + std::to_string(k) + "-" + std::to_string(i));
+          });
+      } catch (...) {
+        _exit(1);
+      }
+      _exit(0);
+    }
+    kids.push_back(pid);
+  }
+  for (pid_t p : kids) EXPECT_EQ(WaitChild(p), 0);
+  auto t = TDbfTable::Open(dir / "test1.dbf");
+  ASSERT_EQ(t->RecordCount(), before + 2 * perChild);
+  std::set<std::string> seen;
+  for (uint32_t r = before + 1; r <= t->RecordCount(); ++r) seen.insert(t->Read(r).AsString(t->FieldIndex("LAST")));
+  EXPECT_EQ(seen.size(), 2u * perChild);
+  EXPECT_EQ(t->Index()->Check(*t, false), std::vector<std::string>{});
+}
+
+// Kills a writer at its k-th write, truncate, flush or unlink, then reopens the table.
+TEST(DbfSharedWrites, AWriterKilledAtAnyPointLeavesTableAndIndexConsistent) {
+  auto writer = [](const std::string& path) {
+    auto t = TDbfTable::Open(path);
+    int first = t->FieldIndex("FIRST"), last = t->FieldIndex("LAST");
+    t->Update(5, [&](TDbfRecord& r) { r.SetString(last, "Aaron"); r.SetString(first, "Zed"); });
+    t->Append([&](TDbfRecord& r) { r.SetString(first, "Novo"); r.SetString(last, "Registro"); });
+  };
+  // Count the points of one run.
+  int points = 0;
+  {
+    TTempDir dir;
+    CopyFixture("minigui_test1", dir);
+    TDbfFile::FaultHook() = [&](const char*) { ++points; };
+    writer(dir / "test1.dbf");
+    TDbfFile::FaultHook() = nullptr;
+  }
+  ASSERT_GT(points, 10);
+  TTempDir base;
+  CopyFixture("minigui_test1", base);
+  std::string oldLast;
+  uint32_t before;
+  {
+    auto t = TDbfTable::Open(base / "test1.dbf");
+    before = t->RecordCount();
+    oldLast = t->Read(5).AsString(t->FieldIndex("LAST"));
+  }
+  // Every point is killed; the independent readers run on every third one to bound the time.
+  for (int k = 1; k <= points; ++k) {
+    SCOPED_TRACE("killed at point " + std::to_string(k) + " of " + std::to_string(points));
+    TTempDir dir;
+    CopyFixture("minigui_test1", dir);
+    pid_t pid = fork();
+    if (pid == 0) {
+      int n = 0;
+      TDbfFile::FaultHook() = [&](const char*) {
+        if (++n == k) _exit(77);
+      };
+      try {
+        writer(dir / "test1.dbf");
+      } catch (...) {
+        _exit(1);
+      }
+      _exit(0);
+    }
+    int rc = WaitChild(pid);
+    ASSERT_TRUE(rc == 77 || rc == 0) << rc;
+    std::vector<std::string> log;
+    TDbfOptions opt;
+    opt.Log = [&](const std::string& m) { log.push_back(m); };
+    auto t = TDbfTable::Open(dir / "test1.dbf", opt);  // repairs before anything else
+    EXPECT_FALSE(std::filesystem::exists(dir / "test1.dbf-journal"));
+    uint32_t count = t->RecordCount();
+    EXPECT_TRUE(count == before || count == before + 1) << count;
+    std::string l5 = t->Read(5).AsString(t->FieldIndex("LAST"));
+    EXPECT_TRUE(l5 == oldLast || l5 == "Aaron") << l5;
+    if (count == before + 1) {
+      EXPECT_EQ(t->Read(count).AsString(t->FieldIndex("LAST")), "Registro");
+    }
+    EXPECT_EQ(t->Index()->Check(*t, false), std::vector<std::string>{});
+    if (k % 3 == 0) {
+      int st = 0;
+      Shell("/usr/bin/python3 -c " + Quote("import dbfread,sys; dbfread.DBF(sys.argv[1], encoding='cp850', load=True)") +
+                " " + Quote(dir / "test1.dbf"),
+            &st);
+      EXPECT_EQ(st, 0);
+      Shell("index_dump -type=char -tag='LAST NAME' " + Quote(dir / "test1.cdx") + " >/dev/null 2>&1", &st);
+      EXPECT_EQ(st, 0);
+    }
+  }
+}

@@ -1,0 +1,204 @@
+// Writing copies of the fixtures: updates, appends and deletion marks keep the table and every
+// tag consistent, as our checker, Perl XBase index_dump and python3-dbfread see them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "CdxIndex.h"
+#include "DbfTable.h"
+#include "DbfTestUtil.h"
+
+using namespace data;
+using namespace dbftest;
+
+namespace {
+
+TDbfOptions Fast() {
+  TDbfOptions o;
+  o.Durable = false;  // no fsync in unit tests; the crash test covers durability ordering
+  return o;
+}
+
+// Every tag: our walk equals index_dump's list (key count, order and record numbers).
+void ExpectIndexDumpAgrees(const TDbfTable& t) {
+  for (const auto& tag : t.Index()->Tags()) {
+    std::vector<uint32_t> ours;
+    t.Index()->Walk(tag, [&](std::string_view, uint32_t r) { ours.push_back(r); return true; });
+    int st = 0;
+    auto dump = Lines(Shell("index_dump -type=" + std::string(tag.KeyType == 'C' ? "char" : "num") + " -tag=" +
+                          Quote(tag.Name) + " " + Quote(t.Index()->Path()) + " 2>/dev/null", &st));
+    EXPECT_EQ(st, 0);
+    std::vector<uint32_t> theirs;
+    for (const auto& l : dump) theirs.push_back(static_cast<uint32_t>(std::stoul(l.substr(l.rfind(' ') + 1))));
+    EXPECT_EQ(ours, theirs) << tag.Name;
+  }
+}
+
+int DbfreadCount(const std::string& path, const std::string& enc) {
+  auto out = Shell("/usr/bin/python3 -c " +
+                 Quote("import dbfread,sys; t=dbfread.DBF(sys.argv[1], encoding=sys.argv[2], load=True); "
+                       "print(len(t.records))") +
+                 " " + Quote(path) + " " + enc);
+  return std::atoi(out.c_str());
+}
+
+}  // namespace
+
+TEST(DbfWrite, UpdatesAppendsAndDeletesKeepEveryTagConsistent) {
+  TTempDir dir;
+  CopyFixture("minigui_test1", dir);
+  auto t = TDbfTable::Open(dir / "test1.dbf", Fast());
+  int first = t->FieldIndex("FIRST"), last = t->FieldIndex("LAST"), age = t->FieldIndex("AGE");
+  int hired = t->FieldIndex("HIREDATE"), married = t->FieldIndex("MARRIED");
+  uint32_t before = t->RecordCount();
+  uint32_t counter = t->Index()->ChangeCounter();
+  // Key changes in the middle of the trees.
+  t->Update(5, [&](TDbfRecord& r) { r.SetString(last, "Aardvark"); r.SetInteger(age, 19); });
+  t->Update(7, [&](TDbfRecord& r) { r.SetString(hired, "31/12/2001"); r.SetLogical(married, false); });
+  t->Delete(9);
+  // Enough appends to grow the 40-byte FIRST NAME tag to three levels.
+  for (int i = 0; i < 400; ++i) {
+    t->Append([&](TDbfRecord& r) {
+      r.SetString(first, "N" + std::to_string((i * 7919) % 1000));
+      r.SetString(last, "Row" + std::to_string(i));
+      r.SetInteger(age, i % 90);
+      r.SetString(hired, "2020-01-" + std::to_string(1 + i % 28));
+    });
+  }
+  EXPECT_EQ(t->RecordCount(), before + 400);
+  EXPECT_GT(t->Index()->ChangeCounter(), counter);
+  EXPECT_EQ(t->Index()->Check(*t, false), std::vector<std::string>{});
+  ExpectIndexDumpAgrees(*t);
+
+  // Depth of FIRST NAME: follow the leftmost path.
+  auto reopened = TDbfTable::Open(dir / "test1.dbf", Fast());
+  EXPECT_EQ(reopened->Read(5).AsString(last), "Aardvark");
+  EXPECT_TRUE(reopened->Read(9).Deleted());
+  EXPECT_EQ(reopened->Read(before + 400).AsString(last), "Row399");
+  EXPECT_EQ(DbfreadCount(dir / "test1.dbf", "cp850"), static_cast<int>(before + 400 - 2));  // 9 and 100 deleted
+
+  // Key removals that empty leaves and merge pages.
+  for (uint32_t r = before + 1; r <= before + 400; r += 2)
+    reopened->Update(r, [&](TDbfRecord& rec) { rec.SetString(first, "ZZZ"); });
+  EXPECT_EQ(reopened->Index()->Check(*reopened, false), std::vector<std::string>{});
+  ExpectIndexDumpAgrees(*reopened);
+}
+
+TEST(DbfWrite, TreeGrowsToThreeLevels) {
+  TTempDir dir;
+  CopyFixture("minigui_test1", dir);
+  auto t = TDbfTable::Open(dir / "test1.dbf", Fast());
+  int first = t->FieldIndex("FIRST"), last = t->FieldIndex("LAST");
+  const TCdxTag& tag = t->Index()->Tags()[t->Index()->TagIndex("FIRST NAME")];
+  for (int i = 0; i < 700; ++i)
+    t->Append([&](TDbfRecord& r) {
+      r.SetString(first, "K" + std::to_string((i * 7919) % 100000));
+      r.SetString(last, "Name" + std::to_string(i * 31 % 977));
+    });
+  // Three levels: the root's first child is an interior node.
+  std::string page(512, '\0');
+  TDbfFile f;
+  f.Open(t->Index()->Path(), false);
+  f.ReadExact(tag.HeaderOffset, page.data(), 4);
+  uint32_t root = static_cast<uint8_t>(page[0]) | (static_cast<uint8_t>(page[1]) << 8) |
+                  (static_cast<uint8_t>(page[2]) << 16) | (static_cast<uint32_t>(static_cast<uint8_t>(page[3])) << 24);
+  f.ReadExact(root, page.data(), 512);
+  ASSERT_EQ(page[0] & 2, 0);  // root is interior
+  size_t keylen = tag.KeyLength;
+  const unsigned char* child = reinterpret_cast<const unsigned char*>(page.data()) + 12 + keylen + 4;
+  uint32_t c = (child[0] << 24) | (child[1] << 16) | (child[2] << 8) | child[3];
+  f.ReadExact(c, page.data(), 512);
+  EXPECT_EQ(page[0] & 2, 0) << "second level is interior";
+  EXPECT_EQ(t->Index()->Check(*t, false), std::vector<std::string>{});
+  ExpectIndexDumpAgrees(*t);
+}
+
+TEST(DbfWrite, ForClausesFollowDeletionMarks) {
+  TTempDir dir;
+  CopyFixture("harbour_forfilter", dir);
+  auto t = TDbfTable::Open(dir / "test.dbf", Fast());
+  t->Delete(3);
+  t->Delete(10);
+  t->Update(10, [](TDbfRecord& r) { r.SetDeleted(false); });
+  auto* ix = t->Index();
+  std::vector<uint32_t> del;
+  ix->Walk(ix->Tags()[ix->TagIndex("DEL")], [&](std::string_view, uint32_t r) { del.push_back(r); return true; });
+  EXPECT_EQ(del, std::vector<uint32_t>{3});
+  EXPECT_EQ(ix->Check(*t, false), std::vector<std::string>{});
+  ExpectIndexDumpAgrees(*t);
+}
+
+TEST(DbfWrite, RefusesBeforeWritingWhatItCannotKeepConsistent) {
+  TTempDir dir;
+  CopyFixture("vfp_employees", dir);
+  std::string dbf = ReadFile(dir / "employees.dbf"), cdx = ReadFile(dir / "employees.cdx");
+  auto t = TDbfTable::Open(dir / "employees.dbf", Fast());
+  int id = t->FieldIndex("EMPLOYEEID");
+  // Candidate tag PRIMARYKEY: a second row with id 1.
+  EXPECT_THROW(t->Append([&](TDbfRecord& r) { r.SetInteger(id, 1); }), EDbfError);
+  EXPECT_THROW(t->Update(2, [&](TDbfRecord& r) { r.SetInteger(id, 1); }), EDbfError);
+  // A value that does not fit, and a field type that is not written.
+  EXPECT_THROW(t->Update(2, [&](TDbfRecord& r) { r.SetInteger(id, 1ll << 40); }), EDbfError);
+  EXPECT_THROW(t->Update(2, [&](TDbfRecord& r) { r.SetString(t->FieldIndex("NOTES"), "x"); }), EDbfError);
+  EXPECT_EQ(ReadFile(dir / "employees.dbf"), dbf);
+  EXPECT_EQ(ReadFile(dir / "employees.cdx"), cdx);
+  EXPECT_FALSE(std::filesystem::exists(dir / "employees.dbf-journal"));
+
+  // A tag whose expression the engine cannot evaluate: reads work, writes are refused.
+  TTempDir dir2;
+  CopyFixture("minigui_tipos", dir2);
+  std::string idx = ReadFile(dir2 / "tipos.cdx");
+  size_t at = idx.find("UPPER (DESC )");
+  ASSERT_NE(at, std::string::npos);
+  idx.replace(at, 5, "XPPER");
+  { std::ofstream(dir2 / "tipos.cdx", std::ios::binary) << idx; }
+  std::string before = ReadFile(dir2 / "tipos.dbf");
+  auto t2 = TDbfTable::Open(dir2 / "tipos.dbf", Fast());
+  EXPECT_EQ(t2->Read(1).AsString(t2->FieldIndex("COD_TIPO")).empty(), false);
+  try {
+    t2->Update(1, [&](TDbfRecord& r) { r.SetString(t2->FieldIndex("DESC"), "Novo"); });
+    FAIL() << "write was accepted";
+  } catch (const EDbfError& e) {
+    EXPECT_NE(std::string(e.what()).find("gravação recusada"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(ReadFile(dir2 / "tipos.dbf"), before);
+}
+
+TEST(DbfWrite, Cp850AccentsInAnIndexedFieldRoundTrip) {
+  TTempDir dir;
+  // The table comes from python3-dbf (cp850, mark 0x02); the index from our engine.
+  int st = 0;
+  Shell("/usr/bin/python3 -c " +
+          Quote("import dbf,sys\n"
+                "t=dbf.Table(sys.argv[1], 'NOME C(20); COD N(5,0)', dbf_type='db3', codepage='cp850')\n"
+                "t.open(dbf.READ_WRITE)\n"
+                "for i,n in enumerate(['João','Ângela','Conceição','ação']): t.append((n,i+1))\n"
+                "t.close()\n") +
+          " " + Quote(dir / "pessoas.dbf"),
+      &st);
+  ASSERT_EQ(st, 0);
+  {
+    auto t = TDbfTable::Open(dir / "pessoas.dbf", Fast());
+    ASSERT_EQ(t->CodePageMark(), 0x02);
+    TCdxIndex::Create(dir / "pessoas.cdx", *t, {{"NOME", "UPPER(NOME)", "", false, false, false}});
+  }
+  auto t = TDbfTable::Open(dir / "pessoas.dbf", Fast());
+  ASSERT_NE(t->Index(), nullptr);
+  t->Append([&](TDbfRecord& r) { r.SetString(t->FieldIndex("NOME"), "Érico Ávila"); r.SetInteger(t->FieldIndex("COD"), 5); });
+  EXPECT_EQ(t->Read(2).AsString(0), "Ângela");
+  EXPECT_EQ(t->Read(5).AsString(0), "Érico Ávila");
+  EXPECT_EQ(t->Index()->Check(*t, false), std::vector<std::string>{});
+  ExpectIndexDumpAgrees(*t);
+  auto rows = Shell("/usr/bin/python3 -c " +
+                  Quote("import dbfread,sys\nfor r in dbfread.DBF(sys.argv[1], encoding='cp850'): print(r['NOME'])") +
+                  " " + Quote(dir / "pessoas.dbf"));
+  EXPECT_EQ(rows, "João\nÂngela\nConceição\nação\nÉrico Ávila\n");
+  // The key holds the upper-cased cp850 bytes: "AÇÃO" = 41 80 C7 4F.
+  bool found = false;
+  t->Index()->Walk(t->Index()->Tags()[0], [&](std::string_view k, uint32_t r) {
+    if (r == 4) found = k.substr(0, 4) == std::string_view("\x41\x80\xC7\x4F", 4);
+    return true;
+  });
+  EXPECT_TRUE(found);
+}

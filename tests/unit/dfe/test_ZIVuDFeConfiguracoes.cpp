@@ -1,0 +1,156 @@
+// The configuration tree with a component-like owner holding a real security facade.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "CertificadosTeste.h"
+#include "ZIVuDFeConfiguracoes.h"
+#include "ZIVuDFeException.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TDono : public TZIVuDFeOwner {
+ public:
+  TDFeSSL& SSL() override { return ssl; }
+  std::string GetNomeModeloDFe() const override { return "Reinf"; }
+  TDFeSSL ssl;
+};
+
+fs::path PastaTemp(const std::string& nome) {
+  const fs::path p = fs::temp_directory_path() / (nome + std::to_string(::getpid()));
+  fs::remove_all(p);
+  return p;
+}
+
+}  // namespace
+
+TEST(TConfiguracoes, SSLLibPresetsAndRecomputation) {
+  TDono dono;
+  TConfiguracoes c(&dono);
+  c.Geral().SetSSLLib(libWinCrypt);
+  EXPECT_EQ(c.Geral().SSLCryptLib(), cryWinCrypt);
+  EXPECT_EQ(c.Geral().SSLHttpLib(), httpWinHttp);
+  EXPECT_EQ(c.Geral().SSLXmlSignLib(), xsLibXml2);
+  EXPECT_EQ(dono.ssl.SSLCryptClass().ClassName(), "TDFeWinCrypt");
+  EXPECT_EQ(dono.ssl.SSLXmlSignLib(), xsLibXml2);
+  c.Geral().SetSSLHttpLib(httpWinINet);
+  EXPECT_EQ(c.Geral().SSLLib(), libCustom);
+  c.Geral().SetSSLHttpLib(httpWinHttp);
+  EXPECT_EQ(c.Geral().SSLLib(), libWinCrypt);
+  c.Geral().SetSSLLib(libOpenSSL);
+  EXPECT_EQ(dono.ssl.SSLCryptLib(), cryOpenSSL);
+  // A refused back-end leaves the previous value in the configuration and the facade.
+  EXPECT_THROW(c.Geral().SetSSLCryptLib(cryCapicom), EZIVuDFeException);
+  EXPECT_EQ(c.Geral().SSLCryptLib(), cryOpenSSL);
+  EXPECT_EQ(dono.ssl.SSLCryptLib(), cryOpenSSL);
+  c.Geral().SetSSLLib(libNone);
+  EXPECT_EQ(c.Geral().SSLLib(), libNone);
+  EXPECT_EQ(dono.ssl.SSLCryptLib(), cryNone);
+}
+
+TEST(TConfiguracoes, CertificateSettingsReachTheFacade) {
+  TDono dono;
+  TConfiguracoes c(&dono);
+  c.Geral().SetSSLLib(libOpenSSL);
+  c.Certificados().SetDadosPFX("dados");
+  c.Certificados().SetNumeroSerie("1a 2b 3c");
+  EXPECT_EQ(c.Certificados().NumeroSerie(), "1A2B3C");
+  EXPECT_EQ(dono.ssl.NumeroSerie(), "1A2B3C");
+  EXPECT_EQ(dono.ssl.DadosPFX(), "");  // the later setting wins in the facade
+  c.Certificados().SetArquivoPFX(teste::Cert("empresa.pfx"));
+  c.Certificados().SetSenha("senha123");
+  EXPECT_NE(c.Certificados().Senha(), "");
+  dono.ssl.CarregarCertificado();
+  c.Certificados().SetSenha("senha123");
+  EXPECT_TRUE(dono.ssl.CertificadoLido());  // the same password changes nothing
+  c.Certificados().SetSenha("outra");
+  EXPECT_FALSE(dono.ssl.CertificadoLido());
+  EXPECT_EQ(dono.ssl.Senha(), "outra");
+
+  c.WebServices().SetTimeOut(9000);
+  c.WebServices().SetProxyHost("proxy");
+  c.WebServices().SetProxyPass("segredo");
+  c.WebServices().SetSSLType(LT_TLSv1_2);
+  EXPECT_EQ(dono.ssl.TimeOut, 9000);
+  EXPECT_EQ(dono.ssl.ProxyHost, "proxy");
+  EXPECT_EQ(dono.ssl.ProxyPass, "segredo");
+  EXPECT_EQ(dono.ssl.SSLType, LT_TLSv1_2);
+
+  // Assign goes through the setters: the other component's facade follows.
+  TDono outroDono;
+  TConfiguracoes copia(&outroDono);
+  copia.Assign(c);
+  EXPECT_EQ(outroDono.ssl.SSLCryptLib(), cryOpenSSL);
+  EXPECT_EQ(outroDono.ssl.Senha(), "outra");
+  EXPECT_EQ(outroDono.ssl.TimeOut, 9000);
+  EXPECT_EQ(copia.Geral().SSLLib(), libOpenSSL);
+}
+
+TEST(TConfiguracoes, SimpleRules) {
+  TConfiguracoes c;
+  EXPECT_EQ(c.WebServices().UFCodigo(), 35);
+  c.WebServices().SetUF("RJ");
+  EXPECT_EQ(c.WebServices().UFCodigo(), 33);
+  for (const char* uf : {"XX", "rj", ""}) {
+    c.WebServices().SetUF(uf);
+    EXPECT_EQ(c.WebServices().UF(), "RJ");
+  }
+  EXPECT_EQ(c.Geral().FormatoAlerta(), TGeralConf::FormatoAlertaPadrao);
+  c.Geral().SetFormatoAlerta("sem campos");
+  EXPECT_EQ(c.Geral().FormatoAlerta(), TGeralConf::FormatoAlertaPadrao);
+  c.Geral().SetFormatoAlerta("%MSG%");
+  EXPECT_EQ(c.Geral().FormatoAlerta(), "%MSG%");
+  c.WebServices().SetTentativas(0);
+  EXPECT_EQ(c.WebServices().Tentativas(), 5);
+  c.WebServices().SetIntervaloTentativas(10);
+  EXPECT_EQ(c.WebServices().IntervaloTentativas(), 1000);
+  c.Arquivos().SetSepararPorDia(true);
+  EXPECT_TRUE(c.Arquivos().SepararPorMes());
+  c.Arquivos().SetSepararPorMes(false);
+  EXPECT_FALSE(c.Arquivos().SepararPorDia());
+  // A free-standing configuration does not complete paths.
+  EXPECT_EQ(c.Arquivos().PathSalvar(), "");
+}
+
+TEST(TConfiguracoes, PathsAndFolders) {
+  TDono dono;
+  TConfiguracoes c(&dono);
+  EXPECT_EQ(c.Arquivos().PathSalvar(), TConfiguracoes::ApplicationPath() + "Docs/");
+  EXPECT_EQ(c.Arquivos().PathSchemas(), TConfiguracoes::ApplicationPath() + "Schemas/");
+  EXPECT_EQ(c.Arquivos().IniServicos(), TConfiguracoes::ApplicationPath() + "ZIVuServicos.ini");
+
+  const fs::path base = PastaTemp("docs");
+  c.Arquivos().SetPathSalvar("  " + base.string() + "  ");
+  const std::string salvar = c.Arquivos().PathSalvar();
+  EXPECT_EQ(salvar, base.string() + "/");
+  EXPECT_EQ(c.Arquivos().GetPath("", "Reinf"), salvar);
+  EXPECT_TRUE(fs::is_directory(base));
+
+  const TDateTime data = EncodeDateTime(2021, 3, 5);
+  c.Arquivos().SetSepararPorMes(true);
+  EXPECT_EQ(c.Arquivos().GetPath("", "Reinf", "", "", data), salvar + "202103");
+  EXPECT_TRUE(fs::is_directory(salvar + "202103"));
+  // The order was fixed at the first call: later flags no longer change it.
+  c.Arquivos().SepararPorCNPJ = true;
+  EXPECT_EQ(c.Arquivos().GetPath("", "Reinf", "12.345.678/0001-95", "", data), salvar + "202103");
+
+  TConfiguracoes d(&dono);
+  d.Arquivos().SetPathSalvar(base.string());
+  d.Arquivos().SepararPorCNPJ = true;
+  d.Arquivos().SepararPorModelo = true;
+  d.Arquivos().SepararPorAno = true;
+  d.Arquivos().SetSepararPorDia(true);
+  d.Arquivos().AdicionarLiteral = true;
+  EXPECT_EQ(d.Arquivos().GetPath("", "Reinf", "12.345.678/0001-95", "", data),
+            salvar + "12345678000195/Reinf/2021/03/05/Reinf");
+  // Without a CNPJ the loaded certificate's is used.
+  dono.ssl.SetSSLCryptLib(cryOpenSSL);
+  dono.ssl.SetArquivoPFX(teste::Cert("san.pfx"));
+  dono.ssl.SetSenha("senha123");
+  EXPECT_EQ(d.Arquivos().GetPath(salvar + "x", "", "", "", data), salvar + "x/11222333000181/Reinf/2021/03/05/");
+  fs::remove_all(base);
+}

@@ -1,0 +1,163 @@
+// The store back-end over PKCS#11: a SoftHSM2 token (removable slot: a hardware token, PIN
+// 1234) and an NSS database (a software store, password dbpin123), both made by make-certs.sh.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "CertificadosTeste.h"
+#include "ZIVuDFeException.h"
+#include "ZIVuDFeSSL.h"
+#include "ZIVuDFeWinCrypt.h"
+
+using teste::Cert;
+
+namespace {
+
+const char* const kSoftHSM = "/usr/lib/x86_64-linux-gnu/softhsm/libsofthsm2.so";
+const char* const kSoftokn = "/usr/lib/x86_64-linux-gnu/libsoftokn3.so";
+
+void UsarSoftHSM(TDFeSSL& ssl, const std::string& modulo = kSoftHSM) {
+  setenv("SOFTHSM2_CONF", Cert("softhsm2.conf").c_str(), 1);
+  ssl.SetSSLCryptLib(cryWinCrypt);
+  ssl.SetModuloPKCS11(modulo);
+}
+
+std::string Mensagem(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EZIVuDFeException& e) {
+    return e.what();
+  }
+  return "(sem exceção)";
+}
+
+std::string AssinaturaPFX(const std::string& dados) {
+  TDFeSSL pfx;
+  pfx.SetSSLCryptLib(cryOpenSSL);
+  pfx.SetArquivoPFX(Cert("empresa.pfx"));
+  pfx.SetSenha("senha123");
+  return pfx.CalcHash(dados, dgstSHA256, outBinary, true);
+}
+
+}  // namespace
+
+TEST(TDFeWinCrypt, ListingTheStoreLoadsNothing) {
+  TDFeSSL ssl;
+  UsarSoftHSM(ssl);
+  ssl.LerCertificadosStore();
+  ASSERT_EQ(ssl.ListaCertificados().Count(), 1);
+  const TDadosCertificado& d = ssl.ListaCertificados().Objects(0);
+  EXPECT_EQ(d.NumeroSerie, "1A2B3C4D5E6F7081");
+  EXPECT_EQ(d.CNPJ(), "12345678000195");
+  EXPECT_EQ(d.Token, "EMPRESA");
+  EXPECT_EQ(d.Tipo, tpcDesconhecido);  // the type is known only when loading
+  EXPECT_FALSE(ssl.CertificadoLido());
+}
+
+TEST(TDFeWinCrypt, TokenCertificateBySerialSignsLikeThePfx) {
+  ListaPINsInformados().clear();
+  TDFeSSL ssl;
+  UsarSoftHSM(ssl);
+  ssl.SetNumeroSerie("1a 2b 3c 4d 5e 6f 70 81");  // typed in lower case with blanks
+  ssl.SetSenha("1234");
+  ssl.CarregarCertificado();
+  EXPECT_EQ(ssl.CertTipo(), tpcA3);  // removable slot
+  EXPECT_EQ(ssl.CertRazaoSocial(), "EMPRESA TESTE LTDA");
+  EXPECT_EQ(ListaPINsInformados(), "1A2B3C4D5E6F7081,");
+  const std::string dados = "documento canônico";
+  const std::string sig = ssl.CalcHash(dados, dgstSHA256, outBinary, true);
+  EXPECT_EQ(sig.size(), 256u);
+  EXPECT_EQ(sig, AssinaturaPFX(dados));  // PKCS#1 v1.5 is deterministic: same key, same bytes
+  EXPECT_TRUE(ssl.ValidarHash(dados, dgstSHA256, sig, true));
+  EXPECT_EQ(ssl.CalcHash(std::string("x"), dgstSHA1, outBinary, true), [] {
+    TDFeSSL p;
+    p.SetSSLCryptLib(cryOpenSSL);
+    p.SetArquivoPFX(Cert("empresa.pfx"));
+    p.SetSenha("senha123");
+    return p.CalcHash(std::string("x"), dgstSHA1, outBinary, true);
+  }());
+  ssl.DescarregarCertificado();  // logs out and leaves the PIN list
+  EXPECT_EQ(ListaPINsInformados(), "");
+}
+
+TEST(TDFeWinCrypt, PinAndSerialFailures) {
+  ListaPINsInformados().clear();
+  TDFeSSL ssl;
+  UsarSoftHSM(ssl);
+  ssl.SetNumeroSerie("1A2B3C4D5E6F7081");
+  ssl.SetSenha("9999");
+  EXPECT_EQ(Mensagem([&] { ssl.CarregarCertificado(); }),
+            "O cartão não pode ser acessado porque o PIN errado foi apresentado.");
+  EXPECT_EQ(ssl.Senha(), "");  // not tried again
+  EXPECT_FALSE(ssl.CertificadoLido());
+  EXPECT_EQ(ListaPINsInformados(), "");
+  // Without a PIN the certificate loads; signing asks for it.
+  ssl.CarregarCertificado();
+  EXPECT_EQ(Mensagem([&] { ssl.CalcHash(std::string("x"), dgstSHA256, outBinary, true); }),
+            "PIN do Certificado não informado");
+  ssl.SetNumeroSerie("ABCDEF");
+  EXPECT_EQ(Mensagem([&] { ssl.CarregarCertificado(); }), "Certificado Série: \"ABCDEF\", não encontrado!");
+  EXPECT_EQ(MensagemErroPIN(0xA4),  // CKR_PIN_LOCKED
+            "O cartão não pode ser acessado porque o número máximo de tentativas de entrada de PIN foi atingido");
+  EXPECT_EQ(MensagemErroPIN(0x05), "Falha ao Definir PIN do Certificado. Erro: 00000005");
+  ssl.SetModuloPKCS11("/nao/existe.so");
+  EXPECT_EQ(Mensagem([&] { ssl.LerCertificadosStore(); }).rfind("TDFeWinCrypt. Erro ao abrir StoreName: My Location: 2 - ", 0),
+            0u);
+}
+
+TEST(TDFeWinCrypt, XmlSignedOnTheTokenVerifies) {
+  TDFeSSL ssl;
+  UsarSoftHSM(ssl);
+  ssl.SetSSLXmlSignLib(xsLibXml2);
+  ssl.SSLDgst = dgstSHA256;
+  ssl.SetNumeroSerie("1A2B3C4D5E6F7081");
+  ssl.SetSenha("1234");
+  const std::string xml = teste::LerArquivo(std::filesystem::path(TAVO_SOURCE_DIR) / "tests/fixtures/security/R1000.xml");
+  const std::string assinado = ssl.Assinar(xml, "Reinf", "evtInfoContri", "", "", "", "id");
+  const auto arq = std::filesystem::temp_directory_path() / ("tok" + std::to_string(::getpid()) + ".xml");
+  teste::GravarArquivo(arq, assinado);
+  const std::string cmd = "timeout 30 xmlsec1 --verify --trusted-pem '" + Cert("ca.crt") +
+                          "' --id-attr:id 'http://www.reinf.esocial.gov.br/schemas/evtInfoContribuinte/v1_05_01:evtInfoContri' '" +
+                          arq.string() + "' </dev/null >/dev/null 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  std::filesystem::remove(arq);
+}
+
+TEST(TDFeWinCrypt, DefaultModuleIsTheProxyWhichSeesRegisteredTokens) {
+  TDFeSSL ssl;
+  UsarSoftHSM(ssl, "");
+  EXPECT_NE(ssl.SSLCryptClass().Versao().find("p11-kit-proxy.so"), std::string::npos);
+  ssl.LerCertificadosStore();
+  bool achou = false;
+  for (const auto& d : ssl.ListaCertificados()) achou = achou || d.NumeroSerie == "1A2B3C4D5E6F7081";
+  EXPECT_TRUE(achou) << "o token SoftHSM (registrado no p11-kit) não apareceu pelo proxy";
+}
+
+TEST(TDFeWinCrypt, NssDatabaseAsSoftwareStore) {
+  ListaPINsInformados().clear();
+  TDFeSSL ssl;
+  ssl.SetSSLCryptLib(cryWinCrypt);
+  ssl.SetModuloPKCS11(kSoftokn);
+  ssl.SetParamsPKCS11("configdir='sql:" + Cert("nssdb") + "' certPrefix='' keyPrefix='' secmod='secmod.db' flags=readOnly");
+  ssl.SetNumeroSerie("1A2B3C4D5E6F7081");
+  ssl.SetSenha("dbpin123");
+  ssl.CarregarCertificado();
+  EXPECT_EQ(ssl.CertTipo(), tpcA1);
+  EXPECT_EQ(ListaPINsInformados(), "");  // only hardware certificates enter the PIN list
+  EXPECT_EQ(ssl.CalcHash(std::string("abc"), dgstSHA256, outBinary, true), AssinaturaPFX("abc"));
+}
+
+TEST(TDFeWinCrypt, PfxSourceWorksInTheStoreBackEnd) {
+  TDFeSSL ssl;
+  ssl.SetSSLCryptLib(cryWinCrypt);
+  ssl.SetArquivoPFX(Cert("empresa-legacy.pfx"));
+  ssl.SetSenha("errada");
+  EXPECT_EQ(Mensagem([&] { ssl.CarregarCertificado(); }), "PFXDataToCertContextWinApi: Senha informada está errada");
+  ssl.SetArquivoPFX(Cert("empresa-legacy.pfx"));
+  ssl.SetSenha("senha123");
+  EXPECT_EQ(ssl.CertTipo(), tpcA1);
+  EXPECT_EQ(ssl.CalcHash(std::string("abc"), dgstSHA256, outBinary, true), AssinaturaPFX("abc"));
+  ssl.SetDadosPFX("lixo");
+  EXPECT_EQ(Mensagem([&] { ssl.CarregarCertificado(); }), "PFXDataToCertContextWinApi: DadosPFX informado não são válidos");
+}
