@@ -223,10 +223,22 @@ TReinfEvento& PreencherR2060(TReinfEventos& eventos, const std::string& variante
 
 }  // namespace
 
-TAmostraReinf AmostraR2010() { return {teR2010, {"original", "retificacao"}, v1_02_00, PreencherR2010}; }
-TAmostraReinf AmostraR2020() { return {teR2020, {"original", "retificacao"}, v1_02_00, PreencherR2020}; }
-TAmostraReinf AmostraR2040() { return {teR2040, {"original", "retificacao"}, v1_02_00, PreencherR2040}; }
-TAmostraReinf AmostraR2050() { return {teR2050, {"original", "retificacao"}, v1_02_00, PreencherR2050}; }
+TAmostraReinf AmostraR2010() {
+  return {teR2010, {"original", "retificacao"}, v1_02_00, PreencherR2010};
+}
+TAmostraReinf AmostraR2020() {
+  return {teR2020, {"original", "retificacao"}, v1_02_00, PreencherR2020};
+}
+TAmostraReinf AmostraR2040() {
+  return {teR2040, {"original", "retificacao"}, v1_02_00, PreencherR2040};
+}
+TAmostraReinf AmostraR2050() {
+  return {teR2050, {"original", "retificacao"}, v1_02_00, PreencherR2050};
+}
 // R-2055 exists from layout 1.05.00 on.
-TAmostraReinf AmostraR2055() { return {teR2055, {"original", "retificacao"}, v1_05_00, PreencherR2055}; }
-TAmostraReinf AmostraR2060() { return {teR2060, {"original", "retificacao"}, v1_02_00, PreencherR2060}; }
+TAmostraReinf AmostraR2055() {
+  return {teR2055, {"original", "retificacao"}, v1_05_00, PreencherR2055};
+}
+TAmostraReinf AmostraR2060() {
+  return {teR2060, {"original", "retificacao"}, v1_02_00, PreencherR2060};
+}

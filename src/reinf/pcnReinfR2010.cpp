@@ -41,4 +41,6 @@ void TevtServTom::GerarInfoServTom() {
 
 }  // namespace pcnReinfR2010
 
-TR2010Collection& TReinfEventos::R2010() { return ObterLista<TR2010Collection>(); }
+TR2010Collection& TReinfEventos::R2010() {
+  return ObterLista<TR2010Collection>();
+}

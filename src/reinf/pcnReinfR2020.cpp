@@ -41,4 +41,6 @@ void TevtServPrest::GerarInfoServPrest() {
 
 }  // namespace pcnReinfR2020
 
-TR2020Collection& TReinfEventos::R2020() { return ObterLista<TR2020Collection>(); }
+TR2020Collection& TReinfEventos::R2020() {
+  return ObterLista<TR2020Collection>();
+}

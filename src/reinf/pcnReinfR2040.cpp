@@ -70,4 +70,6 @@ void TevtAssocDespRep::GerarInfoProc(const TinfoProcCollection& infoProc) {
 
 }  // namespace pcnReinfR2040
 
-TR2040Collection& TReinfEventos::R2040() { return ObterLista<TR2040Collection>(); }
+TR2040Collection& TReinfEventos::R2040() {
+  return ObterLista<TR2040Collection>();
+}

@@ -62,4 +62,6 @@ void TevtComProd::GerarInfoProc(const TinfoProcCollection& infoProc) {
 
 }  // namespace pcnReinfR2050
 
-TR2050Collection& TReinfEventos::R2050() { return ObterLista<TR2050Collection>(); }
+TR2050Collection& TReinfEventos::R2050() {
+  return ObterLista<TR2050Collection>();
+}

@@ -64,4 +64,6 @@ void TevtAqProd::GerarDetAquis(const TtipoComCollection& detAquis) {
 
 }  // namespace pcnReinfR2055
 
-TR2055Collection& TReinfEventos::R2055() { return ObterLista<TR2055Collection>(); }
+TR2055Collection& TReinfEventos::R2055() {
+  return ObterLista<TR2055Collection>();
+}

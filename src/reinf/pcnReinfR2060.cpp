@@ -77,4 +77,6 @@ void TevtCPRB::GerarInfoProc(const TinfoProcCollection& infoProc) {
 
 }  // namespace pcnReinfR2060
 
-TR2060Collection& TReinfEventos::R2060() { return ObterLista<TR2060Collection>(); }
+TR2060Collection& TReinfEventos::R2060() {
+  return ObterLista<TR2060Collection>();
+}

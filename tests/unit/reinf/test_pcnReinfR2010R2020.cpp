@@ -45,10 +45,10 @@ void PreencherR2010(TevtServTom& e) {
   prest.cnpjPrestador = "98765432000198";
   prest.vlrTotalBruto = 1244.5;
   prest.vlrTotalBaseRet = 1000;
-  prest.vlrTotalRetPrinc = 0;    // mandatory: "0,00"
-  prest.vlrTotalRetAdic = 0;     // optional: left out
+  prest.vlrTotalRetPrinc = 0;  // mandatory: "0,00"
+  prest.vlrTotalRetAdic = 0;   // optional: left out
   prest.vlrTotalNRetPrinc = 10.5;
-  prest.vlrTotalNRetAdic = 0;    // optional: left out
+  prest.vlrTotalNRetAdic = 0;  // optional: left out
   prest.indCPRB = icNaoContribuintePrevidenciariaReceitaBruta;
   auto& nf1 = prest.nfs.New();
   nf1.serie = "1";
@@ -86,7 +86,8 @@ const std::string kR2010Conteudo =
     "<infoServTom><ideEstabObra><tpInscEstab>4</tpInscEstab><nrInscEstab>123456789012</nrInscEstab>"
     "<indObra>1</indObra><idePrestServ><cnpjPrestador>98765432000198</cnpjPrestador>"
     "<vlrTotalBruto>1244,50</vlrTotalBruto><vlrTotalBaseRet>1000,00</vlrTotalBaseRet>"
-    "<vlrTotalRetPrinc>0,00</vlrTotalRetPrinc><vlrTotalNRetPrinc>10,50</vlrTotalNRetPrinc><indCPRB>0</indCPRB>"
+    "<vlrTotalRetPrinc>0,00</vlrTotalRetPrinc><vlrTotalNRetPrinc>10,50</vlrTotalNRetPrinc><indCPRB>0</"
+    "indCPRB>"
     "<nfs><serie>1</serie><numDocto>123</numDocto><dtEmissaoNF>2021-08-05</dtEmissaoNF>"
     "<vlrBruto>1234,50</vlrBruto><obs>Pintura &amp; reparos</obs><infoTpServ><tpServico>100000031</tpServico>"
     "<vlrBaseRet>1000,00</vlrBaseRet><vlrRetencao>0,00</vlrRetencao></infoTpServ></nfs>"
@@ -107,10 +108,11 @@ TEST(R2010, DocumentoDeOuro) {
   TevtServTom e(&dono);
   PreencherR2010(e);
   ASSERT_TRUE(e.GerarXML());
-  EXPECT_EQ(e.XML(), kDecl +
-                         "<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/evtTomadorServicos/v1_04_00\">"
-                         "<evtServTom id=\"" + kId + "\">" + kIdeEvento + kContri + kR2010Conteudo +
-                         "</evtServTom></Reinf>");
+  EXPECT_EQ(e.XML(),
+            kDecl +
+                "<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/evtTomadorServicos/v1_04_00\">"
+                "<evtServTom id=\"" +
+                kId + "\">" + kIdeEvento + kContri + kR2010Conteudo + "</evtServTom></Reinf>");
   EXPECT_TRUE(e.Gerador.ListaDeAlertas.empty());
 }
 
@@ -120,7 +122,8 @@ TEST(R2010, RetificacaoEscreveNrReciboDepoisDeIndRetif) {
   PreencherR2010(e);
   e.ideEvento.indRetif = trRetificacao;
   ASSERT_TRUE(e.GerarXML());
-  EXPECT_NE(e.XML().find("<evtServTom id=\"" + kId + "\"><ideEvento><indRetif>2</indRetif>"
+  EXPECT_NE(e.XML().find("<evtServTom id=\"" + kId +
+                         "\"><ideEvento><indRetif>2</indRetif>"
                          "<nrRecibo>1-00-1234-2108-1</nrRecibo><perApur>2021-08</perApur>"),
             std::string::npos)
       << e.XML();
@@ -153,19 +156,21 @@ TEST(R2020, DocumentoDeOuroSemProcessos) {
   tp.vlrRetencao = 220;
   tp.vlrAdicional = 40;
   ASSERT_TRUE(e.GerarXML());
-  EXPECT_EQ(e.XML(), kDecl +
-                         "<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/evtPrestadorServicos/v1_05_01\">"
-                         "<evtServPrest id=\"" + kId + "\">" + kIdeEvento + kContri +
-                         "<infoServPrest><ideEstabPrest><tpInscEstabPrest>1</tpInscEstabPrest>"
-                         "<nrInscEstabPrest>12345678000195</nrInscEstabPrest><ideTomador>"
-                         "<tpInscTomador>1</tpInscTomador><nrInscTomador>98765432000198</nrInscTomador>"
-                         "<indObra>0</indObra><vlrTotalBruto>2000,00</vlrTotalBruto>"
-                         "<vlrTotalBaseRet>2000,00</vlrTotalBaseRet><vlrTotalRetPrinc>220,00</vlrTotalRetPrinc>"
-                         "<vlrTotalRetAdic>40,00</vlrTotalRetAdic><nfs><serie>A</serie><numDocto>77</numDocto>"
-                         "<dtEmissaoNF>2021-08-31</dtEmissaoNF><vlrBruto>2000,00</vlrBruto><infoTpServ>"
-                         "<tpServico>100000003</tpServico><vlrBaseRet>2000,00</vlrBaseRet>"
-                         "<vlrRetencao>220,00</vlrRetencao><vlrAdicional>40,00</vlrAdicional></infoTpServ></nfs>"
-                         "</ideTomador></ideEstabPrest></infoServPrest></evtServPrest></Reinf>");
+  EXPECT_EQ(e.XML(),
+            kDecl +
+                "<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/evtPrestadorServicos/v1_05_01\">"
+                "<evtServPrest id=\"" +
+                kId + "\">" + kIdeEvento + kContri +
+                "<infoServPrest><ideEstabPrest><tpInscEstabPrest>1</tpInscEstabPrest>"
+                "<nrInscEstabPrest>12345678000195</nrInscEstabPrest><ideTomador>"
+                "<tpInscTomador>1</tpInscTomador><nrInscTomador>98765432000198</nrInscTomador>"
+                "<indObra>0</indObra><vlrTotalBruto>2000,00</vlrTotalBruto>"
+                "<vlrTotalBaseRet>2000,00</vlrTotalBaseRet><vlrTotalRetPrinc>220,00</vlrTotalRetPrinc>"
+                "<vlrTotalRetAdic>40,00</vlrTotalRetAdic><nfs><serie>A</serie><numDocto>77</numDocto>"
+                "<dtEmissaoNF>2021-08-31</dtEmissaoNF><vlrBruto>2000,00</vlrBruto><infoTpServ>"
+                "<tpServico>100000003</tpServico><vlrBaseRet>2000,00</vlrBaseRet>"
+                "<vlrRetencao>220,00</vlrRetencao><vlrAdicional>40,00</vlrAdicional></infoTpServ></nfs>"
+                "</ideTomador></ideEstabPrest></infoServPrest></evtServPrest></Reinf>");
   e.Assinar(e.XML(), "evtServPrest");
   EXPECT_NO_THROW(e.Validar(e.schema));
 }
@@ -188,13 +193,26 @@ TEST(R2010, ListasAcimaDoMaximoGeramUmAlertaETodosOsItensSaoEscritos) {
     std::vector<std::string> alertas;
   } casos[] = {
       {999, 9, 50, 50, {}},
-      {1000, 1, 0, 0, {"/nfs(Lista de Notas Fiscais) - Número de ocorrências maior que o máximo permitido - Máximo 999."}},
-      {1, 10, 0, 0,
-       {"/infoTpServ(Lista de Informações sobre os tipos de serviços) - Número de ocorrências maior que o máximo "
+      {1000,
+       1,
+       0,
+       0,
+       {"/nfs(Lista de Notas Fiscais) - Número de ocorrências maior que o máximo permitido - Máximo 999."}},
+      {1,
+       10,
+       0,
+       0,
+       {"/infoTpServ(Lista de Informações sobre os tipos de serviços) - Número de ocorrências maior que o "
+        "máximo "
         "permitido - Máximo 9."}},
-      {1, 1, 51, 51,
-       {"/infoProcRetPr(Lista de Processos) - Número de ocorrências maior que o máximo permitido - Máximo 50.",
-        "/infoProcRetAd(Lista de Processos) - Número de ocorrências maior que o máximo permitido - Máximo 50."}},
+      {1,
+       1,
+       51,
+       51,
+       {"/infoProcRetPr(Lista de Processos) - Número de ocorrências maior que o máximo permitido - Máximo "
+        "50.",
+        "/infoProcRetAd(Lista de Processos) - Número de ocorrências maior que o máximo permitido - Máximo "
+        "50."}},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(std::to_string(caso.nfs) + " nfs, " + std::to_string(caso.tpServ) + " infoTpServ, " +

@@ -41,7 +41,9 @@ E& Amostra(TReinfEventos& eventos, const char* nomeEvento, const std::string& va
   return static_cast<E&>(AmostraReinf(nomeEvento)->Preencher(eventos, variante));
 }
 
-bool Contem(const std::string& texto, const std::string& trecho) { return texto.find(trecho) != std::string::npos; }
+bool Contem(const std::string& texto, const std::string& trecho) {
+  return texto.find(trecho) != std::string::npos;
+}
 
 TEST(R2040, DocumentoDeOuroComIdeEstabDentroDeIdeContri) {
   TDonoTeste dono;
@@ -72,19 +74,22 @@ TEST(R2040, DocumentoDeOuroComIdeEstabDentroDeIdeContri) {
   rep2.vlrTotalRet = 5;
   rep2.vlrTotalNRet = 1;
   ASSERT_TRUE(e.GerarXML());
-  EXPECT_EQ(e.XML(),
-            kDecl +
-                "<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/evtRecursoRepassadoAssociacao/v1_05_01\">"
-                "<evtAssocDespRep id=\"" + kId + "\">" + kIdeEvento +
-                "<ideContri><tpInsc>1</tpInsc><nrInsc>12345678</nrInsc><ideEstab><tpInscEstab>1</tpInscEstab>"
-                "<nrInscEstab>12345678000195</nrInscEstab><recursosRep><cnpjAssocDesp>11222333000181</cnpjAssocDesp>"
-                "<vlrTotalRep>1234,50</vlrTotalRep><vlrTotalRet>61,73</vlrTotalRet><infoRecurso>"
-                "<tpRepasse>3</tpRepasse><descRecurso>Placas no estadio</descRecurso><vlrBruto>1234,50</vlrBruto>"
-                "<vlrRetApur>0,00</vlrRetApur></infoRecurso><infoProc><tpProc>2</tpProc>"
-                "<nrProc>00012345620214013400</nrProc><codSusp>007</codSusp><vlrNRet>61,73</vlrNRet></infoProc>"
-                "</recursosRep><recursosRep><cnpjAssocDesp>44555666000172</cnpjAssocDesp>"
-                "<vlrTotalRep>100,00</vlrTotalRep><vlrTotalRet>5,00</vlrTotalRet><vlrTotalNRet>1,00</vlrTotalNRet>"
-                "</recursosRep></ideEstab></ideContri></evtAssocDespRep></Reinf>");
+  EXPECT_EQ(
+      e.XML(),
+      kDecl +
+          "<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/evtRecursoRepassadoAssociacao/v1_05_01\">"
+          "<evtAssocDespRep id=\"" +
+          kId + "\">" + kIdeEvento +
+          "<ideContri><tpInsc>1</tpInsc><nrInsc>12345678</nrInsc><ideEstab><tpInscEstab>1</tpInscEstab>"
+          "<nrInscEstab>12345678000195</nrInscEstab><recursosRep><cnpjAssocDesp>11222333000181</"
+          "cnpjAssocDesp>"
+          "<vlrTotalRep>1234,50</vlrTotalRep><vlrTotalRet>61,73</vlrTotalRet><infoRecurso>"
+          "<tpRepasse>3</tpRepasse><descRecurso>Placas no estadio</descRecurso><vlrBruto>1234,50</vlrBruto>"
+          "<vlrRetApur>0,00</vlrRetApur></infoRecurso><infoProc><tpProc>2</tpProc>"
+          "<nrProc>00012345620214013400</nrProc><codSusp>007</codSusp><vlrNRet>61,73</vlrNRet></infoProc>"
+          "</recursosRep><recursosRep><cnpjAssocDesp>44555666000172</cnpjAssocDesp>"
+          "<vlrTotalRep>100,00</vlrTotalRep><vlrTotalRet>5,00</vlrTotalRet><vlrTotalNRet>1,00</vlrTotalNRet>"
+          "</recursosRep></ideEstab></ideContri></evtAssocDespRep></Reinf>");
   EXPECT_TRUE(e.Gerador.ListaDeAlertas.empty());
 }
 
@@ -118,21 +123,24 @@ TEST(R2060, DocumentoDeOuroAjustesAntesDosProcessos) {
   proc.nrProc = "555";
   proc.vlrCPRBSusp = 0;  // mandatory: "0,00"
   ASSERT_TRUE(e.GerarXML());
-  EXPECT_EQ(e.XML(), kDecl +
-                         "<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/evtInfoCPRB/v1_05_01\">"
-                         "<evtCPRB id=\"" + kId + "\"><ideEvento><indRetif>2</indRetif>"
-                         "<nrRecibo>1-00-1234-2108-1</nrRecibo><perApur>2021-08</perApur><tpAmb>2</tpAmb>"
-                         "<procEmi>1</procEmi><verProc>1.0</verProc></ideEvento>"
-                         "<ideContri><tpInsc>1</tpInsc><nrInsc>12345678</nrInsc></ideContri>"
-                         "<infoCPRB><ideEstab><tpInscEstab>4</tpInscEstab><nrInscEstab>123456789012</nrInscEstab>"
-                         "<vlrRecBrutaTotal>100000,00</vlrRecBrutaTotal><vlrCPApurTotal>1500,00</vlrCPApurTotal>"
-                         "<tipoCod><codAtivEcon>10000001</codAtivEcon><vlrRecBrutaAtiv>100000,00</vlrRecBrutaAtiv>"
-                         "<vlrExcRecBruta>0,00</vlrExcRecBruta><vlrAdicRecBruta>0,00</vlrAdicRecBruta>"
-                         "<vlrBcCPRB>100000,00</vlrBcCPRB><tipoAjuste><tpAjuste>1</tpAjuste>"
-                         "<codAjuste>10</codAjuste><vlrAjuste>12,30</vlrAjuste><descAjuste>Aporte</descAjuste>"
-                         "<dtAjuste>2021-07</dtAjuste></tipoAjuste><infoProc><tpProc>1</tpProc><nrProc>555</nrProc>"
-                         "<vlrCPRBSusp>0,00</vlrCPRBSusp></infoProc></tipoCod></ideEstab></infoCPRB>"
-                         "</evtCPRB></Reinf>");
+  EXPECT_EQ(e.XML(),
+            kDecl +
+                "<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/evtInfoCPRB/v1_05_01\">"
+                "<evtCPRB id=\"" +
+                kId +
+                "\"><ideEvento><indRetif>2</indRetif>"
+                "<nrRecibo>1-00-1234-2108-1</nrRecibo><perApur>2021-08</perApur><tpAmb>2</tpAmb>"
+                "<procEmi>1</procEmi><verProc>1.0</verProc></ideEvento>"
+                "<ideContri><tpInsc>1</tpInsc><nrInsc>12345678</nrInsc></ideContri>"
+                "<infoCPRB><ideEstab><tpInscEstab>4</tpInscEstab><nrInscEstab>123456789012</nrInscEstab>"
+                "<vlrRecBrutaTotal>100000,00</vlrRecBrutaTotal><vlrCPApurTotal>1500,00</vlrCPApurTotal>"
+                "<tipoCod><codAtivEcon>10000001</codAtivEcon><vlrRecBrutaAtiv>100000,00</vlrRecBrutaAtiv>"
+                "<vlrExcRecBruta>0,00</vlrExcRecBruta><vlrAdicRecBruta>0,00</vlrAdicRecBruta>"
+                "<vlrBcCPRB>100000,00</vlrBcCPRB><tipoAjuste><tpAjuste>1</tpAjuste>"
+                "<codAjuste>10</codAjuste><vlrAjuste>12,30</vlrAjuste><descAjuste>Aporte</descAjuste>"
+                "<dtAjuste>2021-07</dtAjuste></tipoAjuste><infoProc><tpProc>1</tpProc><nrProc>555</nrProc>"
+                "<vlrCPRBSusp>0,00</vlrCPRBSusp></infoProc></tipoCod></ideEstab></infoCPRB>"
+                "</evtCPRB></Reinf>");
 }
 
 TEST(R2060, CodAtivEconLongoEEscritoInteiroComAlertaDeTamanho) {
@@ -143,7 +151,8 @@ TEST(R2060, CodAtivEconLongoEEscritoInteiroComAlertaDeTamanho) {
   ASSERT_TRUE(e.GerarXML());
   EXPECT_TRUE(Contem(e.XML(), "<codAtivEcon>123456789</codAtivEcon>"));
   ASSERT_EQ(e.Gerador.ListaDeAlertas.size(), 1u);
-  EXPECT_TRUE(Contem(e.Gerador.ListaDeAlertas[0], "/codAtivEcon() - Tamanho maior que o máximo permitido [123456789]."))
+  EXPECT_TRUE(Contem(e.Gerador.ListaDeAlertas[0],
+                     "/codAtivEcon() - Tamanho maior que o máximo permitido [123456789]."))
       << e.Gerador.ListaDeAlertas[0];
 }
 
@@ -156,8 +165,9 @@ TEST(R2055, IndOpcCPSoQuandoInformadoEntreNrInscProdEDetAquis) {
     e.infoAquisProd.ideEstabAdquir.indOpcCP = indOpcCP;
     ASSERT_TRUE(e.GerarXML());
     const std::string meio = indOpcCP.empty() ? "" : "<indOpcCP>S</indOpcCP>";
-    EXPECT_TRUE(Contem(e.XML(), "<ideProdutor><tpInscProd>2</tpInscProd><nrInscProd>12345678909</nrInscProd>" +
-                                    meio + "<detAquis><indAquis>1</indAquis>"))
+    EXPECT_TRUE(
+        Contem(e.XML(), "<ideProdutor><tpInscProd>2</tpInscProd><nrInscProd>12345678909</nrInscProd>" + meio +
+                            "<detAquis><indAquis>1</indAquis>"))
         << e.XML();
     EXPECT_EQ(Contem(e.XML(), "indOpcCP"), !indOpcCP.empty());
   }
@@ -200,8 +210,9 @@ TEST(R2050, CincoTiposComSaoEscritosComUmAlertaQuatroSemAlerta) {
       EXPECT_TRUE(alertas.empty());
     } else {
       ASSERT_EQ(alertas.size(), 1u);
-      EXPECT_TRUE(Contem(alertas[0], " ID:/tipoCom(Lista de Tipos de Comercialização) - Número de ocorrências "
-                                     "maior que o máximo permitido - Máximo 4."))
+      EXPECT_TRUE(Contem(alertas[0],
+                         " ID:/tipoCom(Lista de Tipos de Comercialização) - Número de ocorrências "
+                         "maior que o máximo permitido - Máximo 4."))
           << alertas[0];
     }
   }
@@ -216,16 +227,18 @@ TEST(R20xx, ListasAcimaDoMaximoDe3_6GeramAlertaComONomeDoGrupo) {
   while (rep.infoProc.Count() <= 50) rep.infoProc.New().nrProc = "1";
   ASSERT_TRUE(r2040.GerarXML());
   ASSERT_EQ(r2040.Gerador.ListaDeAlertas.size(), 1u);
-  EXPECT_TRUE(Contem(r2040.Gerador.ListaDeAlertas[0], " ID:/infoProc(Lista de Informações de Processos) - "
-                                                      "Número de ocorrências maior que o máximo permitido - Máximo 50."));
+  EXPECT_TRUE(Contem(r2040.Gerador.ListaDeAlertas[0],
+                     " ID:/infoProc(Lista de Informações de Processos) - "
+                     "Número de ocorrências maior que o máximo permitido - Máximo 50."));
 
   auto& r2055 = Amostra<TevtAqProd>(eventos, "R-2055");
   while (r2055.infoAquisProd.ideEstabAdquir.detAquis.Count() <= 4)
     r2055.infoAquisProd.ideEstabAdquir.detAquis.New().vlrBruto = 1;
   ASSERT_TRUE(r2055.GerarXML());
   ASSERT_EQ(r2055.Gerador.ListaDeAlertas.size(), 1u);
-  EXPECT_TRUE(Contem(r2055.Gerador.ListaDeAlertas[0], " ID:/detAquis(Lista de Tipos de Comercialização) - "
-                                                      "Número de ocorrências maior que o máximo permitido - Máximo 4."));
+  EXPECT_TRUE(Contem(r2055.Gerador.ListaDeAlertas[0],
+                     " ID:/detAquis(Lista de Tipos de Comercialização) - "
+                     "Número de ocorrências maior que o máximo permitido - Máximo 4."));
 }
 
 // Layout 1.02.00 keeps the processes elsewhere: R-2040 inside the (last) resource detail, R-2050
