@@ -246,6 +246,12 @@ void RollBackLocked(TDbfTable::TImpl& impl, const std::string& tableName) {
   TDbfFile cdx;
   std::string cdxPath = FindSibling(impl.path, ".cdx");
   if (!cdxPath.empty()) cdx.Open(cdxPath, true);
+  if (j.dbfInode != impl.file.Inode() || (cdx.IsOpen() && j.cdxInode && j.cdxInode != cdx.Inode())) {
+    // Left by a table that has since been replaced: it does not describe these files.
+    TDbfFile::Unlink(jp);
+    Log(impl, "Tabela " + tableName + ": diário de gravação de outra versão dos arquivos descartado.");
+    return;
+  }
   for (const auto& g : j.segments) {
     TDbfFile& f = g.file == 0 ? impl.file : cdx;
     if (!f.IsOpen()) continue;
@@ -273,6 +279,8 @@ void Commit(TDbfTable::TImpl& impl, uint32_t recno, const std::string& oldRec, c
   uint64_t recOff = impl.headerLength + static_cast<uint64_t>(recno - 1) * impl.recordLength;
   TJournal j;
   j.dbfSize = oldSize;
+  j.dbfInode = impl.file.Inode();
+  if (impl.index) j.cdxInode = impl.index->File().Inode();
   if (append) {
     j.segments.push_back({0, 0, std::string(reinterpret_cast<const char*>(oldHeader), 32)});
     if (oldSize > recOff)
@@ -306,6 +314,20 @@ void Commit(TDbfTable::TImpl& impl, uint32_t recno, const std::string& oldRec, c
 void RecoverJournal(TDbfTable::TImpl& impl) {
   std::error_code ec;
   if (!std::filesystem::exists(JournalPath(impl.path), ec)) return;
+  if (impl.opt.ReadOnly) {  // the repair needs write access even for a reader
+    impl.file.Open(impl.path, true);
+    impl.opt.ReadOnly = false;
+    try {
+      RecoverJournal(impl);
+    } catch (...) {
+      impl.opt.ReadOnly = true;
+      impl.file.Open(impl.path, false);
+      throw;
+    }
+    impl.opt.ReadOnly = true;
+    impl.file.Open(impl.path, false);
+    return;
+  }
   TLockSet locks;
   TDbfFile cdx;
   std::string cdxPath = FindSibling(impl.path, ".cdx");
@@ -337,6 +359,7 @@ void TDbfTable::Update(uint32_t recno, const std::function<void(TDbfRecord&)>& c
   locks.Take(im.file, RecordLockOffset(im, recno), *this, "registro " + std::to_string(recno));
   TakeWriterLock(im, *this, locks, false);
   RollBackLocked(im, Name());
+  if (im.index) im.index->EnsureCurrent();
   im.ReadHeader();
   uint8_t oldHeader[32];
   std::memcpy(oldHeader, im.hdr, 32);
@@ -361,6 +384,7 @@ uint32_t TDbfTable::Append(const std::function<void(TDbfRecord&)>& fill) {
   locks.Take(im.file, AppendLockOffset(im), *this, "cabeçalho");
   TakeWriterLock(im, *this, locks, true);
   RollBackLocked(im, Name());
+  if (im.index) im.index->EnsureCurrent();
   im.ReadHeader();
   uint8_t oldHeader[32];
   std::memcpy(oldHeader, im.hdr, 32);

@@ -392,3 +392,33 @@ TEST(TItemLoteEventos, IDEventoEDocumentosJuntos) {
 }
 
 }  // namespace
+
+#include "pcnReinfDonoConfiguracoes.h"
+
+namespace {
+
+TEST(TReinfDonoConfiguracoes, EventosLeemAConfiguracaoNoMomentoDaGeracao) {
+  reinf_teste::TFacadeTeste facade;
+  TConfiguracoesReinf cfg;
+  cfg.Geral().VersaoDF = v1_05_00;
+  cfg.Geral().TipoContribuinte = tcOrgaoPublico;
+  cfg.WebServices().Ambiente = taProducao;
+  cfg.Arquivos().SetPathSchemas(reinf_teste::PastaSchemas());
+  TReinfDonoConfiguracoes dono(cfg, facade.ssl);
+  TEventos eventos(&dono);
+  auto& e = eventos.ReinfEventos.R2098().New().evtReabreEvPer;
+  e.ideEvento.ProcEmi = peAplicEmpregador;
+  e.ideEvento.VerProc = "1.0";
+  e.ideEvento.perApur = "2021-05";
+  e.ideContri.NrInsc = "12345678000195";
+  eventos.GerarXMLs();
+  EXPECT_EQ(e.VersaoDF, v1_05_00);
+  EXPECT_EQ(e.Id.substr(0, 17), "ID112345678000195");
+  EXPECT_NE(e.XML().find("evtReabreEvPer/v1_05_00"), std::string::npos);
+  EXPECT_NE(e.XML().find("<tpAmb>1</tpAmb>"), std::string::npos);
+  EXPECT_NE(e.XML().find("<nrInsc>12345678000195</nrInsc>"), std::string::npos);
+  EXPECT_EQ(eventos.TipoContribuinte, tcOrgaoPublico);
+  EXPECT_EQ(facade.ssl.NameSpaceURI, "http://www.reinf.esocial.gov.br/schemas/evtReabreEvPer/v1_05_00");
+}
+
+}  // namespace

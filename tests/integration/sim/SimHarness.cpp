@@ -1,0 +1,461 @@
+#include "SimHarness.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/xmlschemas.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace simtest {
+
+namespace {
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+void WriteFile(const std::string& path, const std::string& data) {
+  std::ofstream out(path, std::ios::binary);
+  out << data;
+}
+std::string NewTempFile(const std::string& suffix) {
+  static std::atomic<int> n{0};
+  return TempDir() + "/f" + std::to_string(getpid()) + "_" + std::to_string(n++) + suffix;
+}
+std::string SimBinary() { return std::string(TAVO_BINARY_DIR) + "/tools/reinf-sim/reinf-sim"; }
+}  // namespace
+
+CmdResult Run(const std::vector<std::string>& argv, const std::string& input) {
+  int in[2], out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(out[1], 2);
+    close(in[1]);
+    close(out[0]);
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  if (!input.empty()) {
+    ssize_t w = write(in[1], input.data(), input.size());
+    (void)w;
+  }
+  close(in[1]);
+  CmdResult r;
+  char buf[8192];
+  ssize_t n;
+  while ((n = read(out[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<std::size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string TempDir() {
+  static std::string dir = [] {
+    std::string d = std::string(TAVO_BINARY_DIR) + "/test-tmp/sim-" + std::to_string(getpid());
+    fs::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+const std::string& CertDir() {
+  static std::string dir = [] {
+    std::string d = std::string(TAVO_BINARY_DIR) + "/test-certs";
+    CmdResult r = Run({std::string(TAVO_SOURCE_DIR) + "/scripts/make-test-certs", d});
+    if (r.exitCode != 0) ADD_FAILURE() << "make-test-certs failed: " << r.out;
+    return d;
+  }();
+  return dir;
+}
+
+std::string Cert(const std::string& file) { return CertDir() + "/" + file; }
+
+std::string SchemasDir() {
+  std::string d = std::string(TAVO_SHARED_DIR) + "/reinf/schemas";
+  if (!fs::exists(d + "/comunicacao")) ADD_FAILURE() << "official schemas not found in " << d;
+  return d;
+}
+
+SimProcess::SimProcess(std::vector<std::string> extraArgs) {
+  std::vector<std::string> argv = {SimBinary(),  "--cert",      Cert("server.crt"), "--key",
+                                   Cert("server.key"), "--client-ca", Cert("ca.crt"),     "--schemas",
+                                   SchemasDir(), "--listen",    "127.0.0.1:0"};
+  argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+  int out[2];
+  if (pipe(out) != 0) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(out[1]);
+  std::string line;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    pollfd p{out[0], POLLIN, 0};
+    if (poll(&p, 1, 200) <= 0) continue;
+    char c;
+    if (read(out[0], &c, 1) != 1) break;
+    line += c;
+  }
+  close(out[0]);
+  const std::string prefix = "listening on https://127.0.0.1:";
+  if (line.rfind(prefix, 0) != 0) {
+    ADD_FAILURE() << "reinf-sim did not start: '" << line << "'";
+    return;
+  }
+  port_ = std::stoi(line.substr(prefix.size()));
+}
+
+SimProcess::~SimProcess() { Stop(); }
+
+int SimProcess::Stop() {
+  if (pid_ <= 0) return -1;
+  kill(pid_, SIGTERM);
+  int status = 0;
+  for (int i = 0; i < 300; ++i) {
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  kill(pid_, SIGKILL);
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+  return -1;
+}
+
+std::string SimProcess::Url(const std::string& path) const {
+  return "https://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+std::string ConsultAction(const std::string& op) { return "http://sped.fazenda.gov.br/ConsultasReinf/" + op; }
+
+HttpResult Post(const SimProcess& sim, const std::string& path, const std::string& action, const std::string& body,
+                const std::string& client, const std::vector<std::string>& extraCurl) {
+  std::string in = NewTempFile(".xml"), out = NewTempFile(".out");
+  WriteFile(in, body);
+  std::vector<std::string> argv = {"curl", "-sS", "--max-time", "60", "--cacert", Cert("ca.crt"), "-o", out,
+                                   "-w", "\nHTTP_CODE=%{http_code}\n", "-H", "Content-Type: text/xml;charset=UTF-8",
+                                   "-H", "SOAPAction: \"" + action + "\"", "--data-binary", "@" + in};
+  if (!client.empty()) {
+    argv.insert(argv.end(), {"--cert", Cert(client + ".crt"), "--key", Cert(client + ".key")});
+  }
+  argv.insert(argv.end(), extraCurl.begin(), extraCurl.end());
+  argv.push_back(sim.Url(path));
+  CmdResult r = Run(argv);
+  HttpResult h;
+  h.curlExit = r.exitCode;
+  auto at = r.out.find("HTTP_CODE=");
+  h.status = at == std::string::npos ? 0 : std::atoi(r.out.c_str() + at + 10);
+  h.body = ReadFile(out);
+  fs::remove(in);
+  fs::remove(out);
+  return h;
+}
+
+HttpResult Admin(const SimProcess& sim, const std::string& fault) {
+  return Post(sim, "/admin/fault", "", fault);
+}
+
+// ---- events -------------------------------------------------------------------------------------------
+
+namespace {
+const std::string kRoot = "http://www.reinf.esocial.gov.br/schemas/";
+const std::string kSigTemplate =
+    "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo><CanonicalizationMethod "
+    "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/><SignatureMethod "
+    "Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256\"/><Reference URI=\"#@ID@\"><Transforms><Transform "
+    "Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/><Transform "
+    "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/></Transforms><DigestMethod "
+    "Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"/><DigestValue/></Reference></SignedInfo><SignatureValue/>"
+    "<KeyInfo><X509Data><X509Certificate/></X509Data></KeyInfo></Signature>";
+
+std::string Wrap(const std::string& ns, const std::string& v, const std::string& evt, const std::string& id,
+                 const std::string& content) {
+  std::string sig = kSigTemplate;
+  sig.replace(sig.find("@ID@"), 4, id);
+  return "<Reinf xmlns=\"" + kRoot + ns + "/" + v + "\"><" + evt + " id=\"" + id + "\">" + content + "</" + evt +
+         ">" + sig + "</Reinf>";
+}
+std::string Ide(const std::string& tpAmb = "2") {
+  return "<tpAmb>" + tpAmb + "</tpAmb><procEmi>1</procEmi><verProc>sim-test</verProc>";
+}
+const std::string kContri = "<ideContri><tpInsc>1</tpInsc><nrInsc>12345678</nrInsc></ideContri>";
+}  // namespace
+
+std::string EventId(int seq) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "ID1123456780000002026121310%04d%05d", seq / 100000 % 10000, seq % 100000);
+  return buf;
+}
+
+std::string R1000(const std::string& id, const std::string& iniValid, const std::string& v,
+                  const std::string& tpAmb) {
+  return Wrap("evtInfoContribuinte", v, "evtInfoContri", id,
+              "<ideEvento>" + Ide(tpAmb) + "</ideEvento>" + kContri +
+                  "<infoContri><inclusao><idePeriodo><iniValid>" + iniValid +
+                  "</iniValid></idePeriodo><infoCadastro><classTrib>99</classTrib><indEscrituracao>1</indEscrituracao>"
+                  "<indDesoneracao>0</indDesoneracao><indAcordoIsenMulta>0</indAcordoIsenMulta><contato><nmCtt>FULANO "
+                  "DE TAL</nmCtt><cpfCtt>12345678909</cpfCtt></contato></infoCadastro></inclusao></infoContri>");
+}
+
+std::string R2010(const std::string& id, const std::string& perApur, const std::string& prestador,
+                  const std::string& base, const std::string& ret, const std::string& nrRecibo, const std::string& v) {
+  std::string retif = nrRecibo.empty() ? "<indRetif>1</indRetif>" : "<indRetif>2</indRetif><nrRecibo>" + nrRecibo + "</nrRecibo>";
+  return Wrap("evtTomadorServicos", v, "evtServTom", id,
+              "<ideEvento>" + retif + "<perApur>" + perApur + "</perApur>" + Ide() + "</ideEvento>" + kContri +
+                  "<infoServTom><ideEstabObra><tpInscEstab>1</tpInscEstab><nrInscEstab>12345678000195</nrInscEstab>"
+                  "<indObra>0</indObra><idePrestServ><cnpjPrestador>" + prestador +
+                  "</cnpjPrestador><vlrTotalBruto>" + base + "</vlrTotalBruto><vlrTotalBaseRet>" + base +
+                  "</vlrTotalBaseRet><vlrTotalRetPrinc>" + ret +
+                  "</vlrTotalRetPrinc><indCPRB>0</indCPRB><nfs><serie>1</serie><numDocto>123</numDocto>"
+                  "<dtEmissaoNF>" + perApur + "-05</dtEmissaoNF><vlrBruto>" + base +
+                  "</vlrBruto><infoTpServ><tpServico>100000001</tpServico><vlrBaseRet>" + base +
+                  "</vlrBaseRet><vlrRetencao>" + ret +
+                  "</vlrRetencao></infoTpServ></nfs></idePrestServ></ideEstabObra></infoServTom>");
+}
+
+std::string R2099(const std::string& id, const std::string& perApur, char servTm, char servPr, const std::string& v) {
+  std::string flags = std::string("<evtServTm>") + servTm + "</evtServTm><evtServPr>" + servPr +
+                      "</evtServPr><evtAssDespRec>N</evtAssDespRec><evtAssDespRep>N</evtAssDespRep><evtComProd>N</"
+                      "evtComProd><evtCPRB>N</evtCPRB>";
+  if (v >= "v1_05_00") flags += "<evtAquis>N</evtAquis>";
+  return Wrap("evtFechamento", v, "evtFechaEvPer", id,
+              "<ideEvento><perApur>" + perApur + "</perApur>" + Ide() + "</ideEvento>" + kContri +
+                  "<ideRespInf><nmResp>FULANO</nmResp><cpfResp>12345678909</cpfResp></ideRespInf><infoFech>" + flags +
+                  "</infoFech>");
+}
+
+std::string R2098(const std::string& id, const std::string& perApur, const std::string& v) {
+  return Wrap("evtReabreEvPer", v, "evtReabreEvPer", id,
+              "<ideEvento><perApur>" + perApur + "</perApur>" + Ide() + "</ideEvento>" + kContri);
+}
+
+std::string R9000(const std::string& id, const std::string& tpEvento, const std::string& nrRecEvt,
+                  const std::string& perApur, const std::string& v) {
+  return Wrap("evtExclusao", v, "evtExclusao", id,
+              "<ideEvento>" + Ide() + "</ideEvento>" + kContri + "<infoExclusao><tpEvento>" + tpEvento +
+                  "</tpEvento><nrRecEvt>" + nrRecEvt + "</nrRecEvt><perApur>" + perApur + "</perApur></infoExclusao>");
+}
+
+std::string Sign(const std::string& unsignedXml, const std::string& key) {
+  // The id attribute of the event element (first child of Reinf) is declared to xmlsec1 by name.
+  auto ns0 = unsignedXml.find("xmlns=\"") + 7;
+  std::string ns = unsignedXml.substr(ns0, unsignedXml.find('"', ns0) - ns0);
+  auto e0 = unsignedXml.find('<', unsignedXml.find('>') + 1) + 1;
+  std::string evt = unsignedXml.substr(e0, unsignedXml.find(' ', e0) - e0);
+  std::string in = NewTempFile(".xml"), out = NewTempFile(".xml");
+  WriteFile(in, unsignedXml);
+  CmdResult r = Run({"xmlsec1", "--sign", "--privkey-pem", Cert(key + ".key") + "," + Cert(key + ".crt"),
+                     "--id-attr:id", ns + ":" + evt, "--output", out, in});
+  std::string signedXml = ReadFile(out);
+  fs::remove(in);
+  fs::remove(out);
+  if (r.exitCode != 0) ADD_FAILURE() << "xmlsec1 --sign failed: " << r.out;
+  if (signedXml.rfind("<?xml", 0) == 0) signedXml = signedXml.substr(signedXml.find("?>") + 2);
+  while (!signedXml.empty() && (signedXml.front() == '\n' || signedXml.front() == '\r')) signedXml.erase(0, 1);
+  while (!signedXml.empty() && (signedXml.back() == '\n' || signedXml.back() == '\r')) signedXml.pop_back();
+  return signedXml;
+}
+
+std::string Batch(const std::vector<Ev>& events, const std::string& v) {
+  std::string s =
+      "<soap:Envelope  xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+      "xmlns:v1=\"http://sped.fazenda.gov.br/\"><soap:Body><v1:ReceberLoteEventos><v1:loteEventos><Reinf xmlns=\"" +
+      kRoot + "envioLoteEventos/" + v + "\"><loteEventos>";
+  for (auto& e : events) s += "<evento id=\"" + e.id + "\">" + e.xml + "</evento>";
+  return s + "</loteEventos></Reinf></v1:loteEventos></v1:ReceberLoteEventos></soap:Body></soap:Envelope>";
+}
+
+std::string ConsultBody(const std::string& op, const std::vector<std::pair<std::string, std::string>>& fields) {
+  std::string s =
+      "<soap:Envelope  xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+      "xmlns:v1=\"http://sped.fazenda.gov.br/\"><soap:Body><v1:" + op + ">";
+  for (auto& [k, v] : fields) s += "<v1:" + k + ">" + v + "</v1:" + k + ">";
+  return s + "</v1:" + op + "></soap:Body></soap:Envelope>";
+}
+
+// ---- answers ------------------------------------------------------------------------------------------
+
+Doc Parse(const std::string& xml) {
+  return Doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "answer.xml", "UTF-8",
+                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+}
+
+xmlNode* FindEl(xmlNode* node, const std::string& local) {
+  for (xmlNode* c = node ? node->children : nullptr; c; c = c->next) {
+    if (c->type != XML_ELEMENT_NODE) continue;
+    if (local == reinterpret_cast<const char*>(c->name)) return c;
+    if (xmlNode* f = FindEl(c, local)) return f;
+  }
+  return nullptr;
+}
+
+std::vector<xmlNode*> FindAll(xmlNode* node, const std::string& local) {
+  std::vector<xmlNode*> r;
+  for (xmlNode* c = node ? node->children : nullptr; c; c = c->next) {
+    if (c->type != XML_ELEMENT_NODE) continue;
+    if (local == reinterpret_cast<const char*>(c->name)) r.push_back(c);
+    auto sub = FindAll(c, local);
+    r.insert(r.end(), sub.begin(), sub.end());
+  }
+  return r;
+}
+
+std::string TextOf(xmlNode* node, const std::string& local) {
+  xmlNode* n = FindEl(node, local);
+  if (!n) return "";
+  xmlChar* c = xmlNodeGetContent(n);
+  std::string r = c ? reinterpret_cast<const char*>(c) : "";
+  xmlFree(c);
+  return r;
+}
+
+Doc NodeDoc(xmlNode* node) {
+  if (!node) return nullptr;
+  Doc d(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
+  xmlDocSetRootElement(d.get(), xmlDocCopyNode(node, d.get(), 1));
+  return d;
+}
+
+Doc ResultDoc(const std::string& soap, const std::string& op) {
+  Doc env = Parse(soap);
+  if (!env) return nullptr;
+  xmlNode* result = FindEl(xmlDocGetRootElement(env.get()), op + "Result");
+  xmlNode* first = nullptr;
+  for (xmlNode* c = result ? result->children : nullptr; c && !first; c = c->next)
+    if (c->type == XML_ELEMENT_NODE) first = c;
+  return NodeDoc(first);
+}
+
+std::string ToXml(xmlDoc* doc) {
+  xmlChar* mem = nullptr;
+  int size = 0;
+  xmlDocDumpMemory(doc, &mem, &size);
+  std::string r(reinterpret_cast<char*>(mem), static_cast<std::size_t>(size));
+  xmlFree(mem);
+  return r;
+}
+
+namespace {
+// Compiled schemas, freed at exit.
+struct SchemaCache {
+  std::mutex mu;
+  std::map<std::string, xmlSchemaPtr> schemas;
+  ~SchemaCache() {
+    for (auto& [k, s] : schemas)
+      if (s) xmlSchemaFree(s);
+  }
+};
+void Collect(void* ctx, xmlError* err) {
+  auto* s = static_cast<std::string*>(ctx);
+  if (err && err->message) *s += err->message;
+}
+}  // namespace
+
+std::string SchemaErrors(xmlDoc* doc, const std::string& version, const std::string& file) {
+  static SchemaCache cache;
+  std::string path = SchemasDir() + "/comunicacao/" + version + "/" + file;
+  std::lock_guard<std::mutex> lock(cache.mu);
+  xmlSchemaPtr& schema = cache.schemas[path];
+  if (!schema) {
+    xmlSchemaParserCtxtPtr p = xmlSchemaNewParserCtxt(path.c_str());
+    schema = xmlSchemaParse(p);
+    xmlSchemaFreeParserCtxt(p);
+    if (!schema) return "schema not loadable: " + path;
+  }
+  std::string errors;
+  xmlSchemaValidCtxtPtr v = xmlSchemaNewValidCtxt(schema);
+  xmlSchemaSetValidStructuredErrors(v, Collect, &errors);
+  int rc = xmlSchemaValidateDoc(v, doc);
+  xmlSchemaFreeValidCtxt(v);
+  return rc == 0 ? "" : (errors.empty() ? "invalid" : errors);
+}
+
+bool VerifiedByXmlsec(xmlDoc* doc, const std::string& idElementNs, const std::string& idElement) {
+  std::string f = NewTempFile(".xml");
+  WriteFile(f, ToXml(doc));
+  // The signature checked is the root's own (answers nest signed R-5001 documents).
+  CmdResult r = Run({"xmlsec1", "--verify", "--trusted-pem", Cert("ca.crt"), "--id-attr:id",
+                     idElementNs + ":" + idElement, "--node-xpath", "/*/*[local-name()='Signature']", f});
+  fs::remove(f);
+  if (r.exitCode != 0) ADD_FAILURE() << r.out;
+  return r.exitCode == 0;
+}
+
+BatchAnswer SendBatch(const SimProcess& sim, const std::vector<Ev>& events, const std::string& v,
+                      const std::string& client) {
+  BatchAnswer a;
+  HttpResult h = Post(sim, kRecepcao, kActionLote, Batch(events, v), client);
+  a.status = h.status;
+  EXPECT_EQ(h.status, 200) << h.body;
+  a.doc = ResultDoc(h.body, "ReceberLoteEventos");
+  if (!a.doc) {
+    ADD_FAILURE() << "no answer document in: " << h.body.substr(0, 500);
+    return a;
+  }
+  xmlNode* root = xmlDocGetRootElement(a.doc.get());
+  EXPECT_EQ(SchemaErrors(a.doc.get(), v, "retornoLoteEventos-" + v + ".xsd"), "");
+  a.cdStatus = TextOf(FindEl(root, "status"), "cdStatus");
+  for (xmlNode* o : FindAll(root, "ocorrencias")) a.batchCodes.push_back(TextOf(o, "codigo"));
+  xmlNode* ret = FindEl(root, "retornoEventos");
+  for (xmlNode* ev = ret ? ret->children : nullptr; ev; ev = ev->next) {
+    if (ev->type != XML_ELEMENT_NODE) continue;
+    EventAnswer e;
+    xmlChar* id = xmlGetProp(ev, reinterpret_cast<const xmlChar*>("id"));
+    e.id = id ? reinterpret_cast<const char*>(id) : "";
+    xmlFree(id);
+    xmlNode* r5001 = nullptr;
+    for (xmlNode* c = ev->children; c && !r5001; c = c->next)
+      if (c->type == XML_ELEMENT_NODE) r5001 = c;
+    e.r5001 = NodeDoc(r5001);
+    e.cdRetorno = TextOf(r5001, "cdRetorno");
+    e.recibo = TextOf(r5001, "nrRecArqBase");
+    e.protocolo = TextOf(r5001, "nrProtEntr");
+    e.perApur = TextOf(r5001, "perApur");
+    xmlNode* estab = FindEl(r5001, "ideEstab");
+    e.estabTpInsc = TextOf(estab, "tpInsc");
+    for (xmlNode* o : FindAll(r5001, "regOcorrs")) {
+      e.codes.push_back(TextOf(o, "codResp"));
+      e.detail += TextOf(o, "codResp") + " (" + TextOf(o, "localErroAviso") + "): " + TextOf(o, "dscResp") + "\n";
+    }
+    a.events.push_back(std::move(e));
+  }
+  return a;
+}
+
+}  // namespace simtest

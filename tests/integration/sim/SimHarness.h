@@ -1,0 +1,117 @@
+// Test harness for reinf-sim: starts the simulator as a process, makes events from templates signed by the
+// xmlsec1 command, posts SOAP requests with the curl command over mutual TLS and reads the answers with
+// libxml2, validating them against the official answer schemas. Nothing of the program's own libraries is
+// used, so the simulator is judged independently.
+#pragma once
+
+#include <libxml/tree.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace simtest {
+
+struct CmdResult {
+  int exitCode = -1;
+  std::string out;
+};
+// Runs argv (no shell), feeding `input`, capturing standard output and error together.
+CmdResult Run(const std::vector<std::string>& argv, const std::string& input = "");
+
+// Folder made by scripts/make-test-certs in the build tree (made once per test program).
+const std::string& CertDir();
+std::string Cert(const std::string& file);
+std::string SchemasDir();
+std::string TempDir();
+
+class SimProcess {
+ public:
+  explicit SimProcess(std::vector<std::string> extraArgs = {});
+  ~SimProcess();
+  SimProcess(const SimProcess&) = delete;
+  SimProcess& operator=(const SimProcess&) = delete;
+  int port() const { return port_; }
+  std::string Url(const std::string& path) const;
+  // SIGTERM and wait; returns the exit status (-1 when it had to be killed).
+  int Stop();
+
+ private:
+  int pid_ = -1;
+  int port_ = 0;
+};
+
+struct HttpResult {
+  int curlExit = -1;
+  int status = 0;
+  std::string body;
+};
+
+const std::string kRecepcao = "/WsREINF/RecepcaoLoteReinf.svc";
+const std::string kConsultas = "/WsREINFConsultas/ConsultasReinf.svc";
+const std::string kActionLote = "http://sped.fazenda.gov.br/RecepcaoLoteReinf/ReceberLoteEventos";
+std::string ConsultAction(const std::string& op);
+
+// POST over mutual TLS with the named client certificate ("empresa", "outra-empresa", "empresa-expirada",
+// "" for none), trusting the test CA.
+HttpResult Post(const SimProcess& sim, const std::string& path, const std::string& action, const std::string& body,
+                const std::string& client = "empresa", const std::vector<std::string>& extraCurl = {});
+HttpResult Admin(const SimProcess& sim, const std::string& fault);
+
+// ---- events -------------------------------------------------------------------------------------------
+std::string EventId(int seq);
+std::string R1000(const std::string& id, const std::string& iniValid, const std::string& v = "v1_05_01",
+                  const std::string& tpAmb = "2");
+std::string R2010(const std::string& id, const std::string& perApur, const std::string& prestador,
+                  const std::string& base, const std::string& ret, const std::string& nrRecibo = "",
+                  const std::string& v = "v1_05_01");
+std::string R2099(const std::string& id, const std::string& perApur, char servTm, char servPr,
+                  const std::string& v = "v1_05_01");
+std::string R2098(const std::string& id, const std::string& perApur, const std::string& v = "v1_05_01");
+std::string R9000(const std::string& id, const std::string& tpEvento, const std::string& nrRecEvt,
+                  const std::string& perApur, const std::string& v = "v1_05_01");
+// Signs an event template with the xmlsec1 command using the named key ("empresa", "outra-empresa").
+std::string Sign(const std::string& unsignedXml, const std::string& key = "empresa");
+struct Ev {
+  std::string id, xml;
+};
+std::string Batch(const std::vector<Ev>& events, const std::string& v = "v1_05_01");
+std::string ConsultBody(const std::string& op, const std::vector<std::pair<std::string, std::string>>& fields);
+
+// ---- answers ------------------------------------------------------------------------------------------
+struct DocFree {
+  void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+};
+using Doc = std::unique_ptr<xmlDoc, DocFree>;
+Doc Parse(const std::string& xml);
+// The element `local` anywhere below node (depth first).
+xmlNode* FindEl(xmlNode* node, const std::string& local);
+std::vector<xmlNode*> FindAll(xmlNode* node, const std::string& local);
+std::string TextOf(xmlNode* node, const std::string& local);
+// The answer document inside <op>Result of a SOAP answer, as its own document.
+Doc ResultDoc(const std::string& soap, const std::string& op);
+Doc NodeDoc(xmlNode* node);
+std::string ToXml(xmlDoc* doc);
+// Validates against an official schema file under comunicacao/<version>/; "" when valid, else the errors.
+std::string SchemaErrors(xmlDoc* doc, const std::string& version, const std::string& file);
+// Verifies the enveloped signature of an answer document with the xmlsec1 command and the test CA.
+bool VerifiedByXmlsec(xmlDoc* doc, const std::string& idElementNs, const std::string& idElement);
+
+struct EventAnswer {
+  std::string id, cdRetorno, recibo, protocolo, perApur, estabTpInsc;
+  std::vector<std::string> codes;
+  std::string detail;  // "code (location): text" of every occurrence, for failure messages
+  Doc r5001;
+};
+struct BatchAnswer {
+  int status = 0;
+  Doc doc;
+  std::string cdStatus;
+  std::vector<std::string> batchCodes;
+  std::vector<EventAnswer> events;
+};
+// Posts the events as one batch and reads the answer (asserting HTTP 200 and a readable answer).
+BatchAnswer SendBatch(const SimProcess& sim, const std::vector<Ev>& events, const std::string& v = "v1_05_01",
+                      const std::string& client = "empresa");
+
+}  // namespace simtest

@@ -1,0 +1,166 @@
+// reinf-sim batch reception: validation, signatures, certificates and the business rules kept in its state,
+// judged through real SOAP requests over mutual TLS with events signed by the xmlsec1 command.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "SimHarness.h"
+
+using namespace simtest;
+
+namespace {
+
+std::string R5001Schema(const std::string& v) {
+  return v == "v1_05_01" ? "retorno5001TotalizadorEvento-v1_05_01.xsd" : "retornoTotalizadorEvento-" + v + ".xsd";
+}
+
+bool Has(const std::vector<std::string>& codes, const std::string& code) {
+  return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+const std::regex kReceipt("[0-9]{1,18}-04-[0-9]{4}-[0-9]{4}-[0-9]{1,18}");
+
+}  // namespace
+
+// The life of periodic events in one open period: R-1000 first, duplicates, rectification and exclusion
+// by receipt, each answer valid and signed.
+TEST(ReinfSimReception, PeriodicEventsFollowTheServiceRules) {
+  SimProcess sim;
+  ASSERT_GT(sim.port(), 0);
+  const std::string prest = "11222333000181";
+
+  // A periodic event before any R-1000 in force.
+  auto early = SendBatch(sim, {{EventId(1), Sign(R2010(EventId(1), "2026-05", prest, "1000,00", "110,00"))}});
+  ASSERT_EQ(early.events.size(), 1u);
+  EXPECT_EQ(early.events[0].cdRetorno, "1");
+  EXPECT_TRUE(Has(early.events[0].codes, "MS1009"));
+
+  // R-1000 accepted: receipt in the real form, R-5001 in the real off-schema shape, answer signed.
+  auto r1000 = SendBatch(sim, {{EventId(2), Sign(R1000(EventId(2), "2026-01"))}});
+  ASSERT_EQ(r1000.events.size(), 1u);
+  EXPECT_EQ(r1000.cdStatus, "0");
+  EXPECT_EQ(r1000.events[0].cdRetorno, "0");
+  EXPECT_TRUE(std::regex_match(r1000.events[0].recibo, kReceipt)) << r1000.events[0].recibo;
+  EXPECT_NE(r1000.events[0].recibo.find("-1000-"), std::string::npos);
+  EXPECT_EQ(r1000.events[0].perApur, "");
+  EXPECT_EQ(r1000.events[0].estabTpInsc, "0");
+  EXPECT_TRUE(VerifiedByXmlsec(r1000.doc.get(), "http://www.reinf.esocial.gov.br/schemas/retornoLoteEventos/v1_05_01",
+                               "retornoLoteEventos"));
+  EXPECT_TRUE(VerifiedByXmlsec(r1000.events[0].r5001.get(), "http://www.reinf.esocial.gov.br/schemas/evtTotal/v1_05_01",
+                               "evtTotal"));
+
+  // The same id again.
+  auto dupId = SendBatch(sim, {{EventId(2), Sign(R1000(EventId(2), "2026-01"))}});
+  EXPECT_TRUE(Has(dupId.events.at(0).codes, "MS0022"));
+
+  // Two R-2010 in one batch: one accepted with its totals, the other for the same key refused.
+  auto r2010 = SendBatch(sim, {{EventId(3), Sign(R2010(EventId(3), "2026-05", prest, "1000,00", "110,00"))},
+                               {EventId(4), Sign(R2010(EventId(4), "2026-05", prest, "50,00", "5,50"))}});
+  ASSERT_EQ(r2010.events.size(), 2u);
+  EXPECT_EQ(r2010.events[0].id, EventId(3));
+  EXPECT_EQ(r2010.events[0].cdRetorno, "0") << r2010.events[0].detail;
+  EXPECT_EQ(SchemaErrors(r2010.events[0].r5001.get(), "v1_05_01", R5001Schema("v1_05_01")), "");
+  xmlNode* rtom = FindEl(xmlDocGetRootElement(r2010.events[0].r5001.get()), "RTom");
+  EXPECT_EQ(TextOf(rtom, "cnpjPrestador"), prest);
+  EXPECT_EQ(TextOf(rtom, "vlrTotalBaseRet"), "1000,00");
+  EXPECT_EQ(TextOf(rtom, "CRTom"), "114106");
+  EXPECT_EQ(TextOf(rtom, "VlrCRTom"), "110,00");
+  EXPECT_EQ(r2010.events[0].perApur, "2026-05");
+  EXPECT_TRUE(Has(r2010.events[1].codes, "MS1089"));
+  const std::string original = r2010.events[0].recibo;
+
+  // Rectification: a wrong receipt is refused, the right one accepted.
+  auto badRetif = SendBatch(sim, {{EventId(5), Sign(R2010(EventId(5), "2026-05", prest, "1,00", "0,11",
+                                                          "99999-04-2010-2605-99999"))}});
+  EXPECT_TRUE(Has(badRetif.events.at(0).codes, "MS1022"));
+  auto retif = SendBatch(sim, {{EventId(6), Sign(R2010(EventId(6), "2026-05", prest, "2000,00", "220,00", original))}});
+  ASSERT_EQ(retif.events.at(0).cdRetorno, "0") << retif.events[0].detail;
+  EXPECT_NE(retif.events[0].recibo, original);
+  // The rectified receipt is no longer active.
+  auto retifAgain = SendBatch(sim, {{EventId(7), Sign(R2010(EventId(7), "2026-05", prest, "3,00", "0,33", original))}});
+  EXPECT_TRUE(Has(retifAgain.events.at(0).codes, "MS1022"));
+
+  // Exclusion by receipt: of another kind refused, of the active one accepted, twice refused.
+  auto wrongKind = SendBatch(sim, {{EventId(8), Sign(R9000(EventId(8), "R-2020", retif.events[0].recibo, "2026-05"))}});
+  EXPECT_TRUE(Has(wrongKind.events.at(0).codes, "MS0033"));
+  auto excl = SendBatch(sim, {{EventId(9), Sign(R9000(EventId(9), "R-2010", retif.events[0].recibo, "2026-05"))}});
+  EXPECT_EQ(excl.events.at(0).cdRetorno, "0") << excl.events[0].detail;
+  auto exclAgain = SendBatch(sim, {{EventId(10), Sign(R9000(EventId(10), "R-2010", retif.events[0].recibo, "2026-05"))}});
+  EXPECT_TRUE(Has(exclAgain.events.at(0).codes, "MS0034"));
+  auto unknown = SendBatch(sim, {{EventId(11), Sign(R9000(EventId(11), "R-2010", "123-04-2010-2605-123", "2026-05"))}});
+  EXPECT_TRUE(Has(unknown.events.at(0).codes, "MS0039"));
+  // After the exclusion the key is free again for an original event.
+  auto again = SendBatch(sim, {{EventId(12), Sign(R2010(EventId(12), "2026-05", prest, "10,00", "1,10"))}});
+  EXPECT_EQ(again.events.at(0).cdRetorno, "0") << again.events[0].detail;
+  EXPECT_EQ(sim.Stop(), 0);
+}
+
+// What the service refuses before any business rule: per event and for the whole batch.
+TEST(ReinfSimReception, RefusesBadSignaturesCertificatesAndStructure) {
+  SimProcess sim;
+  ASSERT_GT(sim.port(), 0);
+  auto ok = SendBatch(sim, {{EventId(20), Sign(R1000(EventId(20), "2026-01"))}});
+  ASSERT_EQ(ok.events.at(0).cdRetorno, "0");
+
+  // A signed event changed afterwards: the digest no longer matches.
+  std::string tampered = Sign(R1000(EventId(21), "2026-02"));
+  tampered.replace(tampered.find("FULANO DE TAL"), 13, "BELTRANO NOVO");
+  // Signed by another company's certificate.
+  std::string otherSigner = Sign(R1000(EventId(22), "2026-03"), "outra-empresa");
+  // Production environment sent to the restricted one.
+  std::string production = Sign(R1000(EventId(23), "2026-04", "v1_05_01", "1"));
+  // Not valid against its schema (period month 13).
+  std::string invalid = Sign(R1000(EventId(24), "2026-13"));
+  // Without any signature.
+  std::string unsignedEvent = R1000(EventId(25), "2026-05");
+  unsignedEvent.erase(unsignedEvent.find("<Signature"), unsignedEvent.find("</Reinf>") - unsignedEvent.find("<Signature"));
+
+  auto a = SendBatch(sim, {{EventId(21), tampered},
+                           {EventId(22), otherSigner},
+                           {EventId(23), production},
+                           {EventId(24), invalid},
+                           {EventId(25), unsignedEvent}});
+  ASSERT_EQ(a.events.size(), 5u);
+  EXPECT_EQ(a.cdStatus, "0");
+  EXPECT_TRUE(Has(a.events[0].codes, "MS0003"));
+  EXPECT_TRUE(Has(a.events[1].codes, "MS0015"));
+  EXPECT_TRUE(Has(a.events[2].codes, "MS0038"));
+  EXPECT_TRUE(Has(a.events[3].codes, "MS0030"));
+  EXPECT_TRUE(Has(a.events[4].codes, "MS0030"));
+  for (auto& e : a.events) EXPECT_EQ(e.cdRetorno, "1") << e.id;
+
+  // The transmitting certificate of another company: the event is refused for its contributor.
+  auto other = SendBatch(sim, {{EventId(26), Sign(R1000(EventId(26), "2026-06"))}}, "v1_05_01", "outra-empresa");
+  EXPECT_TRUE(Has(other.events.at(0).codes, "MS0015"));
+  // An expired transmitting certificate: the whole batch is refused.
+  auto expired = SendBatch(sim, {{EventId(27), Sign(R1000(EventId(27), "2026-07"))}}, "v1_05_01", "empresa-expirada");
+  EXPECT_EQ(expired.cdStatus, "1");
+  EXPECT_TRUE(expired.events.empty());
+  EXPECT_TRUE(Has(expired.batchCodes, "MS0006"));
+  // A batch that breaks its own schema (two events with one id) is refused as a whole.
+  std::string ev = Sign(R1000(EventId(28), "2026-08"));
+  auto twice = SendBatch(sim, {{EventId(28), ev}, {EventId(28), ev}});
+  EXPECT_EQ(twice.cdStatus, "1");
+  EXPECT_TRUE(Has(twice.batchCodes, "MS0030"));
+  // An old layout version is refused with the version message.
+  HttpResult old = Post(sim, kRecepcao, kActionLote, Batch({{EventId(29), ev}}, "v1_03_02"));
+  EXPECT_EQ(old.status, 200);
+  EXPECT_NE(old.body.find("MS0092"), std::string::npos);
+}
+
+// Layout 1.04.00 answers in its own namespace and shape; with --strict-answers the R-5001 of a table
+// event is valid against its schema.
+TEST(ReinfSimReception, AnswersInTheLayoutVersionOfTheBatch) {
+  SimProcess sim({"--strict-answers"});
+  ASSERT_GT(sim.port(), 0);
+  auto a = SendBatch(sim, {{EventId(30), Sign(R1000(EventId(30), "2026-01", "v1_04_00"))}}, "v1_04_00");
+  ASSERT_EQ(a.events.size(), 1u);
+  EXPECT_EQ(a.events[0].cdRetorno, "0");
+  EXPECT_EQ(a.events[0].perApur, "2026-01");
+  xmlNode* root = xmlDocGetRootElement(a.events[0].r5001.get());
+  EXPECT_STREQ(reinterpret_cast<const char*>(root->ns->href), "http://www.reinf.esocial.gov.br/schemas/evtTotal/v1_04_00");
+  EXPECT_EQ(SchemaErrors(a.events[0].r5001.get(), "v1_04_00", R5001Schema("v1_04_00")), "");
+  // An event of another version inside a 1.04.00 batch.
+  auto mixed = SendBatch(sim, {{EventId(31), Sign(R1000(EventId(31), "2026-02"))}}, "v1_04_00");
+  EXPECT_TRUE(Has(mixed.events.at(0).codes, "MS0036"));
+}

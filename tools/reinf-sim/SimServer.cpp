@@ -1,0 +1,435 @@
+#include "SimServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <openssl/crypto.h>
+#include <openssl/err.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "SimCert.h"
+#include "SimUtil.h"
+#include "SimXml.h"
+
+namespace sim {
+
+namespace {
+const char* kSoapNs = "http://schemas.xmlsoap.org/soap/envelope/";
+const char* kSpedNs = "http://sped.fazenda.gov.br/";
+const std::string kActionRoot = "http://sped.fazenda.gov.br/";
+const std::size_t kMaxHeader = 64 * 1024;
+const std::size_t kMaxBody = 64 * 1024 * 1024;
+const int kIdleMs = 30000;
+const int kMaxConnections = 64;
+
+int VerifyAllowExpired(int ok, X509_STORE_CTX* ctx) {
+  // An expired client certificate is let through TLS and refused by the service with its own message.
+  if (!ok && X509_STORE_CTX_get_error(ctx) == X509_V_ERR_CERT_HAS_EXPIRED) return 1;
+  return ok;
+}
+
+bool WriteAll(SSL* ssl, const std::string& data) {
+  std::size_t off = 0;
+  while (off < data.size()) {
+    int n = SSL_write(ssl, data.data() + off, static_cast<int>(std::min<std::size_t>(data.size() - off, 1 << 20)));
+    if (n <= 0) return false;
+    off += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void Reset(int fd) {
+  linger l{1, 0};
+  setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+}
+
+std::string SoapFault(const std::string& code, const std::string& text, bool addressingCode) {
+  std::string r = std::string("<s:Envelope xmlns:s=\"") + kSoapNs + "\"><s:Body><s:Fault>";
+  if (addressingCode)
+    r += "<faultcode xmlns:a=\"http://schemas.microsoft.com/ws/2005/05/addressing/none\">" + code + "</faultcode>";
+  else
+    r += "<faultcode xmlns:a=\"http://schemas.microsoft.com/net/2005/12/windowscommunicationfoundation/dispatcher\">" +
+         code + "</faultcode>";
+  r += "<faultstring xml:lang=\"en-US\">" + Esc(text) + "</faultstring></s:Fault></s:Body></s:Envelope>";
+  return r;
+}
+
+std::string ActionFault(const std::string& action) {
+  return SoapFault("a:ActionNotSupported",
+                   "The message with Action '" + action +
+                       "' cannot be processed at the receiver, due to a ContractFilter mismatch at the "
+                       "EndpointDispatcher. This may be because of either a contract mismatch (mismatched Actions "
+                       "between sender and receiver) or a binding/security mismatch between the sender and the "
+                       "receiver.  Check that sender and receiver have the same contract and the same binding "
+                       "(including security requirements, e.g. Message, Transport, None).",
+                   true);
+}
+
+std::string InternalFault() {
+  return SoapFault("a:InternalServiceFault",
+                   "The server was unable to process the request due to an internal error.  For more information "
+                   "about the error, either turn on IncludeExceptionDetailInFaults (either from ServiceBehaviorAttribute "
+                   "or from the <serviceDebug> configuration behavior) on the server in order to send the exception "
+                   "information back to the client, or turn on tracing as per the Microsoft .NET Framework SDK "
+                   "documentation and inspect the server trace logs.",
+                   false);
+}
+
+std::string Envelope(const std::string& op, const std::string& result) {
+  return std::string("<s:Envelope xmlns:s=\"") + kSoapNs +
+         "\"><s:Body xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+         "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><" +
+         op + "Response xmlns=\"" + kSpedNs + "\"><" + op + "Result>" + result + "</" + op + "Result></" + op +
+         "Response></s:Body></s:Envelope>";
+}
+
+std::string StatusText(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 413: return "Request Entity Too Large";
+    case 415: return "Cannot process the message because the content type was not the expected type 'text/xml; charset=utf-8'.";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+  }
+}
+
+std::string HttpResponse(int status, const std::string& contentType, const std::string& body, bool keepAlive,
+                         std::size_t declaredLength) {
+  std::string h = "HTTP/1.1 " + std::to_string(status) + " " + StatusText(status) + "\r\n";
+  if (!contentType.empty()) h += "Content-Type: " + contentType + "\r\n";
+  h += "Content-Length: " + std::to_string(declaredLength) + "\r\n";
+  h += "Server: Microsoft-IIS/10.0\r\n";
+  h += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
+  h += "\r\n";
+  return h + body;
+}
+
+const std::set<std::string> kReciboKinds = {"1000", "1070", "2010", "2020", "2030", "2040",
+                                            "2050", "2055", "2060", "2098", "2099", "3010"};
+}  // namespace
+
+struct Server::Request {
+  std::string method, target, version;
+  std::map<std::string, std::string> headers;  // names in lower case
+  std::string body;
+  std::string buffer;  // bytes read past the current request (pipelining)
+  ClientInfo client;
+};
+
+Server::Server(ServerConfig cfg, Service& service, FaultQueue& faults)
+    : cfg_(std::move(cfg)), service_(service), faults_(faults) {}
+
+Server::~Server() {
+  if (listenFd_ >= 0) close(listenFd_);
+  if (ctx_) SSL_CTX_free(ctx_);
+  if (wrongCtx_) SSL_CTX_free(wrongCtx_);
+}
+
+SSL_CTX* Server::MakeContext(const std::string& cert, const std::string& key, std::string* error) {
+  SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+  SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+  if (SSL_CTX_use_certificate_chain_file(ctx, cert.c_str()) != 1 ||
+      SSL_CTX_use_PrivateKey_file(ctx, key.c_str(), SSL_FILETYPE_PEM) != 1 || SSL_CTX_check_private_key(ctx) != 1) {
+    *error = "certificado ou chave do servidor ilegível: " + cert + ", " + key;
+    SSL_CTX_free(ctx);
+    return nullptr;
+  }
+  if (SSL_CTX_load_verify_locations(ctx, cfg_.clientCa.c_str(), nullptr) != 1) {
+    *error = "AC de clientes ilegível: " + cfg_.clientCa;
+    SSL_CTX_free(ctx);
+    return nullptr;
+  }
+  SSL_CTX_set_client_CA_list(ctx, SSL_load_client_CA_file(cfg_.clientCa.c_str()));
+  SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, VerifyAllowExpired);
+  static const unsigned char sid[] = "reinf-sim";
+  SSL_CTX_set_session_id_context(ctx, sid, sizeof sid - 1);
+  return ctx;
+}
+
+bool Server::Start(std::string* error) {
+  ctx_ = MakeContext(cfg_.cert, cfg_.key, error);
+  if (!ctx_) return false;
+  if (!cfg_.wrongCert.empty()) {
+    wrongCtx_ = MakeContext(cfg_.wrongCert, cfg_.wrongKey, error);
+    if (!wrongCtx_) return false;
+  }
+  listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int one = 1;
+  setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(cfg_.port));
+  if (inet_pton(AF_INET, cfg_.host.c_str(), &addr.sin_addr) != 1 ||
+      (ntohl(addr.sin_addr.s_addr) >> 24) != 127) {
+    *error = "endereço de escuta deve ser de loopback (127.x.x.x): " + cfg_.host;
+    return false;
+  }
+  if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listenFd_, 64) != 0) {
+    *error = "não foi possível escutar em " + cfg_.host + ":" + std::to_string(cfg_.port) + ": " + std::strerror(errno);
+    return false;
+  }
+  socklen_t len = sizeof addr;
+  getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
+  port_ = ntohs(addr.sin_port);
+  return true;
+}
+
+void Server::Run(const std::atomic<bool>& stop) {
+  stop_ = &stop;
+  while (!stop.load()) {
+    pollfd p{listenFd_, POLLIN, 0};
+    int r = poll(&p, 1, 200);
+    if (r <= 0) continue;
+    int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      if (active_ >= kMaxConnections) {
+        close(fd);
+        continue;
+      }
+      ++active_;
+    }
+    bool wrong = wrongCtx_ && faults_.Take(true).has_value();
+    std::thread([this, fd, wrong] {
+      Connection(fd, wrong);
+      // Free OpenSSL's per-thread state now: the process may end as soon as the count drops, before
+      // the thread's own exit handlers would run.
+      OPENSSL_thread_stop();
+      std::lock_guard<std::mutex> lock(mu_);
+      --active_;
+      done_.notify_all();
+    }).detach();
+  }
+  close(listenFd_);
+  listenFd_ = -1;
+  std::unique_lock<std::mutex> lock(mu_);
+  done_.wait_for(lock, std::chrono::seconds(10), [this] { return active_ == 0; });
+}
+
+void Server::Connection(int fd, bool wrongCert) {
+  timeval tv{10, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+  int one = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  SSL* ssl = SSL_new(wrongCert ? wrongCtx_ : ctx_);
+  SSL_set_fd(ssl, fd);
+  bool reset = false;
+  if (SSL_accept(ssl) == 1) {
+    Request req;
+    X509* peer = SSL_get1_peer_certificate(ssl);
+    if (peer) {
+      req.client.cnpj = CertCnpj(peer);
+      req.client.expired = X509_cmp_current_time(X509_get0_notAfter(peer)) < 0;
+      X509_free(peer);
+    }
+    bool keepAlive = true;
+    while (keepAlive && !stop_->load()) {
+      if (!ReadRequest(ssl, fd, req)) break;
+      Handle(ssl, fd, req, &keepAlive);
+      if (!keepAlive && req.method == "RESET") reset = true;
+    }
+  } else if (cfg_.verbose) {
+    std::cerr << "reinf-sim: TLS recusado: " << ERR_reason_error_string(ERR_peek_last_error()) << "\n";
+  }
+  ERR_clear_error();
+  if (reset) {
+    Reset(fd);
+  } else {
+    SSL_shutdown(ssl);
+  }
+  SSL_free(ssl);
+  close(fd);
+}
+
+bool Server::ReadRequest(SSL* ssl, int fd, Request& req) {
+  std::string& buf = req.buffer;
+  auto readMore = [&]() -> bool {
+    int waited = 0;
+    while (SSL_pending(ssl) == 0) {
+      pollfd p{fd, POLLIN, 0};
+      int r = poll(&p, 1, 250);
+      if (r > 0) break;
+      if (r < 0 || stop_->load()) return false;
+      waited += 250;
+      if (waited >= kIdleMs) return false;
+    }
+    char chunk[16384];
+    int n = SSL_read(ssl, chunk, sizeof chunk);
+    if (n <= 0) return false;
+    buf.append(chunk, static_cast<std::size_t>(n));
+    return true;
+  };
+  std::size_t end;
+  while ((end = buf.find("\r\n\r\n")) == std::string::npos) {
+    if (buf.size() > kMaxHeader || !readMore()) return false;
+  }
+  std::string head = buf.substr(0, end);
+  buf.erase(0, end + 4);
+  req.headers.clear();
+  req.body.clear();
+  auto lineEnd = head.find("\r\n");
+  std::string first = head.substr(0, lineEnd);
+  auto s1 = first.find(' '), s2 = first.rfind(' ');
+  if (s1 == std::string::npos || s2 == s1) return false;
+  req.method = first.substr(0, s1);
+  req.target = first.substr(s1 + 1, s2 - s1 - 1);
+  req.version = first.substr(s2 + 1);
+  std::size_t pos = lineEnd == std::string::npos ? head.size() : lineEnd + 2;
+  while (pos < head.size()) {
+    auto e = head.find("\r\n", pos);
+    std::string line = head.substr(pos, e == std::string::npos ? std::string::npos : e - pos);
+    pos = e == std::string::npos ? head.size() : e + 2;
+    auto colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    req.headers[ToLower(Trim(line.substr(0, colon)))] = Trim(line.substr(colon + 1));
+  }
+  if (ToLower(req.headers["expect"]) == "100-continue") WriteAll(ssl, "HTTP/1.1 100 Continue\r\n\r\n");
+  if (ToLower(req.headers["transfer-encoding"]).find("chunked") != std::string::npos) {
+    while (true) {
+      std::size_t le;
+      while ((le = buf.find("\r\n")) == std::string::npos)
+        if (!readMore()) return false;
+      std::size_t size = std::strtoul(buf.substr(0, le).c_str(), nullptr, 16);
+      buf.erase(0, le + 2);
+      if (req.body.size() + size > kMaxBody) return false;
+      while (buf.size() < size + 2)
+        if (!readMore()) return false;
+      req.body.append(buf, 0, size);
+      buf.erase(0, size + 2);
+      if (size == 0) break;
+    }
+    return true;
+  }
+  std::size_t length = 0;
+  if (req.headers.count("content-length")) {
+    length = std::strtoull(req.headers["content-length"].c_str(), nullptr, 10);
+    if (length > kMaxBody) return false;
+  }
+  while (buf.size() < length)
+    if (!readMore()) return false;
+  req.body = buf.substr(0, length);
+  buf.erase(0, length);
+  return true;
+}
+
+void Server::Handle(SSL* ssl, int fd, Request& req, bool* keepAlive) {
+  (void)fd;
+  *keepAlive = req.version == "HTTP/1.1" && ToLower(req.headers["connection"]) != "close";
+  std::string path = req.target.substr(0, req.target.find('?'));
+  std::string lpath = ToLower(path);
+  auto send = [&](int status, const std::string& type, const std::string& body) {
+    WriteAll(ssl, HttpResponse(status, type, body, *keepAlive, body.size()));
+  };
+  const std::string xmlType = "text/xml; charset=utf-8";
+
+  if (lpath == "/admin/fault") {
+    if (req.method == "GET") return send(200, "text/plain", faults_.List());
+    std::string body = Trim(req.body);
+    if (body == "clear" || req.method == "DELETE") {
+      faults_.Clear();
+      return send(200, "text/plain", "ok\n");
+    }
+    std::string err;
+    auto f = ParseFault(body, 1, &err);
+    if (!f) return send(400, "text/plain", err + "\n");
+    if (f->kind == FaultKind::WrongCert && !wrongCtx_) return send(400, "text/plain", "sem --wrong-cert\n");
+    faults_.Add(*f);
+    return send(200, "text/plain", "ok\n");
+  }
+
+  bool recepcao = lpath == "/wsreinf/recepcaolotereinf.svc";
+  bool consultas = lpath == "/wsreinfconsultas/consultasreinf.svc";
+  std::string action = req.headers["soapaction"];
+  if (action.size() >= 2 && action.front() == '"' && action.back() == '"') action = action.substr(1, action.size() - 2);
+  if (cfg_.verbose) std::cerr << "reinf-sim: " << req.method << " " << path << " " << action << "\n";
+
+  std::optional<Fault> fault = faults_.Take(false);
+  if (fault && fault->kind == FaultKind::Delay) {
+    for (int waited = 0; waited < fault->arg && !stop_->load(); waited += 50)
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::min(50, fault->arg - waited)));
+    fault.reset();
+  }
+  if (fault && fault->kind == FaultKind::ResetBefore) {
+    *keepAlive = false;
+    req.method = "RESET";
+    return;
+  }
+  if (fault && fault->kind == FaultKind::Http500) return send(500, xmlType, InternalFault());
+  if (fault && fault->kind == FaultKind::Empty) return send(200, xmlType, "");
+
+  std::string op;
+  if (recepcao && action == kActionRoot + "RecepcaoLoteReinf/ReceberLoteEventos") op = "ReceberLoteEventos";
+  if (consultas && action.rfind(kActionRoot + "ConsultasReinf/", 0) == 0) {
+    std::string name = action.substr(kActionRoot.size() + std::string("ConsultasReinf/").size());
+    if (name == "ConsultaInformacoesConsolidadas" || name == "ConsultaResultadoFechamento2099") op = name;
+    if (name.rfind("ConsultaReciboEvento", 0) == 0 && kReciboKinds.count(name.substr(20))) op = name;
+  }
+  if (req.method != "POST" || (!recepcao && !consultas) || op.empty()) {
+    *keepAlive = false;
+    return send(500, xmlType, ActionFault(action));
+  }
+  if (ToLower(req.headers["content-type"]).rfind("text/xml", 0) != 0) {
+    *keepAlive = false;
+    return send(415, "", "");
+  }
+
+  std::string answer;
+  int status = 200;
+  try {
+    std::string err;
+    Doc doc = ParseOutside(req.body, &err);
+    xmlNode* env = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    xmlNode* body = env && Local(env) == "Envelope" && NsHref(env) == kSoapNs ? Child(env, "Body") : nullptr;
+    xmlNode* opNode = FirstElement(body);
+    if (!doc) {
+      status = 400;
+      *keepAlive = false;
+    } else if (!opNode || Local(opNode) != op || NsHref(opNode) != kSpedNs) {
+      status = 500;
+      answer = SoapFault("a:DeserializationFailed",
+                         "The formatter threw an exception while trying to deserialize the message: the body "
+                         "element does not match the operation " + op + ".",
+                         false);
+    } else if (op == "ReceberLoteEventos") {
+      xmlNode* lote = Child(opNode, "loteEventos");
+      answer = Envelope(op, service_.ReceberLoteEventos(lote ? lote : opNode, req.client));
+    } else if (op == "ConsultaInformacoesConsolidadas" || op == "ConsultaResultadoFechamento2099") {
+      answer = Envelope(op, service_.ConsultaFechamento(opNode, op == "ConsultaResultadoFechamento2099", req.client));
+    } else {
+      answer = Envelope(op, service_.ConsultaReciboEvento(opNode, op.substr(20), req.client));
+    }
+  } catch (const std::exception& e) {
+    if (cfg_.verbose) std::cerr << "reinf-sim: erro interno: " << e.what() << "\n";
+    status = 500;
+    answer = InternalFault();
+  }
+
+  if (fault && fault->kind == FaultKind::Malformed && status == 200) {
+    // The start of the real answer, then text that is no XML at all.
+    answer = answer.substr(0, answer.size() / 2) + "<<&&>> resposta corrompida";
+  }
+  if (fault && (fault->kind == FaultKind::Truncated || fault->kind == FaultKind::ResetMiddle)) {
+    std::string full = HttpResponse(status, xmlType, answer, false, answer.size());
+    std::string half = full.substr(0, full.size() - answer.size() / 2);
+    WriteAll(ssl, half);
+    *keepAlive = false;
+    if (fault->kind == FaultKind::ResetMiddle) req.method = "RESET";
+    return;
+  }
+  send(status, status == 400 ? "" : xmlType, answer);
+}
+
+}  // namespace sim

@@ -1,0 +1,54 @@
+// The HTTPS side of the simulator: mutual TLS on loopback (OpenSSL), HTTP/1.1 with keep-alive, SOAP 1.1
+// routing to the service's operations at the real paths, SOAP faults, fault injection and the admin path.
+#pragma once
+
+#include <openssl/ssl.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+
+#include "SimFaults.h"
+#include "SimService.h"
+
+namespace sim {
+
+struct ServerConfig {
+  std::string host = "127.0.0.1";
+  int port = 0;
+  std::string cert, key, clientCa, wrongCert, wrongKey;
+  bool verbose = false;
+};
+
+class Server {
+ public:
+  Server(ServerConfig cfg, Service& service, FaultQueue& faults);
+  ~Server();
+  // Binds and prepares TLS; the port actually bound is port() afterwards.
+  bool Start(std::string* error);
+  int port() const { return port_; }
+  // Serves until stop is set; then waits (bounded) for open connections to finish.
+  void Run(const std::atomic<bool>& stop);
+
+ private:
+  struct Request;
+  void Connection(int fd, bool wrongCert);
+  bool ReadRequest(SSL* ssl, int fd, Request& req);
+  void Handle(SSL* ssl, int fd, Request& req, bool* keepAlive);
+  SSL_CTX* MakeContext(const std::string& cert, const std::string& key, std::string* error);
+
+  ServerConfig cfg_;
+  Service& service_;
+  FaultQueue& faults_;
+  SSL_CTX* ctx_ = nullptr;
+  SSL_CTX* wrongCtx_ = nullptr;
+  int listenFd_ = -1;
+  int port_ = 0;
+  const std::atomic<bool>* stop_ = nullptr;
+  std::mutex mu_;
+  std::condition_variable done_;
+  int active_ = 0;
+};
+
+}  // namespace sim

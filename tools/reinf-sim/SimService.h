@@ -1,0 +1,110 @@
+// The simulated EFD-Reinf service itself: reception of a batch (validation, signature, certificate and
+// business rules against the persistent state) and the consultations, producing the answer documents in the
+// shape of each layout version, signed by the service certificate.
+#pragma once
+
+#include <libxml/tree.h>
+#include <openssl/x509.h>
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "SimDsig.h"
+#include "SimState.h"
+#include "SimXml.h"
+
+namespace sim {
+
+struct ServiceConfig {
+  // Answer the R-5001 of table events as the real service does: empty perApur and a bare ideEstab/tpInsc 0.
+  bool offSchemaTableAnswers = true;
+  // How long an asynchronous closing (R-2099 from layout 1.05.00) stays "em processamento".
+  int closingDelayMs = 3000;
+};
+
+// What the TLS layer learnt about the client.
+struct ClientInfo {
+  std::string cnpj;  // 14 digits from the client certificate, empty when it has none
+  bool expired = false;
+};
+
+// One occurrence of an answer (MS code and text).
+struct Ocorrencia {
+  std::string codigo, descricao, local;
+};
+
+// Totals an event implies, in the R-5001 form; merged per period into the R-5011.
+struct CrValor {
+  std::string cr;
+  std::int64_t valor = 0, susp = 0;
+};
+struct Totals {
+  std::string estabTp, estabNr;
+  bool hasRTom = false;
+  std::string cnpjPrestador, cno;
+  std::int64_t tomBase = 0;
+  std::vector<CrValor> tomCr;
+  bool hasRPrest = false;
+  std::string tpInscTomador, nrInscTomador;
+  std::int64_t prBase = 0, prRetPrinc = 0, prRetAdic = 0, prNRetPrinc = 0, prNRetAdic = 0;
+  struct RepAD {
+    std::string cnpj;
+    std::int64_t rep = 0;
+    CrValor cr;
+  };
+  std::vector<RepAD> repAD;
+  std::vector<CrValor> coml, aquis, cprb;
+  bool hasEsp = false;
+  std::int64_t espReceita = 0;
+  CrValor esp;
+  bool AnyValue() const;
+};
+
+class Service {
+ public:
+  Service(SchemaRegistry& schemas, State& state, const AnswerSigner& signer, X509_STORE* trust, ServiceConfig cfg);
+
+  // The content of ReceberLoteEventosResult for the loteEventos element of the request.
+  std::string ReceberLoteEventos(xmlNode* loteEventos, const ClientInfo& client);
+  // ConsultaInformacoesConsolidadas / ConsultaResultadoFechamento2099: the R-5011 of a closing.
+  std::string ConsultaFechamento(xmlNode* operation, bool resultadoFechamento2099, const ClientInfo& client);
+  // ConsultaReciboEvento{N}: the receipt list.
+  std::string ConsultaReciboEvento(xmlNode* operation, const std::string& n, const ClientInfo& client);
+
+  static Totals ComputeTotals(xmlNode* evt, const std::string& tp, const std::string& versao);
+
+ private:
+  struct Item;
+  void CheckEvent(Item& item, const std::string& versao, const ClientInfo& client, std::size_t batchSize);
+  void ApplyRules(Item& item, const std::string& versao, std::size_t batchSize);
+  bool InForce(const std::string& root, const std::string& period);
+  std::string NewReceipt(const std::string& tp);
+  std::string NewProtocol();
+  std::string BuildR5001(const Item& item, const std::string& versao, const ClientInfo& client);
+  std::string BuildR5011(const std::string& versao, const std::string& perApur, const std::string& root,
+                         const std::string& cdRetorno, const std::string& descRetorno,
+                         const std::vector<Ocorrencia>& ocorrs, const std::string& protocolo,
+                         const std::string& dhProcess, const std::string& idEv, const std::string& hash,
+                         const std::string& recibo, bool withTotals);
+  std::string BatchError(const std::string& versao, const ClientInfo& client, const std::vector<Ocorrencia>& o);
+  // Parses an unsigned answer document, signs it over the element carrying the id, returns it without
+  // the XML declaration.
+  std::string SignDocument(const std::string& xml, const char* signedLocal);
+
+  SchemaRegistry& schemas_;
+  State& state_;
+  const AnswerSigner& signer_;
+  X509_STORE* trust_;
+  ServiceConfig cfg_;
+  std::mutex mu_;
+};
+
+// The event kind ("2010") of an event element's local name ("evtServTom"); empty when unknown.
+std::string EventKind(const std::string& local);
+// "v1_05_01" from a Reinf namespace; empty when the namespace is not one.
+std::string VersionOf(const std::string& ns, std::string* name = nullptr);
+
+}  // namespace sim

@@ -1,0 +1,231 @@
+#include "SimState.h"
+
+#include <stdexcept>
+
+namespace sim {
+
+namespace {
+const char* kSchema = R"SQL(
+PRAGMA journal_mode=WAL;
+PRAGMA synchronous=NORMAL;
+CREATE TABLE IF NOT EXISTS events(
+  id TEXT PRIMARY KEY, nrInsc TEXT, tp TEXT, perApur TEXT, chave TEXT, recibo TEXT, protocolo TEXT,
+  situacao INTEGER, recebido TEXT, iniValid TEXT, fimValid TEXT, tpProc TEXT, nrProc TEXT, xml TEXT, versao TEXT);
+CREATE INDEX IF NOT EXISTS events_recibo ON events(recibo);
+CREATE INDEX IF NOT EXISTS events_key ON events(nrInsc, tp, chave);
+CREATE INDEX IF NOT EXISTS events_period ON events(nrInsc, perApur);
+CREATE TABLE IF NOT EXISTS validities(tp TEXT, nrInsc TEXT, chave TEXT, iniValid TEXT, fimValid TEXT);
+CREATE TABLE IF NOT EXISTS closings(
+  protocolo TEXT PRIMARY KEY, nrInsc TEXT, perApur TEXT, recibo TEXT, eventId TEXT, estado TEXT, versao TEXT,
+  r5011 TEXT, dhProcess TEXT, hash TEXT, readyAt INTEGER);
+CREATE TABLE IF NOT EXISTS counters(name TEXT PRIMARY KEY, value INTEGER);
+)SQL";
+const char* kEventCols =
+    "id, nrInsc, tp, perApur, chave, recibo, protocolo, situacao, recebido, iniValid, fimValid, tpProc, nrProc, xml, "
+    "versao";
+}  // namespace
+
+bool State::Open(const std::string& path, std::string* error) {
+  if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) {
+    *error = "não foi possível abrir o estado " + path + ": " + sqlite3_errmsg(db_);
+    return false;
+  }
+  sqlite3_busy_timeout(db_, 5000);
+  char* msg = nullptr;
+  if (sqlite3_exec(db_, kSchema, nullptr, nullptr, &msg) != SQLITE_OK) {
+    *error = std::string("estado inválido: ") + (msg ? msg : "?");
+    sqlite3_free(msg);
+    return false;
+  }
+  return true;
+}
+
+State::~State() {
+  if (db_) sqlite3_close(db_);
+}
+
+std::vector<Row> State::Query(const char* sql, const std::vector<std::string>& params) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK)
+    throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db_));
+  for (std::size_t i = 0; i < params.size(); ++i)
+    sqlite3_bind_text(st, static_cast<int>(i + 1), params[i].c_str(), static_cast<int>(params[i].size()),
+                      SQLITE_TRANSIENT);
+  std::vector<Row> rows;
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    Row r;
+    int n = sqlite3_column_count(st);
+    for (int c = 0; c < n; ++c) {
+      const unsigned char* t = sqlite3_column_text(st, c);
+      r.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+    }
+    rows.push_back(std::move(r));
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db_));
+  return rows;
+}
+
+void State::Exec(const char* sql, const std::vector<std::string>& params) { Query(sql, params); }
+
+bool State::Begin() { return sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool State::Commit() { return sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK; }
+void State::Rollback() { sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr); }
+
+long long State::Next(const std::string& counter, long long first) {
+  auto rows = Query("SELECT value FROM counters WHERE name = ?1", {counter});
+  long long v = rows.empty() ? first : std::stoll(rows[0][0]) + 1;
+  Exec("INSERT OR REPLACE INTO counters(name, value) VALUES(?1, ?2)", {counter, std::to_string(v)});
+  return v;
+}
+
+EventRow State::ToEvent(const Row& r) {
+  EventRow e;
+  e.id = r[0];
+  e.nrInsc = r[1];
+  e.tp = r[2];
+  e.perApur = r[3];
+  e.chave = r[4];
+  e.recibo = r[5];
+  e.protocolo = r[6];
+  e.situacao = r[7].empty() ? 0 : std::stoi(r[7]);
+  e.recebido = r[8];
+  e.iniValid = r[9];
+  e.fimValid = r[10];
+  e.tpProc = r[11];
+  e.nrProc = r[12];
+  e.xml = r[13];
+  e.versao = r[14];
+  return e;
+}
+
+bool State::EventIdExists(const std::string& id) {
+  return !Query("SELECT 1 FROM events WHERE id = ?1", {id}).empty();
+}
+
+std::optional<EventRow> State::EventByReceipt(const std::string& recibo) {
+  auto rows = Query((std::string("SELECT ") + kEventCols + " FROM events WHERE recibo = ?1").c_str(), {recibo});
+  if (rows.empty()) return std::nullopt;
+  return ToEvent(rows[0]);
+}
+
+std::optional<EventRow> State::ActiveByKey(const std::string& nrInsc, const std::string& tp, const std::string& chave) {
+  auto rows = Query((std::string("SELECT ") + kEventCols +
+                     " FROM events WHERE nrInsc = ?1 AND tp = ?2 AND chave = ?3 AND situacao = 1")
+                        .c_str(),
+                    {nrInsc, tp, chave});
+  if (rows.empty()) return std::nullopt;
+  return ToEvent(rows[0]);
+}
+
+std::vector<EventRow> State::Events(const std::string& nrInsc, const std::string& tp) {
+  std::vector<EventRow> r;
+  for (auto& row : Query((std::string("SELECT ") + kEventCols +
+                          " FROM events WHERE nrInsc = ?1 AND tp = ?2 ORDER BY recebido, rowid")
+                             .c_str(),
+                         {nrInsc, tp}))
+    r.push_back(ToEvent(row));
+  return r;
+}
+
+std::vector<EventRow> State::ActiveInPeriod(const std::string& nrInsc, const std::string& perApurPrefix) {
+  std::vector<EventRow> r;
+  for (auto& row : Query((std::string("SELECT ") + kEventCols +
+                          " FROM events WHERE nrInsc = ?1 AND substr(perApur, 1, 7) = ?2 AND situacao = 1 ORDER BY "
+                          "rowid")
+                             .c_str(),
+                         {nrInsc, perApurPrefix}))
+    r.push_back(ToEvent(row));
+  return r;
+}
+
+void State::InsertEvent(const EventRow& e) {
+  Exec("INSERT INTO events(id, nrInsc, tp, perApur, chave, recibo, protocolo, situacao, recebido, iniValid, "
+       "fimValid, tpProc, nrProc, xml, versao) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)",
+       {e.id, e.nrInsc, e.tp, e.perApur, e.chave, e.recibo, e.protocolo, std::to_string(e.situacao), e.recebido,
+        e.iniValid, e.fimValid, e.tpProc, e.nrProc, e.xml, e.versao});
+}
+
+void State::SetSituacao(const std::string& id, int situacao) {
+  Exec("UPDATE events SET situacao = ?2 WHERE id = ?1", {id, std::to_string(situacao)});
+}
+
+std::vector<Validity> State::Validities(const std::string& tp, const std::string& nrInsc, const std::string& chave) {
+  std::vector<Validity> r;
+  for (auto& row : Query("SELECT tp, nrInsc, chave, iniValid, fimValid FROM validities WHERE tp = ?1 AND nrInsc = ?2 "
+                         "AND (?3 = '*' OR chave = ?3) ORDER BY iniValid",
+                         {tp, nrInsc, chave}))
+    r.push_back({row[0], row[1], row[2], row[3], row[4]});
+  return r;
+}
+
+void State::InsertValidity(const Validity& v) {
+  Exec("INSERT INTO validities(tp, nrInsc, chave, iniValid, fimValid) VALUES(?1, ?2, ?3, ?4, ?5)",
+       {v.tp, v.nrInsc, v.chave, v.iniValid, v.fimValid});
+}
+
+void State::UpdateValidity(const Validity& old, const std::string& ini, const std::string& fim) {
+  Exec("UPDATE validities SET iniValid = ?5, fimValid = ?6 WHERE tp = ?1 AND nrInsc = ?2 AND chave = ?3 AND "
+       "iniValid = ?4",
+       {old.tp, old.nrInsc, old.chave, old.iniValid, ini, fim});
+}
+
+void State::DeleteValidity(const Validity& v) {
+  Exec("DELETE FROM validities WHERE tp = ?1 AND nrInsc = ?2 AND chave = ?3 AND iniValid = ?4",
+       {v.tp, v.nrInsc, v.chave, v.iniValid});
+}
+
+namespace {
+const char* kClosingCols = "protocolo, nrInsc, perApur, recibo, eventId, estado, versao, r5011, dhProcess, hash, readyAt";
+Closing ToClosing(const Row& r) {
+  Closing c;
+  c.protocolo = r[0];
+  c.nrInsc = r[1];
+  c.perApur = r[2];
+  c.recibo = r[3];
+  c.eventId = r[4];
+  c.estado = r[5];
+  c.versao = r[6];
+  c.r5011 = r[7];
+  c.dhProcess = r[8];
+  c.hash = r[9];
+  c.readyAt = r[10].empty() ? 0 : std::stoll(r[10]);
+  return c;
+}
+}  // namespace
+
+std::optional<Closing> State::ClosingOf(const std::string& nrInsc, const std::string& perApur) {
+  auto rows = Query((std::string("SELECT ") + kClosingCols +
+                     " FROM closings WHERE nrInsc = ?1 AND perApur = ?2 AND estado IN ('processando', 'fechado') "
+                     "ORDER BY rowid DESC LIMIT 1")
+                        .c_str(),
+                    {nrInsc, perApur});
+  if (rows.empty()) return std::nullopt;
+  return ToClosing(rows[0]);
+}
+
+std::optional<Closing> State::ClosingByProtocol(const std::string& protocolo) {
+  auto rows =
+      Query((std::string("SELECT ") + kClosingCols + " FROM closings WHERE protocolo = ?1").c_str(), {protocolo});
+  if (rows.empty()) return std::nullopt;
+  return ToClosing(rows[0]);
+}
+
+void State::InsertClosing(const Closing& c) {
+  Exec("INSERT INTO closings(protocolo, nrInsc, perApur, recibo, eventId, estado, versao, r5011, dhProcess, hash, "
+       "readyAt) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
+       {c.protocolo, c.nrInsc, c.perApur, c.recibo, c.eventId, c.estado, c.versao, c.r5011, c.dhProcess, c.hash,
+        std::to_string(c.readyAt)});
+}
+
+void State::SetClosingEstado(const std::string& protocolo, const std::string& estado) {
+  Exec("UPDATE closings SET estado = ?2 WHERE protocolo = ?1", {protocolo, estado});
+}
+
+std::string State::LastVersion(const std::string& nrInsc) {
+  auto rows = Query("SELECT versao FROM events WHERE nrInsc = ?1 ORDER BY rowid DESC LIMIT 1", {nrInsc});
+  return rows.empty() ? "" : rows[0][0];
+}
+
+}  // namespace sim

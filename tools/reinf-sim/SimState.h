@@ -1,0 +1,70 @@
+// The simulator's persistent state (SQLite): received events, validities of table events, period closings
+// and counters for receipts and protocols. Survives a restart of the service. Every call is made with the
+// caller holding the service's lock; statements take their values as bound parameters only.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct EventRow {
+  std::string id, nrInsc, tp, perApur, chave, recibo, protocolo;
+  int situacao = 1;  // 1 ativo, 2 retificado, 3 excluído
+  std::string recebido, iniValid, fimValid, tpProc, nrProc, xml, versao;
+};
+
+struct Validity {
+  std::string tp, nrInsc, chave, iniValid, fimValid;
+};
+
+struct Closing {
+  std::string protocolo, nrInsc, perApur, recibo, eventId, estado, versao, r5011, dhProcess, hash;
+  long long readyAt = 0;  // milliseconds since the epoch when a closing in processing completes
+};
+
+using Row = std::vector<std::string>;
+
+class State {
+ public:
+  // ":memory:" keeps nothing across restarts.
+  bool Open(const std::string& path, std::string* error);
+  ~State();
+
+  bool Begin();
+  bool Commit();
+  void Rollback();
+
+  long long Next(const std::string& counter, long long first);
+
+  bool EventIdExists(const std::string& id);
+  std::optional<EventRow> EventByReceipt(const std::string& recibo);
+  std::optional<EventRow> ActiveByKey(const std::string& nrInsc, const std::string& tp, const std::string& chave);
+  std::vector<EventRow> Events(const std::string& nrInsc, const std::string& tp);
+  std::vector<EventRow> ActiveInPeriod(const std::string& nrInsc, const std::string& perApurPrefix);
+  void InsertEvent(const EventRow& e);
+  void SetSituacao(const std::string& id, int situacao);
+
+  std::vector<Validity> Validities(const std::string& tp, const std::string& nrInsc, const std::string& chave);
+  void InsertValidity(const Validity& v);
+  void UpdateValidity(const Validity& old, const std::string& ini, const std::string& fim);
+  void DeleteValidity(const Validity& v);
+
+  std::optional<Closing> ClosingOf(const std::string& nrInsc, const std::string& perApur);
+  std::optional<Closing> ClosingByProtocol(const std::string& protocolo);
+  void InsertClosing(const Closing& c);
+  void SetClosingEstado(const std::string& protocolo, const std::string& estado);
+
+  std::string LastVersion(const std::string& nrInsc);
+
+ private:
+  std::vector<Row> Query(const char* sql, const std::vector<std::string>& params);
+  void Exec(const char* sql, const std::vector<std::string>& params);
+  static EventRow ToEvent(const Row& r);
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace sim

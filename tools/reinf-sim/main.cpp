@@ -1,0 +1,223 @@
+// reinf-sim: a simulated EFD-Reinf web service (layouts 1.04.00 to 1.05.01) on loopback, with mutual TLS.
+#include <libxml/parser.h>
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "SimDsig.h"
+#include "SimFaults.h"
+#include "SimServer.h"
+#include "SimService.h"
+#include "SimState.h"
+#include "SimXml.h"
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+void OnSignal(int) { g_stop.store(true); }
+
+const char* kHelp = R"(usage: reinf-sim --cert FILE --key FILE --client-ca FILE --schemas DIR [options]
+
+A simulated EFD-Reinf web service (SOAP 1.1, layouts 1.04.00, 1.05.00 and 1.05.01) for tests and the demo.
+It listens on loopback with mutual TLS; the first line on standard output is always
+"listening on https://127.0.0.1:PORT". SIGTERM or SIGINT stop it cleanly.
+
+Paths and operations (as the real service):
+  /WsREINF/RecepcaoLoteReinf.svc            ReceberLoteEventos
+  /WsREINFConsultas/ConsultasReinf.svc      ConsultaInformacoesConsolidadas, ConsultaResultadoFechamento2099,
+                                            ConsultaReciboEvento{1000,1070,2010,2020,2030,2040,2050,2055,2060,
+                                            2098,2099,3010}
+  SOAPAction "http://sped.fazenda.gov.br/<service>/<operation>"; a wrong action or path gives an HTTP 500
+  SOAP fault (ActionNotSupported).
+  /admin/fault (same port and client certificate): POST a fault text (see --fault; default *1) to queue it,
+  POST "clear" to drop all, GET to list what is pending.
+
+Options:
+  --listen HOST:PORT     address to listen on (default 127.0.0.1:0; port 0 picks a free one; loopback only)
+  --cert FILE            server certificate (PEM, chain allowed); also signs the answers
+  --key FILE             its private key (PEM, unencrypted)
+  --client-ca FILE       CA certificates (PEM) a client certificate and an event signer must chain to
+  --schemas DIR          official schemas: one folder per layout version plus comunicacao/ (or a flat folder)
+  --state FILE           SQLite file with received events, validities and closings (default: in memory);
+                         kept across restarts
+  --closing-delay MS     how long an R-2099 of layout 1.05.00 or later stays "em processamento" before its
+                         R-5011 is available by consultation (default 3000)
+  --strict-answers       answer the R-5001 of table events (R-1000, R-1070), R-2098 and R-9000 valid against
+                         the schema; by default they come as the real service sends them: empty perApur and a
+                         bare ideEstab/tpInsc 0
+  --fault SPEC           inject a fault (repeatable). SPEC is KIND[:ARG][*N]; without *N every request:
+                           delay:MS      wait MS milliseconds before answering
+                           reset-before  reset the connection before any answer byte
+                           reset-middle  send half of the answer, then reset the connection
+                           http500       HTTP 500 with a SOAP fault (InternalServiceFault)
+                           malformed     HTTP 200 whose body stops being XML half-way
+                           truncated     HTTP 200 announcing the full length, half sent, clean close
+                           empty         HTTP 200 with an empty body
+                           wrong-cert    present the --wrong-cert certificate in the TLS handshake (per
+                                         connection)
+  --wrong-cert FILE      server certificate for the wrong-cert fault (e.g. one from an untrusted CA)
+  --wrong-key FILE       its key
+  --verbose              one line per request and TLS refusals on standard error
+  --help                 this text
+
+Answers: retornoLoteEventos with one R-5001 (evtTotal) per event, R-5011 (evtTotalContrib) and
+retornoRecibosChaveEvento, in the namespace version of the request, signed (RSA-SHA256, enveloped) by --cert.
+Checks made on reception: batch and events against the official schemas; each event's signature (libxmlsec1:
+C14N, RSA-SHA256, one reference to the event id, X509Certificate) and its certificate chain; the client and
+signer certificates' CNPJ root against the contributor (MS0015); tpAmb 2 (MS0038); duplicate id (MS0022);
+R-1000 in force (MS1009); duplicates per period and key (MS1089/MS1091/MS1182); rectification and exclusion by
+receipt (MS1022/MS1024/MS0033/MS0034/MS0035/MS0039); closed period (MS1078/MS1138/MS1092); reopening (MS1060);
+R-2099 flags against the period (MS1061-MS1072, MS1216/MS1217); R-2099 alone in its batch from 1.05.00.
+)";
+
+bool Take(std::vector<std::string>& args, std::size_t& i, std::string* out) {
+  if (i + 1 >= args.size()) {
+    std::cerr << "reinf-sim: " << args[i] << " precisa de um valor\n";
+    return false;
+  }
+  *out = args[++i];
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  sim::ServerConfig server;
+  sim::ServiceConfig service;
+  std::string schemasDir, statePath = ":memory:";
+  sim::FaultQueue faults;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      std::cout << kHelp;
+      return 0;
+    } else if (a == "--listen") {
+      if (!Take(args, i, &v)) return 2;
+      auto colon = v.rfind(':');
+      if (colon == std::string::npos) {
+        std::cerr << "reinf-sim: --listen espera HOST:PORT\n";
+        return 2;
+      }
+      server.host = v.substr(0, colon);
+      if (server.host == "localhost") server.host = "127.0.0.1";
+      try {
+        server.port = std::stoi(v.substr(colon + 1));
+      } catch (...) {
+        std::cerr << "reinf-sim: porta inválida em --listen\n";
+        return 2;
+      }
+      if (server.port < 0 || server.port > 65535) {
+        std::cerr << "reinf-sim: porta inválida em --listen\n";
+        return 2;
+      }
+    } else if (a == "--cert") {
+      if (!Take(args, i, &server.cert)) return 2;
+    } else if (a == "--key") {
+      if (!Take(args, i, &server.key)) return 2;
+    } else if (a == "--client-ca") {
+      if (!Take(args, i, &server.clientCa)) return 2;
+    } else if (a == "--wrong-cert") {
+      if (!Take(args, i, &server.wrongCert)) return 2;
+    } else if (a == "--wrong-key") {
+      if (!Take(args, i, &server.wrongKey)) return 2;
+    } else if (a == "--schemas") {
+      if (!Take(args, i, &schemasDir)) return 2;
+    } else if (a == "--state") {
+      if (!Take(args, i, &statePath)) return 2;
+    } else if (a == "--closing-delay") {
+      if (!Take(args, i, &v)) return 2;
+      try {
+        service.closingDelayMs = std::stoi(v);
+      } catch (...) {
+        service.closingDelayMs = -1;
+      }
+      if (service.closingDelayMs < 0) {
+        std::cerr << "reinf-sim: --closing-delay inválido\n";
+        return 2;
+      }
+    } else if (a == "--strict-answers") {
+      service.offSchemaTableAnswers = false;
+    } else if (a == "--fault") {
+      if (!Take(args, i, &v)) return 2;
+      std::string err;
+      auto f = sim::ParseFault(v, -1, &err);
+      if (!f) {
+        std::cerr << "reinf-sim: " << err << "\n";
+        return 2;
+      }
+      faults.Add(*f);
+    } else if (a == "--verbose") {
+      server.verbose = true;
+    } else {
+      std::cerr << "reinf-sim: opção desconhecida: " << a << " (veja --help)\n";
+      return 2;
+    }
+  }
+  if (server.cert.empty() || server.key.empty() || server.clientCa.empty() || schemasDir.empty()) {
+    std::cerr << "reinf-sim: --cert, --key, --client-ca e --schemas são obrigatórios (veja --help)\n";
+    return 2;
+  }
+  if (server.wrongCert.empty() != server.wrongKey.empty()) {
+    std::cerr << "reinf-sim: --wrong-cert e --wrong-key vão juntos\n";
+    return 2;
+  }
+
+  xmlInitParser();
+  std::string error;
+  if (!sim::DsigInit(&error)) {
+    std::cerr << "reinf-sim: " << error << "\n";
+    return 1;
+  }
+  sim::SchemaRegistry schemas(schemasDir);
+  if (schemas.Count() == 0) {
+    std::cerr << "reinf-sim: nenhum esquema encontrado em " << schemasDir << "\n";
+    return 1;
+  }
+  sim::State state;
+  if (!state.Open(statePath, &error)) {
+    std::cerr << "reinf-sim: " << error << "\n";
+    return 1;
+  }
+  sim::AnswerSigner signer;
+  if (!signer.Load(server.key, server.cert, &error)) {
+    std::cerr << "reinf-sim: " << error << "\n";
+    return 1;
+  }
+  X509_STORE* trust = X509_STORE_new();
+  if (X509_STORE_load_file(trust, server.clientCa.c_str()) != 1) {
+    std::cerr << "reinf-sim: AC de clientes ilegível: " << server.clientCa << "\n";
+    return 1;
+  }
+
+  int rc = 0;
+  {
+    sim::Service svc(schemas, state, signer, trust, service);
+    sim::Server srv(server, svc, faults);
+    if (!srv.Start(&error)) {
+      std::cerr << "reinf-sim: " << error << "\n";
+      rc = 1;
+    } else {
+      struct sigaction sa {};
+      sa.sa_handler = OnSignal;
+      sigaction(SIGTERM, &sa, nullptr);
+      sigaction(SIGINT, &sa, nullptr);
+      signal(SIGPIPE, SIG_IGN);
+      std::cout << "listening on https://127.0.0.1:" << srv.port() << std::endl;
+      srv.Run(g_stop);
+    }
+  }
+  X509_STORE_free(trust);
+  sim::DsigShutdown();
+  xmlCleanupParser();
+  return rc;
+}
