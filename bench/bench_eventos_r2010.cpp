@@ -53,36 +53,41 @@ void Preencher(TevtServTom& e) {
   }
 }
 
-// The test company's PFX, made by the project's certificate script in a temporary folder.
-std::string ArquivoPFX() {
-  namespace fs = std::filesystem;
-  static const std::string arquivo = [] {
-    const fs::path fonte = fs::path(__FILE__).parent_path().parent_path();
-    const fs::path pasta = fs::temp_directory_path() / ("bench_eventos." + std::to_string(::getpid()));
-    const std::string cmd = "bash '" + (fonte / "tests/fixtures/security/make-certs.sh").string() + "' '" +
-                            pasta.string() + "' >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0 ? (pasta / "empresa.pfx").string() : std::string();
-  }();
-  return arquivo;
-}
-
+// The test company's PFX is made by the project's certificate script in a temporary folder,
+// removed at exit; empty when the script failed.
 struct TAmbiente {
+  std::filesystem::path pasta;
+  std::string pfx;
   TDFeSSL ssl;
   TReinfDonoAvulso dono{ssl};
   TAmbiente() {
+    namespace fs = std::filesystem;
+    const fs::path fonte = fs::path(__FILE__).parent_path().parent_path();
+    pasta = fs::temp_directory_path() / ("bench-eventos-r2010-" + std::to_string(::getpid()));
+    const std::string cmd = "bash '" + (fonte / "tests/fixtures/security/make-certs.sh").string() + "' '" +
+                            pasta.string() + "' >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) == 0) pfx = (pasta / "empresa.pfx").string();
     ssl.SetSSLCryptLib(cryOpenSSL);
     ssl.SetSSLXmlSignLib(xsLibXml2);
-    ssl.SetArquivoPFX(ArquivoPFX());
+    ssl.SetArquivoPFX(pfx);
     ssl.SetSenha("senha123");
     dono.versaoDF = v1_05_01;
     dono.pathSchemas = TAVO_SCHEMAS_DIR;
   }
+  ~TAmbiente() {
+    std::error_code ec;
+    std::filesystem::remove_all(pasta, ec);
+  }
 };
 
-TReinfDonoAvulso& Dono() {
+TAmbiente& Ambiente() {
   static TAmbiente ambiente;
-  return ambiente.dono;
+  return ambiente;
 }
+
+TReinfDonoAvulso& Dono() { return Ambiente().dono; }
+
+std::string ArquivoPFX() { return Ambiente().pfx; }
 
 void BM_R2010_999_Preencher(benchmark::State& state) {
   for (auto _ : state) {
