@@ -449,6 +449,13 @@ BatchAnswer SendBatch(const SimProcess& sim, const std::vector<Ev>& events, cons
     e.perApur = TextOf(r5001, "perApur");
     xmlNode* estab = FindEl(r5001, "ideEstab");
     e.estabTpInsc = TextOf(estab, "tpInsc");
+    // Every R-5001 is valid against its official schema, except the deliberate real-service shape of
+    // table events (empty perApur, bare ideEstab/tpInsc 0).
+    if (!e.perApur.empty()) {
+      std::string file = v == "v1_05_01" ? "retorno5001TotalizadorEvento-v1_05_01.xsd"
+                                         : "retornoTotalizadorEvento-" + v + ".xsd";
+      EXPECT_EQ(SchemaErrors(e.r5001.get(), v, file), "") << e.id;
+    }
     for (xmlNode* o : FindAll(r5001, "regOcorrs")) {
       e.codes.push_back(TextOf(o, "codResp"));
       e.detail += TextOf(o, "codResp") + " (" + TextOf(o, "localErroAviso") + "): " + TextOf(o, "dscResp") + "\n";
