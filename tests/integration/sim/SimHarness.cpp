@@ -144,7 +144,11 @@ SimProcess::SimProcess(std::vector<std::string> extraArgs) {
 }
 
 SimProcess::~SimProcess() {
-  Stop();
+  // A clean shutdown is part of every test: a crash or a leak report makes the exit status non-zero.
+  if (pid_ > 0) {
+    int status = Stop();
+    EXPECT_EQ(status, 0) << "reinf-sim did not end cleanly";
+  }
 }
 
 int SimProcess::Stop() {
