@@ -12,18 +12,15 @@
 #include <sstream>
 
 #include "ZIVuDFeException.h"
+#include "ZIVuDFeTexto.h"
 #include "ZIVuDFeValidador.h"
+
+using dfe::Aparar;
+using dfe::SomenteNumeros;
 
 namespace {
 
 const char kSep = std::filesystem::path::preferred_separator;
-
-std::string Aparar(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
-  const auto e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
 
 std::string ComSeparador(const std::string& s) {
   if (s.empty() || s.back() == kSep) return s;

@@ -10,10 +10,14 @@
 #include <openssl/evp.h>
 
 #include "ZIVuDFeException.h"
+#include "ZIVuDFeTexto.h"
 #include "ZIVuDFeOpenSSL.h"
 #include "ZIVuDFeValidador.h"
 #include "ZIVuDFeWinCrypt.h"
 #include "ZIVuDFeXsLibXml2.h"
+
+using dfe::Aparar;
+using dfe::SomenteNumeros;
 
 // ---------------------------------------------------------------------------------------------
 // Helpers
@@ -78,13 +82,6 @@ std::string& ListaPINsInformados() {
 
 namespace {
 
-std::string Trim(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
-  const auto e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
-
 std::string TextoDaLista(const TStringList& l) {
   std::string s;
   for (const auto& linha : l) s += linha + "\r\n";
@@ -121,7 +118,7 @@ std::string TDadosCertificado::CertificadoraDoIssuer(const std::string& issuer) 
   const auto ini = p + 3;
   auto fim = issuer.find("RFB", ini);
   if (fim == std::string::npos) fim = issuer.find(',', ini);
-  return Trim(issuer.substr(ini, fim == std::string::npos ? std::string::npos : fim - ini));
+  return Aparar(issuer.substr(ini, fim == std::string::npos ? std::string::npos : fim - ini));
 }
 
 void TDadosCertificado::SetSubjectName(const std::string& v) {
@@ -517,7 +514,7 @@ namespace {
 std::string Saida(const std::string& bytes, TSSLHashOutput modo) {
   switch (modo) {
     case outHexa: return BytesToHexa(bytes);
-    case outBase64: return Trim(EncodeBase64(bytes));
+    case outBase64: return Aparar(EncodeBase64(bytes));
     case outBinary: return bytes;
   }
   return bytes;

@@ -2,12 +2,8 @@
 
 #include <cctype>
 
-std::string SomenteNumeros(const std::string& s) {
-  std::string out;
-  for (char c : s)
-    if (std::isdigit(static_cast<unsigned char>(c))) out += c;
-  return out;
-}
+using dfe::Aparar;
+using dfe::SomenteNumeros;
 
 namespace {
 

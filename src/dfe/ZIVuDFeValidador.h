@@ -4,7 +4,8 @@
 
 #include <string>
 
-std::string SomenteNumeros(const std::string& s);
+#include "ZIVuDFeTexto.h"
+
 std::string ValidarCNPJ(const std::string& cnpj);
 std::string ValidarCPF(const std::string& cpf);
 inline bool CNPJValido(const std::string& cnpj) { return ValidarCNPJ(cnpj).empty(); }

@@ -13,6 +13,7 @@
 #include "ZIVuDFeX509.h"
 #include "ZIVuPKCS11.h"
 
+
 struct TDFeWinCrypt::Estado {
   std::shared_ptr<TPKCS11Modulo> modulo;
   CK_SESSION_HANDLE sessao = CK_INVALID_HANDLE;

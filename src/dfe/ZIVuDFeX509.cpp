@@ -12,6 +12,10 @@
 #include <openssl/x509v3.h>
 
 #include "ZIVuDFeException.h"
+#include "ZIVuDFeTexto.h"
+
+using dfe::Aparar;
+using dfe::SomenteNumeros;
 
 bool CarregarProvedoresOpenSSL() {
   static std::once_flag once;
@@ -60,13 +64,6 @@ std::string NomeX509(const X509_NAME* nome) {
   return s;
 }
 
-std::string Trim(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
-  const auto e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
-
 std::string ValorOtherName(const OTHERNAME* on) {
   const ASN1_TYPE* v = on->value;
   if (!v) return {};
@@ -98,7 +95,7 @@ std::string CNPJDaExtensao(X509* cert) {
     char oid[64];
     OBJ_obj2txt(oid, sizeof oid, gn->d.otherName->type_id, 1);
     if (!achouCNPJ && std::strcmp(oid, "2.16.76.1.3.3") == 0) {
-      cnpj = Trim(ValorOtherName(gn->d.otherName)).substr(0, 14);
+      cnpj = Aparar(ValorOtherName(gn->d.otherName)).substr(0, 14);
       achouCNPJ = true;
     } else if (!achouCPF && std::strcmp(oid, "2.16.76.1.3.1") == 0) {
       const std::string v = ValorOtherName(gn->d.otherName);

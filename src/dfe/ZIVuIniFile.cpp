@@ -4,6 +4,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "ZIVuDFeTexto.h"
+
+using dfe::Aparar;
+using dfe::SomenteNumeros;
+
 namespace {
 
 // Code points of bytes 0x80..0x9F in Windows-1252 (0 where the byte is undefined).
@@ -34,13 +39,6 @@ bool IgualSemCaixa(const std::string& a, const std::string& b) {
     if (x != y) return false;
   }
   return true;
-}
-
-std::string Aparar(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
-  const auto e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
 }
 
 }  // namespace

@@ -12,12 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TDono : public TZIVuDFeOwner {
- public:
-  TDFeSSL& SSL() override { return ssl; }
-  std::string GetNomeModeloDFe() const override { return "Reinf"; }
-  TDFeSSL ssl;
-};
+using teste::TDono;
 
 }  // namespace
 

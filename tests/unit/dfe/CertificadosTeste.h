@@ -9,9 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "ZIVuDFeConfiguracoes.h"
+#include "ZIVuDFeException.h"
 
 namespace teste {
 
@@ -79,5 +83,23 @@ inline std::string PastaCertificadosSemAjuste() {
 }
 
 inline std::string Cert(const std::string& nome) { return PastaCertificados() + "/" + nome; }
+
+// The message of the EZIVuDFeException that f raises, or "(sem exceção)".
+inline std::string Mensagem(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EZIVuDFeException& e) {
+    return e.what();
+  }
+  return "(sem exceção)";
+}
+
+// A component-like owner of a configuration, holding a real security facade.
+class TDono : public TZIVuDFeOwner {
+ public:
+  TDFeSSL& SSL() override { return ssl; }
+  std::string GetNomeModeloDFe() const override { return "Reinf"; }
+  TDFeSSL ssl;
+};
 
 }  // namespace teste

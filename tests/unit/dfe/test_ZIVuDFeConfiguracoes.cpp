@@ -13,12 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TDono : public TZIVuDFeOwner {
- public:
-  TDFeSSL& SSL() override { return ssl; }
-  std::string GetNomeModeloDFe() const override { return "Reinf"; }
-  TDFeSSL ssl;
-};
+using teste::TDono;
 
 fs::path PastaTemp(const std::string& nome) {
   const fs::path p = fs::temp_directory_path() / (nome + std::to_string(::getpid()));

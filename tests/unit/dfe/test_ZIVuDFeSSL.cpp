@@ -13,6 +13,7 @@
 #include "ZIVuDFeValidador.h"
 
 using teste::Cert;
+using teste::Mensagem;
 using teste::LerArquivo;
 
 namespace {
@@ -32,15 +33,6 @@ void UsarPFX(TDFeSSL& ssl, const std::string& arquivo, const std::string& senha 
   ssl.SetSSLCryptLib(cryOpenSSL);
   ssl.SetArquivoPFX(Cert(arquivo));
   ssl.SetSenha(senha);
-}
-
-std::string Mensagem(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EZIVuDFeException& e) {
-    return e.what();
-  }
-  return "(sem exceção)";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "ZIVuDFeWinCrypt.h"
 
 using teste::Cert;
+using teste::Mensagem;
 
 namespace {
 
@@ -21,15 +22,6 @@ void UsarSoftHSM(TDFeSSL& ssl, const std::string& modulo = kSoftHSM) {
   setenv("SOFTHSM2_CONF", Cert("softhsm2.conf").c_str(), 1);
   ssl.SetSSLCryptLib(cryWinCrypt);
   ssl.SetModuloPKCS11(modulo);
-}
-
-std::string Mensagem(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EZIVuDFeException& e) {
-    return e.what();
-  }
-  return "(sem exceção)";
 }
 
 std::string AssinaturaPFX(const std::string& dados) {
