@@ -5,8 +5,8 @@
 // event is still parsed, schema-validated and signature-checked and every answer signed, which is the
 // cost that matters to an end-to-end test.
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <openssl/err.h>
@@ -68,10 +68,12 @@ std::string EventId(int seq) {
 const char* kSig =
     "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo><CanonicalizationMethod "
     "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/><SignatureMethod "
-    "Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256\"/><Reference URI=\"#@ID@\"><Transforms><Transform "
+    "Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256\"/><Reference "
+    "URI=\"#@ID@\"><Transforms><Transform "
     "Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/><Transform "
     "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/></Transforms><DigestMethod "
-    "Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"/><DigestValue/></Reference></SignedInfo><SignatureValue/>"
+    "Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"/><DigestValue/></Reference></"
+    "SignedInfo><SignatureValue/>"
     "<KeyInfo><X509Data><X509Certificate/></X509Data></KeyInfo></Signature>";
 
 std::string R2010(const std::string& id, int n) {
@@ -79,36 +81,50 @@ std::string R2010(const std::string& id, int n) {
   std::snprintf(prest, sizeof prest, "%08d000100", 20000000 + n);
   std::string sig = kSig;
   sig.replace(sig.find("@ID@"), 4, id);
-  return "<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/evtTomadorServicos/v1_05_01\"><evtServTom id=\"" + id +
+  return "<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/evtTomadorServicos/v1_05_01\"><evtServTom "
+         "id=\"" +
+         id +
          "\"><ideEvento><indRetif>1</indRetif><perApur>2026-06</perApur><tpAmb>2</tpAmb><procEmi>1</procEmi>"
-         "<verProc>bench</verProc></ideEvento><ideContri><tpInsc>1</tpInsc><nrInsc>12345678</nrInsc></ideContri>"
-         "<infoServTom><ideEstabObra><tpInscEstab>1</tpInscEstab><nrInscEstab>12345678000195</nrInscEstab><indObra>0"
-         "</indObra><idePrestServ><cnpjPrestador>" + std::string(prest) +
+         "<verProc>bench</verProc></ideEvento><ideContri><tpInsc>1</tpInsc><nrInsc>12345678</nrInsc></"
+         "ideContri>"
+         "<infoServTom><ideEstabObra><tpInscEstab>1</tpInscEstab><nrInscEstab>12345678000195</"
+         "nrInscEstab><indObra>0"
+         "</indObra><idePrestServ><cnpjPrestador>" +
+         std::string(prest) +
          "</cnpjPrestador><vlrTotalBruto>1000,00</vlrTotalBruto><vlrTotalBaseRet>1000,00</vlrTotalBaseRet>"
          "<vlrTotalRetPrinc>110,00</vlrTotalRetPrinc><indCPRB>0</indCPRB><nfs><serie>1</serie><numDocto>" +
          std::to_string(n) +
          "</numDocto><dtEmissaoNF>2026-06-05</dtEmissaoNF><vlrBruto>1000,00</vlrBruto><infoTpServ><tpServico>"
-         "100000001</tpServico><vlrBaseRet>1000,00</vlrBaseRet><vlrRetencao>110,00</vlrRetencao></infoTpServ></nfs>"
-         "</idePrestServ></ideEstabObra></infoServTom></evtServTom>" + sig + "</Reinf>";
+         "100000001</tpServico><vlrBaseRet>1000,00</vlrBaseRet><vlrRetencao>110,00</vlrRetencao></"
+         "infoTpServ></nfs>"
+         "</idePrestServ></ideEstabObra></infoServTom></evtServTom>" +
+         sig + "</Reinf>";
 }
 
 std::string R1000(const std::string& id) {
   std::string sig = kSig;
   sig.replace(sig.find("@ID@"), 4, id);
-  return "<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/evtInfoContribuinte/v1_05_01\"><evtInfoContri id=\"" +
+  return "<Reinf "
+         "xmlns=\"http://www.reinf.esocial.gov.br/schemas/evtInfoContribuinte/v1_05_01\"><evtInfoContri "
+         "id=\"" +
          id +
-         "\"><ideEvento><tpAmb>2</tpAmb><procEmi>1</procEmi><verProc>bench</verProc></ideEvento><ideContri><tpInsc>1"
-         "</tpInsc><nrInsc>12345678</nrInsc></ideContri><infoContri><inclusao><idePeriodo><iniValid>2026-01</iniValid>"
-         "</idePeriodo><infoCadastro><classTrib>99</classTrib><indEscrituracao>1</indEscrituracao><indDesoneracao>0"
+         "\"><ideEvento><tpAmb>2</tpAmb><procEmi>1</procEmi><verProc>bench</verProc></"
+         "ideEvento><ideContri><tpInsc>1"
+         "</tpInsc><nrInsc>12345678</nrInsc></ideContri><infoContri><inclusao><idePeriodo><iniValid>2026-01</"
+         "iniValid>"
+         "</idePeriodo><infoCadastro><classTrib>99</classTrib><indEscrituracao>1</"
+         "indEscrituracao><indDesoneracao>0"
          "</indDesoneracao><indAcordoIsenMulta>0</indAcordoIsenMulta><contato><nmCtt>FULANO</nmCtt><cpfCtt>"
-         "12345678909</cpfCtt></contato></infoCadastro></inclusao></infoContri></evtInfoContri>" + sig + "</Reinf>";
+         "12345678909</cpfCtt></contato></infoCadastro></inclusao></infoContri></evtInfoContri>" +
+         sig + "</Reinf>";
 }
 
-std::string Sign(const std::string& xml, const std::string& ns, const std::string& evt, const std::string& tmp) {
+std::string Sign(const std::string& xml, const std::string& ns, const std::string& evt,
+                 const std::string& tmp) {
   std::string in = tmp + ".in.xml", out = tmp + ".out.xml";
   std::ofstream(in) << xml;
-  if (Exec({"xmlsec1", "--sign", "--privkey-pem", kCerts + "/empresa.key," + kCerts + "/empresa.crt", "--id-attr:id",
-            ns + ":" + evt, "--output", out, in}) != 0)
+  if (Exec({"xmlsec1", "--sign", "--privkey-pem", kCerts + "/empresa.key," + kCerts + "/empresa.crt",
+            "--id-attr:id", ns + ":" + evt, "--output", out, in}) != 0)
     throw std::runtime_error("xmlsec1 --sign failed");
   std::string s = Read(out);
   if (s.rfind("<?xml", 0) == 0) s = s.substr(s.find("?>") + 2);
@@ -118,13 +134,14 @@ std::string Sign(const std::string& xml, const std::string& ns, const std::strin
 
 std::string Envelope(const std::string& op, const std::string& inner) {
   return "<soap:Envelope  xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-         "xmlns:v1=\"http://sped.fazenda.gov.br/\"><soap:Body><v1:" + op + ">" + inner + "</v1:" + op +
-         "></soap:Body></soap:Envelope>";
+         "xmlns:v1=\"http://sped.fazenda.gov.br/\"><soap:Body><v1:" +
+         op + ">" + inner + "</v1:" + op + "></soap:Body></soap:Envelope>";
 }
 
 std::string Batch(const std::vector<std::pair<std::string, std::string>>& events) {
-  std::string s = "<v1:loteEventos><Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/envioLoteEventos/v1_05_01\">"
-                  "<loteEventos>";
+  std::string s =
+      "<v1:loteEventos><Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/envioLoteEventos/v1_05_01\">"
+      "<loteEventos>";
   for (auto& [id, xml] : events) s += "<evento id=\"" + id + "\">" + xml + "</evento>";
   return Envelope("ReceberLoteEventos", s + "</loteEventos></Reinf></v1:loteEventos>");
 }
@@ -136,7 +153,8 @@ struct Fixture {
   SSL_CTX* ctx = nullptr;
 
   Fixture() {
-    if (Exec({kSource + "/scripts/make-test-certs", kCerts}) != 0) throw std::runtime_error("make-test-certs failed");
+    if (Exec({kSource + "/scripts/make-test-certs", kCerts}) != 0)
+      throw std::runtime_error("make-test-certs failed");
     std::string tmp = std::string(TAVO_BINARY_DIR) + "/bench-sim-tmp";
     fs::create_directories(tmp);
     const std::string tomNs = "http://www.reinf.esocial.gov.br/schemas/evtTomadorServicos/v1_05_01";
@@ -146,15 +164,18 @@ struct Fixture {
     for (int t = 0; t < 2; ++t)
       signers.emplace_back([&, t] {
         for (int i = t; i < 100; i += 2)
-          events[i] = {EventId(i + 1), Sign(R2010(EventId(i + 1), i), tomNs, "evtServTom", tmp + "/" + std::to_string(i))};
+          events[i] = {EventId(i + 1),
+                       Sign(R2010(EventId(i + 1), i), tomNs, "evtServTom", tmp + "/" + std::to_string(i))};
       });
     for (auto& s : signers) s.join();
     batch100 = Batch(events);
     std::string r1000Id = EventId(1000);
-    batch1 = Batch({{r1000Id, Sign(R1000(r1000Id), "http://www.reinf.esocial.gov.br/schemas/evtInfoContribuinte/v1_05_01",
+    batch1 = Batch({{r1000Id, Sign(R1000(r1000Id),
+                                   "http://www.reinf.esocial.gov.br/schemas/evtInfoContribuinte/v1_05_01",
                                    "evtInfoContri", tmp + "/r1000")}});
-    consult = Envelope("ConsultaReciboEvento1000",
-                       "<v1:tipoEvento>1000</v1:tipoEvento><v1:tpInsc>1</v1:tpInsc><v1:nrInsc>12345678</v1:nrInsc>");
+    consult = Envelope(
+        "ConsultaReciboEvento1000",
+        "<v1:tipoEvento>1000</v1:tipoEvento><v1:tpInsc>1</v1:tpInsc><v1:nrInsc>12345678</v1:nrInsc>");
     StartSim();
     ctx = SSL_CTX_new(TLS_client_method());
     SSL_CTX_load_verify_locations(ctx, (kCerts + "/ca.crt").c_str(), nullptr);
@@ -178,8 +199,13 @@ struct Fixture {
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe");
     std::vector<std::string> argv = {std::string(TAVO_BINARY_DIR) + "/tools/reinf-sim/reinf-sim",
-                                     "--cert", kCerts + "/server.crt", "--key", kCerts + "/server.key",
-                                     "--client-ca", kCerts + "/ca.crt", "--schemas",
+                                     "--cert",
+                                     kCerts + "/server.crt",
+                                     "--key",
+                                     kCerts + "/server.key",
+                                     "--client-ca",
+                                     kCerts + "/ca.crt",
+                                     "--schemas",
                                      std::string(TAVO_SHARED_DIR) + "/reinf/schemas"};
     pid = fork();
     if (pid == 0) {
@@ -228,9 +254,10 @@ struct Fixture {
     }
     // Posts and reads the whole answer; returns its HTTP status.
     int Post(const std::string& path, const std::string& action, const std::string& body) {
-      std::string req = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml;charset=UTF-8\r\n"
-                        "SOAPAction: \"http://sped.fazenda.gov.br/" + action + "\"\r\nContent-Length: " +
-                        std::to_string(body.size()) + "\r\n\r\n" + body;
+      std::string req = "POST " + path +
+                        " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml;charset=UTF-8\r\n"
+                        "SOAPAction: \"http://sped.fazenda.gov.br/" +
+                        action + "\"\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
       for (std::size_t off = 0; off < req.size();) {
         int n = SSL_write(ssl, req.data() + off, static_cast<int>(req.size() - off));
         if (n <= 0) throw std::runtime_error("write");
@@ -260,13 +287,15 @@ Fixture& Shared() {
   return f;
 }
 
-void Run(benchmark::State& state, const std::string& path, const std::string& action, const std::string& body) {
+void Run(benchmark::State& state, const std::string& path, const std::string& action,
+         const std::string& body) {
   Fixture& f = Shared();
   Fixture::Client c(f);
   for (auto _ : state) {
     if (c.Post(path, action, body) != 200) state.SkipWithError("answer not 200");
   }
-  state.counters["req_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["req_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_SimBatch100(benchmark::State& state) {
@@ -278,7 +307,8 @@ void BM_SimBatch1(benchmark::State& state) {
   Run(state, "/WsREINF/RecepcaoLoteReinf.svc", "RecepcaoLoteReinf/ReceberLoteEventos", Shared().batch1);
 }
 void BM_SimReceiptConsultation(benchmark::State& state) {
-  Run(state, "/WsREINFConsultas/ConsultasReinf.svc", "ConsultasReinf/ConsultaReciboEvento1000", Shared().consult);
+  Run(state, "/WsREINFConsultas/ConsultasReinf.svc", "ConsultasReinf/ConsultaReciboEvento1000",
+      Shared().consult);
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 #include "pcnReinfR2098.h"
 #include "pcnReinfR2099.h"
 #include "pcnReinfR9000.h"
+#include "pcnReinfAmostrasR20xx.h"
 
 const std::vector<TAmostraReinf>& AmostrasReinf() {
-  static const std::vector<TAmostraReinf> amostras = {AmostraR1000(), AmostraR1070(), AmostraR2098(),
-                                                      AmostraR2099(), AmostraR9000()};
+  static const std::vector<TAmostraReinf> amostras = {
+      AmostraR1000(), AmostraR1070(), AmostraR2010(), AmostraR2020(), AmostraR2040(), AmostraR2050(),
+      AmostraR2055(), AmostraR2060(), AmostraR2098(), AmostraR2099(), AmostraR9000()};
   return amostras;
 }
 

@@ -17,8 +17,8 @@ std::string CertCnpj(X509* cert) {
       GENERAL_NAME* gn = sk_GENERAL_NAME_value(names, i);
       if (gn->type != GEN_OTHERNAME || OBJ_cmp(gn->d.otherName->type_id, want) != 0) continue;
       ASN1_TYPE* v = gn->d.otherName->value;
-      if (v && (v->type == V_ASN1_OCTET_STRING || v->type == V_ASN1_UTF8STRING || v->type == V_ASN1_PRINTABLESTRING ||
-                v->type == V_ASN1_IA5STRING)) {
+      if (v && (v->type == V_ASN1_OCTET_STRING || v->type == V_ASN1_UTF8STRING ||
+                v->type == V_ASN1_PRINTABLESTRING || v->type == V_ASN1_IA5STRING)) {
         ASN1_STRING* s = v->value.asn1_string;
         std::string text(reinterpret_cast<const char*>(ASN1_STRING_get0_data(s)),
                          static_cast<std::size_t>(ASN1_STRING_length(s)));

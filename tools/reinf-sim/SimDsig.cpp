@@ -4,10 +4,10 @@
 #include <openssl/evp.h>
 #include <xmlsec/crypto.h>
 #include <xmlsec/openssl/evp.h>
+#include <xmlsec/templates.h>
 #include <xmlsec/xmldsig.h>
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/xmltree.h>
-#include <xmlsec/templates.h>
 
 #include <cstring>
 #include <vector>
@@ -38,7 +38,8 @@ X509Ptr CertFromBase64(const std::string& b64) {
   for (char c : b64)
     if (!std::isspace(static_cast<unsigned char>(c))) clean += c;
   std::vector<unsigned char> der(clean.size());
-  int n = EVP_DecodeBlock(der.data(), reinterpret_cast<const unsigned char*>(clean.data()), static_cast<int>(clean.size()));
+  int n = EVP_DecodeBlock(der.data(), reinterpret_cast<const unsigned char*>(clean.data()),
+                          static_cast<int>(clean.size()));
   if (n <= 0) return nullptr;
   // EVP_DecodeBlock counts padding bytes as data; d2i stops at the end of the DER anyway.
   const unsigned char* p = der.data();
@@ -122,9 +123,12 @@ SignatureCheck VerifyEventSignature(xmlDoc* doc) {
   xmlSecKeyDataPtr data = pub ? xmlSecOpenSSLEvpKeyAdopt(pub) : nullptr;
   xmlSecKeyPtr key = data ? xmlSecKeyCreate() : nullptr;
   if (!key || xmlSecKeySetValue(key, data) < 0) {
-    if (key) xmlSecKeyDestroy(key);
-    else if (data) xmlSecKeyDataDestroy(data);
-    else if (pub) EVP_PKEY_free(pub);
+    if (key)
+      xmlSecKeyDestroy(key);
+    else if (data)
+      xmlSecKeyDataDestroy(data);
+    else if (pub)
+      EVP_PKEY_free(pub);
     r.problem = "Chave pública do X509Certificate ilegível";
     return r;
   }
@@ -150,7 +154,8 @@ AnswerSigner::~AnswerSigner() {
 }
 
 bool AnswerSigner::Load(const std::string& keyPem, const std::string& certPem, std::string* error) {
-  xmlSecKeyPtr key = xmlSecCryptoAppKeyLoad(keyPem.c_str(), xmlSecKeyDataFormatPem, nullptr, nullptr, nullptr);
+  xmlSecKeyPtr key =
+      xmlSecCryptoAppKeyLoad(keyPem.c_str(), xmlSecKeyDataFormatPem, nullptr, nullptr, nullptr);
   if (!key) {
     *error = "chave do serviço ilegível: " + keyPem;
     return false;
@@ -166,8 +171,10 @@ bool AnswerSigner::Load(const std::string& keyPem, const std::string& certPem, s
 
 bool AnswerSigner::Sign(xmlDoc* doc, xmlNode* signedElement, std::string* error) const {
   xmlNode* root = xmlDocGetRootElement(doc);
-  std::string uri = "#" + Attr(signedElement, "id");
-  xmlNode* sig = xmlSecTmplSignatureCreate(doc, xmlSecTransformInclC14NId, xmlSecTransformRsaSha256Id, nullptr);
+  std::string uri(1, '#');
+  uri += Attr(signedElement, "id");
+  xmlNode* sig =
+      xmlSecTmplSignatureCreate(doc, xmlSecTransformInclC14NId, xmlSecTransformRsaSha256Id, nullptr);
   if (!sig) {
     *error = "falha ao criar a assinatura";
     return false;

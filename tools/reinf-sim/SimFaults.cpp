@@ -6,11 +6,14 @@
 namespace sim {
 
 namespace {
-const std::map<std::string, FaultKind> kKinds = {
-    {"delay", FaultKind::Delay},         {"reset-before", FaultKind::ResetBefore},
-    {"reset-middle", FaultKind::ResetMiddle}, {"http500", FaultKind::Http500},
-    {"malformed", FaultKind::Malformed}, {"truncated", FaultKind::Truncated},
-    {"empty", FaultKind::Empty},         {"wrong-cert", FaultKind::WrongCert}};
+const std::map<std::string, FaultKind> kKinds = {{"delay", FaultKind::Delay},
+                                                 {"reset-before", FaultKind::ResetBefore},
+                                                 {"reset-middle", FaultKind::ResetMiddle},
+                                                 {"http500", FaultKind::Http500},
+                                                 {"malformed", FaultKind::Malformed},
+                                                 {"truncated", FaultKind::Truncated},
+                                                 {"empty", FaultKind::Empty},
+                                                 {"wrong-cert", FaultKind::WrongCert}};
 
 bool ToInt(const std::string& s, int* v) {
   if (s.empty()) return false;
@@ -60,8 +63,14 @@ std::string FaultText(const Fault& f) {
   std::string name;
   for (auto& [k, v] : kKinds)
     if (v == f.kind) name = k;
-  if (f.kind == FaultKind::Delay) name += ":" + std::to_string(f.arg);
-  if (f.count >= 0) name += "*" + std::to_string(f.count);
+  if (f.kind == FaultKind::Delay) {
+    name += ':';
+    name += std::to_string(f.arg);
+  }
+  if (f.count >= 0) {
+    name += '*';
+    name += std::to_string(f.count);
+  }
   return name;
 }
 

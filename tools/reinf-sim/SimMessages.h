@@ -9,17 +9,23 @@ namespace sim::Msg {
 inline const std::string Ms0003 =
     "Erro na cadeia do certificado digital do signatário ou do solicitante da informação";
 inline const std::string Ms0004 =
-    "A raiz do certificado digital do signatário ou do solicitante da informação deverá pertencer a Autoridade "
+    "A raiz do certificado digital do signatário ou do solicitante da informação deverá pertencer a "
+    "Autoridade "
     "Certificadora Raiz Brasileira (ICP-Brasil).";
 // inferred wording
-inline const std::string Ms0006 = "O certificado digital do signatário ou do solicitante da informação está expirado.";
+inline const std::string Ms0006 =
+    "O certificado digital do signatário ou do solicitante da informação está expirado.";
 inline const std::string Ms0010 = "Nenhuma informação encontrada para os parâmetros informados.";
 inline const std::string Ms0015 =
-    "Deve ser utilizado certificado digital do tipo e-CNPJ ou e-PJ cujo CNPJ base seja o mesmo do contribuinte "
-    "responsável pela informação, ou do tipo e-CPF ou e-PF cujo CPF pertença ao representante legal do contribuinte "
-    "ou qualquer certificado que pertença a um procurador devidamente habilitado no sistema de Procuração Eletrônica "
+    "Deve ser utilizado certificado digital do tipo e-CNPJ ou e-PJ cujo CNPJ base seja o mesmo do "
+    "contribuinte "
+    "responsável pela informação, ou do tipo e-CPF ou e-PF cujo CPF pertença ao representante legal do "
+    "contribuinte "
+    "ou qualquer certificado que pertença a um procurador devidamente habilitado no sistema de Procuração "
+    "Eletrônica "
     "da RFB.";
-inline const std::string Ms0022 = "Já foi recepcionado anteriormente um evento com o mesmo identificador (id).";
+inline const std::string Ms0022 =
+    "Já foi recepcionado anteriormente um evento com o mesmo identificador (id).";
 inline const std::string Ms0030 = "A estrutura do arquivo XML está em desconformidade com o esquema XSD.";
 inline const std::string Ms0033 =
     "O número de recibo informado deve ser relativo a um evento de mesmo tipo indicado em na tag tpEvento.";
@@ -27,7 +33,8 @@ inline const std::string Ms0034 =
     "O número de recibo informado deve ser relativo a um evento ativo e do mesmo contribuinte.";
 inline const std::string Ms0035 = "Este evento não pode ser excluído.";
 inline const std::string Ms0036 =
-    "A versão do leiaute do evento, definida no namespace do evento, deverá ser aceita pelo sistema (por padrão a "
+    "A versão do leiaute do evento, definida no namespace do evento, deverá ser aceita pelo sistema (por "
+    "padrão a "
     "última vigente para o tipo de evento)";
 inline const std::string Ms0038 =
     "Para envio de eventos para a produção, o ambiente deve ser igual a 1. Para envio de eventos para a "
@@ -35,31 +42,37 @@ inline const std::string Ms0038 =
 inline const std::string Ms0039 = "Número de recibo inválido";
 inline const std::string Ms0092 = "Versão do lote inválida. Deve ser utilizada a versão 1_05_01.";
 // inferred codes and wording: overlapping or missing validity of a table event
-inline const std::string Ms1001 = "Já existem informações do contribuinte com período de validade conflitante com o informado.";
-inline const std::string Ms1002 = "Não existem informações do contribuinte com o período de validade informado.";
+inline const std::string Ms1001 =
+    "Já existem informações do contribuinte com período de validade conflitante com o informado.";
+inline const std::string Ms1002 =
+    "Não existem informações do contribuinte com o período de validade informado.";
 inline const std::string Ms1034 = "Já existe processo com período de validade conflitante com o informado.";
 inline const std::string Ms1035 = "Não existe processo com o período de validade informado.";
 inline const std::string Ms1009 = "Não existem Informações vigentes do Contribuinte na data do evento.";
 inline const std::string Ms1022 =
-    "O número do recibo deve ser referente a um evento ativo, com mesmo tipo e período de apuração. Só é possível "
+    "O número do recibo deve ser referente a um evento ativo, com mesmo tipo e período de apuração. Só é "
+    "possível "
     "enviar retificações se o período não estiver fechado.";
 inline const std::string Ms1024 = "O número do recibo deve ser informado para eventos retificadores.";
 inline const std::string Ms1060 = "Não existe evento de fechamento para o período informado.";
 inline const std::string Ms1078 =
     "A EFD já foi fechada para o período informado, ou existe um evento de fechamento em processamento.";
 inline const std::string Ms1089 =
-    "Não é permitido o envio de mais de um evento para o contribuinte, num mesmo período de apuração para o mesmo "
+    "Não é permitido o envio de mais de um evento para o contribuinte, num mesmo período de apuração para o "
+    "mesmo "
     "estabelecimento e tomador, exceto se for para retificação de um evento enviado anteriormente.";
 inline const std::string Ms1091 =
     "Não é permitido o envio de mais de um evento no mesmo período de apuração pelo mesmo estabelecimento.";
 inline const std::string Ms1092 =
-    "O período de apuração está fechado: o evento de exclusão somente será aceito após o evento de 'reabertura' das "
+    "O período de apuração está fechado: o evento de exclusão somente será aceito após o evento de "
+    "'reabertura' das "
     "informações (R-2098).";
 inline const std::string Ms1138 =
     "O evento não pode ser recebido porque existe fechamento para o período de apuração informado.";
 inline const std::string Ms1182 =
     "Não é permitido o envio de mais de um evento para o contribuinte num mesmo período de apuração";
-inline const std::string Ms2099Lote = "O evento R-2099 não pode ser enviado em lote, pois é o único assíncrono.";
+inline const std::string Ms2099Lote =
+    "O evento R-2099 não pode ser enviado em lote, pois é o único assíncrono.";
 // inferred wording for a batch refused as a whole
 inline const std::string LoteNaoRecebido = "O lote não foi recebido.";
 

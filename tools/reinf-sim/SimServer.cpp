@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -40,7 +39,8 @@ int VerifyAllowExpired(int ok, X509_STORE_CTX* ctx) {
 bool WriteAll(SSL* ssl, const std::string& data) {
   std::size_t off = 0;
   while (off < data.size()) {
-    int n = SSL_write(ssl, data.data() + off, static_cast<int>(std::min<std::size_t>(data.size() - off, 1 << 20)));
+    int n = SSL_write(ssl, data.data() + off,
+                      static_cast<int>(std::min<std::size_t>(data.size() - off, 1 << 20)));
     if (n <= 0) return false;
     off += static_cast<std::size_t>(n);
   }
@@ -55,52 +55,64 @@ void Reset(int fd) {
 std::string SoapFault(const std::string& code, const std::string& text, bool addressingCode) {
   std::string r = std::string("<s:Envelope xmlns:s=\"") + kSoapNs + "\"><s:Body><s:Fault>";
   if (addressingCode)
-    r += "<faultcode xmlns:a=\"http://schemas.microsoft.com/ws/2005/05/addressing/none\">" + code + "</faultcode>";
+    r += "<faultcode xmlns:a=\"http://schemas.microsoft.com/ws/2005/05/addressing/none\">" + code +
+         "</faultcode>";
   else
-    r += "<faultcode xmlns:a=\"http://schemas.microsoft.com/net/2005/12/windowscommunicationfoundation/dispatcher\">" +
+    r += "<faultcode "
+         "xmlns:a=\"http://schemas.microsoft.com/net/2005/12/windowscommunicationfoundation/dispatcher\">" +
          code + "</faultcode>";
   r += "<faultstring xml:lang=\"en-US\">" + Esc(text) + "</faultstring></s:Fault></s:Body></s:Envelope>";
   return r;
 }
 
 std::string ActionFault(const std::string& action) {
-  return SoapFault("a:ActionNotSupported",
-                   "The message with Action '" + action +
-                       "' cannot be processed at the receiver, due to a ContractFilter mismatch at the "
-                       "EndpointDispatcher. This may be because of either a contract mismatch (mismatched Actions "
-                       "between sender and receiver) or a binding/security mismatch between the sender and the "
-                       "receiver.  Check that sender and receiver have the same contract and the same binding "
-                       "(including security requirements, e.g. Message, Transport, None).",
-                   true);
+  return SoapFault(
+      "a:ActionNotSupported",
+      "The message with Action '" + action +
+          "' cannot be processed at the receiver, due to a ContractFilter mismatch at the "
+          "EndpointDispatcher. This may be because of either a contract mismatch (mismatched Actions "
+          "between sender and receiver) or a binding/security mismatch between the sender and the "
+          "receiver.  Check that sender and receiver have the same contract and the same binding "
+          "(including security requirements, e.g. Message, Transport, None).",
+      true);
 }
 
 std::string InternalFault() {
-  return SoapFault("a:InternalServiceFault",
-                   "The server was unable to process the request due to an internal error.  For more information "
-                   "about the error, either turn on IncludeExceptionDetailInFaults (either from ServiceBehaviorAttribute "
-                   "or from the <serviceDebug> configuration behavior) on the server in order to send the exception "
-                   "information back to the client, or turn on tracing as per the Microsoft .NET Framework SDK "
-                   "documentation and inspect the server trace logs.",
-                   false);
+  return SoapFault(
+      "a:InternalServiceFault",
+      "The server was unable to process the request due to an internal error.  For more information "
+      "about the error, either turn on IncludeExceptionDetailInFaults (either from ServiceBehaviorAttribute "
+      "or from the <serviceDebug> configuration behavior) on the server in order to send the exception "
+      "information back to the client, or turn on tracing as per the Microsoft .NET Framework SDK "
+      "documentation and inspect the server trace logs.",
+      false);
 }
 
 std::string Envelope(const std::string& op, const std::string& result) {
   return std::string("<s:Envelope xmlns:s=\"") + kSoapNs +
          "\"><s:Body xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
          "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><" +
-         op + "Response xmlns=\"" + kSpedNs + "\"><" + op + "Result>" + result + "</" + op + "Result></" + op +
-         "Response></s:Body></s:Envelope>";
+         op + "Response xmlns=\"" + kSpedNs + "\"><" + op + "Result>" + result + "</" + op + "Result></" +
+         op + "Response></s:Body></s:Envelope>";
 }
 
 std::string StatusText(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 413: return "Request Entity Too Large";
-    case 415: return "Cannot process the message because the content type was not the expected type 'text/xml; charset=utf-8'.";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 400:
+      return "Bad Request";
+    case 404:
+      return "Not Found";
+    case 413:
+      return "Request Entity Too Large";
+    case 415:
+      return "Cannot process the message because the content type was not the expected type 'text/xml; "
+             "charset=utf-8'.";
+    case 500:
+      return "Internal Server Error";
+    default:
+      return "Status";
   }
 }
 
@@ -140,7 +152,8 @@ SSL_CTX* Server::MakeContext(const std::string& cert, const std::string& key, st
   SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
   SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
   if (SSL_CTX_use_certificate_chain_file(ctx, cert.c_str()) != 1 ||
-      SSL_CTX_use_PrivateKey_file(ctx, key.c_str(), SSL_FILETYPE_PEM) != 1 || SSL_CTX_check_private_key(ctx) != 1) {
+      SSL_CTX_use_PrivateKey_file(ctx, key.c_str(), SSL_FILETYPE_PEM) != 1 ||
+      SSL_CTX_check_private_key(ctx) != 1) {
     *error = "certificado ou chave do servidor ilegível: " + cert + ", " + key;
     SSL_CTX_free(ctx);
     return nullptr;
@@ -176,7 +189,8 @@ bool Server::Start(std::string* error) {
     return false;
   }
   if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listenFd_, 64) != 0) {
-    *error = "não foi possível escutar em " + cfg_.host + ":" + std::to_string(cfg_.port) + ": " + std::strerror(errno);
+    *error = "não foi possível escutar em " + cfg_.host + ":" + std::to_string(cfg_.port) + ": " +
+             std::strerror(errno);
     return false;
   }
   socklen_t len = sizeof addr;
@@ -187,35 +201,39 @@ bool Server::Start(std::string* error) {
 
 void Server::Run(const std::atomic<bool>& stop) {
   stop_ = &stop;
+  auto reap = [this](bool all) {
+    for (auto it = workers_.begin(); it != workers_.end();) {
+      if (all || it->done->load()) {
+        it->thread.join();
+        it = workers_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  };
   while (!stop.load()) {
+    reap(false);
     pollfd p{listenFd_, POLLIN, 0};
     int r = poll(&p, 1, 200);
     if (r <= 0) continue;
     int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
-    {
-      std::lock_guard<std::mutex> lock(mu_);
-      if (active_ >= kMaxConnections) {
-        close(fd);
-        continue;
-      }
-      ++active_;
+    if (static_cast<int>(workers_.size()) >= kMaxConnections) {
+      close(fd);
+      continue;
     }
     bool wrong = wrongCtx_ && faults_.Take(true).has_value();
-    std::thread([this, fd, wrong] {
-      Connection(fd, wrong);
-      // Free OpenSSL's per-thread state now: the process may end as soon as the count drops, before
-      // the thread's own exit handlers would run.
-      OPENSSL_thread_stop();
-      std::lock_guard<std::mutex> lock(mu_);
-      --active_;
-      done_.notify_all();
-    }).detach();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    workers_.push_back({std::thread([this, fd, wrong, done] {
+                          Connection(fd, wrong);
+                          done->store(true);
+                        }),
+                        done});
   }
   close(listenFd_);
   listenFd_ = -1;
-  std::unique_lock<std::mutex> lock(mu_);
-  done_.wait_for(lock, std::chrono::seconds(10), [this] { return active_ == 0; });
+  // Open connections notice the stop within a poll slice (a handshake in progress within its time-out).
+  reap(true);
 }
 
 void Server::Connection(int fd, bool wrongCert) {
@@ -353,7 +371,8 @@ void Server::Handle(SSL* ssl, int fd, Request& req, bool* keepAlive) {
   bool recepcao = lpath == "/wsreinf/recepcaolotereinf.svc";
   bool consultas = lpath == "/wsreinfconsultas/consultasreinf.svc";
   std::string action = req.headers["soapaction"];
-  if (action.size() >= 2 && action.front() == '"' && action.back() == '"') action = action.substr(1, action.size() - 2);
+  if (action.size() >= 2 && action.front() == '"' && action.back() == '"')
+    action = action.substr(1, action.size() - 2);
   if (cfg_.verbose) std::cerr << "reinf-sim: " << req.method << " " << path << " " << action << "\n";
 
   std::optional<Fault> fault = faults_.Take(false);
@@ -401,13 +420,15 @@ void Server::Handle(SSL* ssl, int fd, Request& req, bool* keepAlive) {
       status = 500;
       answer = SoapFault("a:DeserializationFailed",
                          "The formatter threw an exception while trying to deserialize the message: the body "
-                         "element does not match the operation " + op + ".",
+                         "element does not match the operation " +
+                             op + ".",
                          false);
     } else if (op == "ReceberLoteEventos") {
       xmlNode* lote = Child(opNode, "loteEventos");
       answer = Envelope(op, service_.ReceberLoteEventos(lote ? lote : opNode, req.client));
     } else if (op == "ConsultaInformacoesConsolidadas" || op == "ConsultaResultadoFechamento2099") {
-      answer = Envelope(op, service_.ConsultaFechamento(opNode, op == "ConsultaResultadoFechamento2099", req.client));
+      answer = Envelope(
+          op, service_.ConsultaFechamento(opNode, op == "ConsultaResultadoFechamento2099", req.client));
     } else {
       answer = Envelope(op, service_.ConsultaReciboEvento(opNode, op.substr(20), req.client));
     }

@@ -5,9 +5,10 @@
 #include <openssl/ssl.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "SimFaults.h"
 #include "SimService.h"
@@ -46,9 +47,13 @@ class Server {
   int listenFd_ = -1;
   int port_ = 0;
   const std::atomic<bool>* stop_ = nullptr;
-  std::mutex mu_;
-  std::condition_variable done_;
-  int active_ = 0;
+  // Connection threads, joined when they end and at shutdown (so that their exit handlers have run
+  // before the process ends).
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::vector<Worker> workers_;
 };
 
 }  // namespace sim

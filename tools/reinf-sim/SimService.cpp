@@ -19,7 +19,9 @@ const std::string kSchemaRoot = "http://www.reinf.esocial.gov.br/schemas/";
 const std::set<std::string> kSupported = {"v1_04_00", "v1_05_00", "v1_05_01"};
 const std::set<std::string> kPeriodic = {"2010", "2020", "2030", "2040", "2050", "2055", "2060", "3010"};
 
-bool IsTable(const std::string& tp) { return tp == "1000" || tp == "1070"; }
+bool IsTable(const std::string& tp) {
+  return tp == "1000" || tp == "1070";
+}
 
 long long NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
@@ -46,13 +48,18 @@ std::string EvtTotalId() {
   // "ID" + 34 digits, the form of the answer schemas.
   std::string hex = RandomHex(17);
   std::string digits;
-  for (char c : hex) digits += static_cast<char>('0' + (std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : c - 'A'));
+  for (char c : hex)
+    digits += static_cast<char>('0' + (std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : c - 'A'));
   return "ID" + digits.substr(0, 34);
 }
 
-std::string Money(std::int64_t v) { return FormatMoney(v); }
+std::string Money(std::int64_t v) {
+  return FormatMoney(v);
+}
 
-std::int64_t M(xmlNode* n, const char* path) { return ParseMoney(Text(n, path)).value_or(0); }
+std::int64_t M(xmlNode* n, const char* path) {
+  return ParseMoney(Text(n, path)).value_or(0);
+}
 
 void AddCr(std::vector<CrValor>& list, const std::string& cr, std::int64_t v, std::int64_t susp) {
   if (v == 0 && susp == 0) return;
@@ -65,7 +72,8 @@ void AddCr(std::vector<CrValor>& list, const std::string& cr, std::int64_t v, st
   list.push_back({cr, v, susp});
 }
 
-std::string CrXml(const char* group, const char* crTag, const char* vTag, const char* suspTag, const CrValor& c) {
+std::string CrXml(const char* group, const char* crTag, const char* vTag, const char* suspTag,
+                  const CrValor& c) {
   std::string r = std::string("<") + group + ">" + Tag(crTag, c.cr) + Tag(vTag, Money(c.valor));
   if (c.susp) r += Tag(suspTag, Money(c.susp));
   return r + "</" + group + ">";
@@ -84,10 +92,10 @@ bool Totals::AnyValue() const {
 
 std::string EventKind(const std::string& local) {
   static const std::map<std::string, std::string> kinds = {
-      {"evtInfoContri", "1000"},   {"evtTabProcesso", "1070"},  {"evtServTom", "2010"},
-      {"evtServPrest", "2020"},    {"evtAssocDespRec", "2030"}, {"evtAssocDespRep", "2040"},
-      {"evtComProd", "2050"},      {"evtAqProd", "2055"},       {"evtCPRB", "2060"},
-      {"evtReabreEvPer", "2098"},  {"evtFechaEvPer", "2099"},   {"evtEspDesportivo", "3010"},
+      {"evtInfoContri", "1000"},  {"evtTabProcesso", "1070"},  {"evtServTom", "2010"},
+      {"evtServPrest", "2020"},   {"evtAssocDespRec", "2030"}, {"evtAssocDespRep", "2040"},
+      {"evtComProd", "2050"},     {"evtAqProd", "2055"},       {"evtCPRB", "2060"},
+      {"evtReabreEvPer", "2098"}, {"evtFechaEvPer", "2099"},   {"evtEspDesportivo", "3010"},
       {"evtExclusao", "9000"}};
   auto it = kinds.find(local);
   return it == kinds.end() ? "" : it->second;
@@ -254,8 +262,8 @@ void Service::CheckEvent(Item& item, const std::string& versao, const ClientInfo
     return;
   }
   if (Attr(item.evt, "id") != item.eventoId) {
-    item.errors.push_back({"MS0030", Cut(Msg::Ms0030 + " O id do evento difere do id informado no lote.", 999),
-                           "evento/@id"});
+    item.errors.push_back(
+        {"MS0030", Cut(Msg::Ms0030 + " O id do evento difere do id informado no lote.", 999), "evento/@id"});
     return;
   }
   SignatureCheck sig = VerifyEventSignature(item.doc.get());
@@ -340,26 +348,35 @@ void Service::ApplyRules(Item& item, const std::string& versao, std::size_t batc
     std::string opName = Local(op);
     if (opName == "inclusao") {
       for (auto& v : list)
-        if (overlaps(v, ini, fim)) return fail(tp == "1000" ? "MS1001" : "MS1034", tp == "1000" ? Msg::Ms1001 : Msg::Ms1034, "idePeriodo/iniValid");
+        if (overlaps(v, ini, fim))
+          return fail(tp == "1000" ? "MS1001" : "MS1034", tp == "1000" ? Msg::Ms1001 : Msg::Ms1034,
+                      "idePeriodo/iniValid");
       state_.InsertValidity({tp, root, chave, ini, fim});
     } else if (opName == "alteracao") {
-      if (same == list.end()) return fail(tp == "1000" ? "MS1002" : "MS1035", tp == "1000" ? Msg::Ms1002 : Msg::Ms1035, "iniValid");
+      if (same == list.end())
+        return fail(tp == "1000" ? "MS1002" : "MS1035", tp == "1000" ? Msg::Ms1002 : Msg::Ms1035, "iniValid");
       xmlNode* nova = Child(op, "novaValidade");
       if (nova) state_.UpdateValidity(*same, Text(nova, "iniValid"), Text(nova, "fimValid"));
     } else {
-      if (same == list.end()) return fail(tp == "1000" ? "MS1002" : "MS1035", tp == "1000" ? Msg::Ms1002 : Msg::Ms1035, "iniValid");
+      if (same == list.end())
+        return fail(tp == "1000" ? "MS1002" : "MS1035", tp == "1000" ? Msg::Ms1002 : Msg::Ms1035, "iniValid");
       state_.DeleteValidity(*same);
     }
     item.tableQuirk = cfg_.offSchemaTableAnswers;
   } else if (kPeriodic.count(tp)) {
     Totals t = ComputeTotals(evt, tp, versao);
     std::string p = period;
-    if (tp == "2010") row.chave = p + "|" + t.estabNr + "|" + t.cnpjPrestador;
-    else if (tp == "2020") row.chave = p + "|" + t.estabNr + "|" + t.nrInscTomador;
-    else if (tp == "2055") row.chave = p + "|" + t.estabNr + "|" + Text(Find(evt, "ideProdutor"), "nrInscProd");
-    else row.chave = p + "|" + t.estabNr;
+    if (tp == "2010")
+      row.chave = p + "|" + t.estabNr + "|" + t.cnpjPrestador;
+    else if (tp == "2020")
+      row.chave = p + "|" + t.estabNr + "|" + t.nrInscTomador;
+    else if (tp == "2055")
+      row.chave = p + "|" + t.estabNr + "|" + Text(Find(evt, "ideProdutor"), "nrInscProd");
+    else
+      row.chave = p + "|" + t.estabNr;
     auto closing = state_.ClosingOf(root, p.substr(0, 7));
-    if (closing) return fail(tp == "3010" ? "MS1138" : "MS1078", tp == "3010" ? Msg::Ms1138 : Msg::Ms1078, "perApur");
+    if (closing)
+      return fail(tp == "3010" ? "MS1138" : "MS1078", tp == "3010" ? Msg::Ms1138 : Msg::Ms1078, "perApur");
     std::string indRetif = Text(evt, "ideEvento/indRetif");
     if (indRetif == "2") {
       std::string nr = Text(evt, "ideEvento/nrRecibo");
@@ -380,7 +397,6 @@ void Service::ApplyRules(Item& item, const std::string& versao, std::size_t batc
     if (!closing || closing->estado != "fechado" || closing->readyAt > NowMs())
       return fail("MS1060", Msg::Ms1060, "ideEvento/perApur");
     state_.SetClosingEstado(closing->protocolo, "reaberto");
-    item.tableQuirk = cfg_.offSchemaTableAnswers;
   } else if (tp == "2099") {
     row.chave = period;
     bool async = versao >= "v1_05_00";
@@ -401,11 +417,14 @@ void Service::ApplyRules(Item& item, const std::string& versao, std::size_t batc
       bool any = std::any_of(events.begin(), events.end(), [&](const EventRow& e) { return e.tp == kind; });
       std::string f = Content(flag);
       if (f == "S" && !any)
-        closingErrors.push_back({codeNone, "Não foram enviados eventos R-" + std::string(kind) +
-                                               " no período de apuração informado.", tag});
+        closingErrors.push_back(
+            {codeNone,
+             "Não foram enviados eventos R-" + std::string(kind) + " no período de apuração informado.",
+             tag});
       if (f == "N" && any)
-        closingErrors.push_back({codeSome, "Foram enviados eventos R-" + std::string(kind) +
-                                               " no período de apuração informado.", tag});
+        closingErrors.push_back(
+            {codeSome, "Foram enviados eventos R-" + std::string(kind) + " no período de apuração informado.",
+             tag});
     }
     if (!async && !closingErrors.empty()) {
       item.errors = closingErrors;
@@ -425,11 +444,10 @@ void Service::ApplyRules(Item& item, const std::string& versao, std::size_t batc
     c.dhProcess = DhProcess(Clock::now());
     c.hash = Sha256Base64(row.xml);
     c.readyAt = NowMs() + (async ? cfg_.closingDelayMs : 0);
-    c.r5011 = closingErrors.empty()
-                  ? BuildR5011(versao, period, root, "0", "SUCESSO", {}, c.protocolo, c.dhProcess, c.eventId, c.hash,
-                               recibo, true)
-                  : BuildR5011(versao, period, root, "1", "ERRO", closingErrors, c.protocolo, c.dhProcess, c.eventId,
-                               c.hash, "", false);
+    c.r5011 = closingErrors.empty() ? BuildR5011(versao, period, root, "0", "SUCESSO", {}, c.protocolo,
+                                                 c.dhProcess, c.eventId, c.hash, recibo, true)
+                                    : BuildR5011(versao, period, root, "1", "ERRO", closingErrors,
+                                                 c.protocolo, c.dhProcess, c.eventId, c.hash, "", false);
     state_.InsertClosing(c);
     if (!recibo.empty()) state_.SetClosingEstado(c.protocolo, async ? "processando" : "fechado");
     item.recibo = async ? "" : recibo;
@@ -437,7 +455,6 @@ void Service::ApplyRules(Item& item, const std::string& versao, std::size_t batc
     row.situacao = 1;
     state_.InsertEvent(row);
     item.cdRetorno = async ? "2" : "0";
-    item.tableQuirk = cfg_.offSchemaTableAnswers && !async;
     return;
   } else if (tp == "9000") {
     std::string tpEvento = Text(evt, "infoExclusao/tpEvento");
@@ -446,12 +463,13 @@ void Service::ApplyRules(Item& item, const std::string& versao, std::size_t batc
     auto old = state_.EventByReceipt(nr);
     if (!old) return fail("MS0039", Msg::Ms0039, "infoExclusao/nrRecEvt");
     if ("R-" + old->tp != tpEvento) return fail("MS0033", Msg::Ms0033, "infoExclusao/tpEvento");
-    if (old->nrInsc != root || old->situacao != 1) return fail("MS0034", Msg::Ms0034, "infoExclusao/nrRecEvt");
+    if (old->nrInsc != root || old->situacao != 1)
+      return fail("MS0034", Msg::Ms0034, "infoExclusao/nrRecEvt");
     if (old->tp == "1000" || old->tp == "1070" || old->tp == "2098" || old->tp == "2099" || old->tp == "9000")
       return fail("MS0035", Msg::Ms0035, "infoExclusao/tpEvento");
-    if (state_.ClosingOf(root, old->perApur.substr(0, 7))) return fail("MS1092", Msg::Ms1092, "infoExclusao/perApur");
+    if (state_.ClosingOf(root, old->perApur.substr(0, 7)))
+      return fail("MS1092", Msg::Ms1092, "infoExclusao/perApur");
     state_.SetSituacao(old->id, 3);
-    item.tableQuirk = cfg_.offSchemaTableAnswers;
   }
   item.recibo = NewReceipt(tp);
   row.recibo = item.recibo;
@@ -464,16 +482,20 @@ std::string Service::ReceberLoteEventos(xmlNode* loteEventos, const ClientInfo& 
   std::string versao = reinf ? VersionOf(NsHref(reinf)) : "";
   std::string answerVersion = kSupported.count(versao) ? versao : "v1_05_01";
   if (!reinf || Local(reinf) != "Reinf" || NsHref(reinf).find("/envioLoteEventos/") == std::string::npos)
-    return BatchError(answerVersion, client, {{"MS0030", Msg::Ms0030 + " Lote sem o elemento Reinf de envioLoteEventos.", "loteEventos"}});
-  if (!kSupported.count(versao))
-    return BatchError(answerVersion, client, {{"MS0092", Msg::Ms0092, "Reinf"}});
-  if (client.expired) return BatchError(answerVersion, client, {{"MS0006", Msg::Ms0006, "certificado de transmissão"}});
-  if (client.cnpj.empty()) return BatchError(answerVersion, client, {{"MS0015", Msg::Ms0015, "certificado de transmissão"}});
+    return BatchError(
+        answerVersion, client,
+        {{"MS0030", Msg::Ms0030 + " Lote sem o elemento Reinf de envioLoteEventos.", "loteEventos"}});
+  if (!kSupported.count(versao)) return BatchError(answerVersion, client, {{"MS0092", Msg::Ms0092, "Reinf"}});
+  if (client.expired)
+    return BatchError(answerVersion, client, {{"MS0006", Msg::Ms0006, "certificado de transmissão"}});
+  if (client.cnpj.empty())
+    return BatchError(answerVersion, client, {{"MS0015", Msg::Ms0015, "certificado de transmissão"}});
 
   Doc batch = CopyAsDocument(reinf);
   std::string error;
   if (!batch || !schemas_.Validate(batch.get(), &error))
-    return BatchError(answerVersion, client, {{"MS0030", Cut(Msg::Ms0030 + " " + error, 255), "loteEventos"}});
+    return BatchError(answerVersion, client,
+                      {{"MS0030", Cut(Msg::Ms0030 + " " + error, 255), "loteEventos"}});
 
   std::vector<Item> items;
   for (xmlNode* ev : Children(Child(xmlDocGetRootElement(batch.get()), "loteEventos"), "evento")) {
@@ -505,9 +527,10 @@ std::string Service::ReceberLoteEventos(xmlNode* loteEventos, const ClientInfo& 
     }
   }
 
-  std::string body = "<Reinf xmlns=\"" + kSchemaRoot + "retornoLoteEventos/" + versao + "\"><retornoLoteEventos id=\"ID" +
-                     RandomHex(16) + "\"><ideTransmissor>" + Tag("IdTransmissor", client.cnpj) +
-                     "</ideTransmissor><status><cdStatus>0</cdStatus><descRetorno>SUCESSO</descRetorno></status>";
+  std::string body =
+      "<Reinf xmlns=\"" + kSchemaRoot + "retornoLoteEventos/" + versao + "\"><retornoLoteEventos id=\"ID" +
+      RandomHex(16) + "\"><ideTransmissor>" + Tag("IdTransmissor", client.cnpj) +
+      "</ideTransmissor><status><cdStatus>0</cdStatus><descRetorno>SUCESSO</descRetorno></status>";
   if (!items.empty()) {
     body += "<retornoEventos>";
     for (auto& item : items)
@@ -520,11 +543,11 @@ std::string Service::ReceberLoteEventos(xmlNode* loteEventos, const ClientInfo& 
 
 std::string Service::BatchError(const std::string& versao, const ClientInfo& client,
                                 const std::vector<Ocorrencia>& o) {
-  std::string body = "<Reinf xmlns=\"" + kSchemaRoot + "retornoLoteEventos/" + versao + "\"><retornoLoteEventos id=\"ID" +
-                     RandomHex(16) + "\"><ideTransmissor>" +
+  std::string body = "<Reinf xmlns=\"" + kSchemaRoot + "retornoLoteEventos/" + versao +
+                     "\"><retornoLoteEventos id=\"ID" + RandomHex(16) + "\"><ideTransmissor>" +
                      Tag("IdTransmissor", client.cnpj.empty() ? "0" : client.cnpj) +
-                     "</ideTransmissor><status><cdStatus>1</cdStatus><descRetorno>" + Esc(Msg::LoteNaoRecebido) +
-                     "</descRetorno><dadosRegistroOcorrenciaLote>";
+                     "</ideTransmissor><status><cdStatus>1</cdStatus><descRetorno>" +
+                     Esc(Msg::LoteNaoRecebido) + "</descRetorno><dadosRegistroOcorrenciaLote>";
   for (auto& oc : o) {
     body += "<ocorrencias><tipo>2</tipo>";
     if (!oc.local.empty()) body += Tag("localizacaoErroAviso", Cut(oc.local, 100));
@@ -537,7 +560,8 @@ std::string Service::BatchError(const std::string& versao, const ClientInfo& cli
 std::string Service::BuildR5001(const Item& item, const std::string& versao, const ClientInfo& client) {
   bool quirk = item.tableQuirk || (cfg_.offSchemaTableAnswers && IsTable(item.tp) && !item.errors.empty());
   std::string perApur = IsTable(item.tp) || item.tp == "9000" ? item.perApur.substr(0, 7) : item.perApur;
-  if (!ValidPeriod(perApur)) perApur = ValidPeriod(item.perApur.substr(0, 7)) ? item.perApur.substr(0, 7) : "";
+  if (!ValidPeriod(perApur))
+    perApur = ValidPeriod(item.perApur.substr(0, 7)) ? item.perApur.substr(0, 7) : "";
   if (perApur.empty() && !quirk) {
     std::string now = CompactTime(Clock::now());
     perApur = now.substr(0, 4) + "-" + now.substr(4, 2);
@@ -546,14 +570,18 @@ std::string Service::BuildR5001(const Item& item, const std::string& versao, con
   std::string nrInsc = item.nrInsc;
   static const std::regex insc("[0-9]{8}|[0-9]{11}|[0-9]{14}");
   if (!std::regex_match(nrInsc, insc)) nrInsc = client.cnpj.empty() ? "00000000" : client.cnpj.substr(0, 8);
-  std::string x = "<Reinf xmlns=\"" + kSchemaRoot + "evtTotal/" + versao + "\"><evtTotal id=\"" + EvtTotalId() +
-                  "\"><ideEvento>" + (quirk ? std::string("<perApur />") : Tag("perApur", perApur)) +
-                  "</ideEvento><ideContri>" + Tag("tpInsc", tpInsc) + Tag("nrInsc", nrInsc) +
-                  "</ideContri><ideRecRetorno><ideStatus>" + Tag("cdRetorno", item.cdRetorno) +
-                  Tag("descRetorno", item.cdRetorno == "0" ? "SUCESSO" : item.cdRetorno == "2" ? "EM PROCESSAMENTO" : "ERRO");
+  std::string x = "<Reinf xmlns=\"" + kSchemaRoot + "evtTotal/" + versao + "\"><evtTotal id=\"" +
+                  EvtTotalId() + "\"><ideEvento>" +
+                  (quirk ? std::string("<perApur />") : Tag("perApur", perApur)) + "</ideEvento><ideContri>" +
+                  Tag("tpInsc", tpInsc) + Tag("nrInsc", nrInsc) + "</ideContri><ideRecRetorno><ideStatus>" +
+                  Tag("cdRetorno", item.cdRetorno) +
+                  Tag("descRetorno", item.cdRetorno == "0"   ? "SUCESSO"
+                                     : item.cdRetorno == "2" ? "EM PROCESSAMENTO"
+                                                             : "ERRO");
   for (auto& e : item.errors)
-    x += "<regOcorrs><tpOcorr>1</tpOcorr>" + Tag("localErroAviso", Cut(e.local.empty() ? "evento" : e.local, 200)) +
-         Tag("codResp", e.codigo) + Tag("dscResp", Cut(e.descricao, 999)) + "</regOcorrs>";
+    x += "<regOcorrs><tpOcorr>1</tpOcorr>" +
+         Tag("localErroAviso", Cut(e.local.empty() ? "evento" : e.local, 200)) + Tag("codResp", e.codigo) +
+         Tag("dscResp", Cut(e.descricao, 999)) + "</regOcorrs>";
   x += "</ideStatus></ideRecRetorno><infoRecEv>";
   if (!item.protocolo.empty()) x += Tag("nrProtEntr", item.protocolo);
   x += Tag("dhProcess", DhProcess(Clock::now())) + Tag("tpEv", item.tp.empty() ? "0" : item.tp) +
@@ -607,25 +635,31 @@ std::string Service::BuildR5001(const Item& item, const std::string& versao, con
   return SignDocument(x, "evtTotal");
 }
 
-std::string Service::BuildR5011(const std::string& versao, const std::string& perApur, const std::string& root,
-                                const std::string& cdRetorno, const std::string& descRetorno,
-                                const std::vector<Ocorrencia>& ocorrs, const std::string& protocolo,
-                                const std::string& dhProcess, const std::string& idEv, const std::string& hash,
-                                const std::string& recibo, bool withTotals) {
-  std::string x = "<Reinf xmlns=\"" + kSchemaRoot + "evtTotalContrib/" + versao + "\"><evtTotalContrib id=\"" +
-                  EvtTotalId() + "\">";
-  if (ValidPeriod(perApur)) x += "<ideEvento>" + Tag("perApur", perApur.substr(0, 7)) + "</ideEvento>";
-  else x += "<ideEvento />";
+std::string Service::BuildR5011(const std::string& versao, const std::string& perApur,
+                                const std::string& root, const std::string& cdRetorno,
+                                const std::string& descRetorno, const std::vector<Ocorrencia>& ocorrs,
+                                const std::string& protocolo, const std::string& dhProcess,
+                                const std::string& idEv, const std::string& hash, const std::string& recibo,
+                                bool withTotals) {
+  std::string x = "<Reinf xmlns=\"" + kSchemaRoot + "evtTotalContrib/" + versao +
+                  "\"><evtTotalContrib id=\"" + EvtTotalId() + "\">";
+  if (ValidPeriod(perApur))
+    x += "<ideEvento>" + Tag("perApur", perApur.substr(0, 7)) + "</ideEvento>";
+  else
+    x += "<ideEvento />";
   x += "<ideContri>" + Tag("tpInsc", root.size() == 11 ? "2" : "1") + Tag("nrInsc", root) +
-       "</ideContri><ideRecRetorno><ideStatus>" + Tag("cdRetorno", cdRetorno) + Tag("descRetorno", descRetorno);
+       "</ideContri><ideRecRetorno><ideStatus>" + Tag("cdRetorno", cdRetorno) +
+       Tag("descRetorno", descRetorno);
   for (auto& e : ocorrs)
-    x += "<regOcorrs><tpOcorr>1</tpOcorr>" + Tag("localErroAviso", Cut(e.local.empty() ? "evento" : e.local, 200)) +
-         Tag("codResp", e.codigo) + Tag("dscResp", Cut(e.descricao, 999)) + "</regOcorrs>";
-  x += "</ideStatus></ideRecRetorno><infoRecEv>" + Tag("nrProtEntr", protocolo) + Tag("dhProcess", dhProcess) +
-       Tag("tpEv", "2099") + Tag("idEv", idEv) + Tag("hash", hash) + "</infoRecEv>";
+    x += "<regOcorrs><tpOcorr>1</tpOcorr>" +
+         Tag("localErroAviso", Cut(e.local.empty() ? "evento" : e.local, 200)) + Tag("codResp", e.codigo) +
+         Tag("dscResp", Cut(e.descricao, 999)) + "</regOcorrs>";
+  x += "</ideStatus></ideRecRetorno><infoRecEv>" + Tag("nrProtEntr", protocolo) +
+       Tag("dhProcess", dhProcess) + Tag("tpEv", "2099") + Tag("idEv", idEv) + Tag("hash", hash) +
+       "</infoRecEv>";
   if (withTotals) {
     auto events = state_.ActiveInPeriod(root, perApur.substr(0, 7));
-    std::map<std::string, Totals> tom;  // by prestador
+    std::map<std::string, Totals> tom;    // by prestador
     std::map<std::string, Totals> prest;  // by tomador
     std::vector<CrValor> repAD, coml, aquis, cprb;
     bool anyPeriodic = false, anyValue = false;
@@ -724,11 +758,11 @@ std::string Service::ConsultaFechamento(xmlNode* op, bool resultado2099, const C
   std::string padded = protocolo.size() == 49 ? protocolo : std::string(49, '0');
   if (!c || c->nrInsc != root) {
     std::lock_guard<std::mutex> lock(mu_);
-    return SignDocument(BuildR5011(versao, "", root.empty() ? "00000000" : root, "1", "ERRO",
-                                   {{"MS0010", Msg::Ms0010, "numeroProtocoloFechamento"}}, padded,
-                                   DhProcess(Clock::now()), "ID" + std::string(34, '0'), Sha256Base64(protocolo), "",
-                                   false),
-                        "evtTotalContrib");
+    return SignDocument(
+        BuildR5011(versao, "", root.empty() ? "00000000" : root, "1", "ERRO",
+                   {{"MS0010", Msg::Ms0010, "numeroProtocoloFechamento"}}, padded, DhProcess(Clock::now()),
+                   "ID" + std::string(34, '0'), Sha256Base64(protocolo), "", false),
+        "evtTotalContrib");
   }
   if (client.cnpj.substr(0, 8) != root) {
     std::lock_guard<std::mutex> lock(mu_);
@@ -738,8 +772,8 @@ std::string Service::ConsultaFechamento(xmlNode* op, bool resultado2099, const C
   }
   if (c->readyAt > NowMs()) {
     std::lock_guard<std::mutex> lock(mu_);
-    return SignDocument(BuildR5011(versao, c->perApur, root, "2", "EM PROCESSAMENTO", {}, c->protocolo, c->dhProcess,
-                                   c->eventId, c->hash, "", false),
+    return SignDocument(BuildR5011(versao, c->perApur, root, "2", "EM PROCESSAMENTO", {}, c->protocolo,
+                                   c->dhProcess, c->eventId, c->hash, "", false),
                         "evtTotalContrib");
   }
   return SignDocument(c->r5011, "evtTotalContrib");
@@ -751,15 +785,21 @@ std::string Service::ConsultaReciboEvento(xmlNode* op, const std::string& n, con
     if (c->type == XML_ELEMENT_NODE) f[Local(c)] = Trim(Content(c));
   std::string root = RootOf(f["tpInsc"], f["nrInsc"]);
   std::vector<std::string> problems;
-  if (f["tipoEvento"] != n) problems.push_back("tipoEvento|O tipo de evento informado difere da operação consultada.");
+  if (f["tipoEvento"] != n)
+    problems.push_back("tipoEvento|O tipo de evento informado difere da operação consultada.");
   if (f["tpInsc"].empty()) problems.push_back("tpInsc|O campo tpInsc é obrigatório.");
   if (f["nrInsc"].empty()) problems.push_back("nrInsc|O campo nrInsc é obrigatório.");
   std::map<std::string, std::vector<std::string>> required = {
-      {"2010", {"perApur", "tpInscEstab"}}, {"2020", {"perApur", "tpInscTomador"}},
-      {"2030", {"perApur"}},                {"2040", {"perApur"}},
-      {"2050", {"perApur"}},                {"2055", {"perApur", "tpInscAdq", "tpInscProd"}},
-      {"2060", {"perApur", "tpInscEstab"}}, {"2098", {"perApur"}},
-      {"2099", {"perApur"}},                {"3010", {"dtApur"}}};
+      {"2010", {"perApur", "tpInscEstab"}},
+      {"2020", {"perApur", "tpInscTomador"}},
+      {"2030", {"perApur"}},
+      {"2040", {"perApur"}},
+      {"2050", {"perApur"}},
+      {"2055", {"perApur", "tpInscAdq", "tpInscProd"}},
+      {"2060", {"perApur", "tpInscEstab"}},
+      {"2098", {"perApur"}},
+      {"2099", {"perApur"}},
+      {"3010", {"dtApur"}}};
   for (auto& field : required[n])
     if (f[field].empty()) problems.push_back(field + "|O campo " + field + " é obrigatório.");
   if (problems.empty() && client.cnpj.substr(0, 8) != root) problems.push_back("nrInsc|" + Msg::Ms0015);
@@ -771,13 +811,20 @@ std::string Service::ConsultaReciboEvento(xmlNode* op, const std::string& n, con
     versao = state_.LastVersion(root);
     if (problems.empty()) {
       std::vector<std::string> want;  // the parts of the event key, empty = any
-      std::string estab3010 = f.count("nrInscEstabelecimento") ? f["nrInscEstabelecimento"] : f["nrInscEstab"];
-      if (n == "2010") want = {f["perApur"], f["nrInscEstab"], f["cnpjPrestador"]};
-      else if (n == "2020") want = {f["perApur"], f["nrInscEstabPrest"], f["nrInscTomador"]};
-      else if (n == "2055") want = {f["perApur"], f["nrInscAdq"], f["nrInscProd"]};
-      else if (n == "3010") want = {f["dtApur"], estab3010};
-      else if (n == "2030" || n == "2040" || n == "2050" || n == "2060") want = {f["perApur"], f["nrInscEstab"]};
-      else if (n == "2098" || n == "2099") want = {f["perApur"]};
+      std::string estab3010 =
+          f.count("nrInscEstabelecimento") ? f["nrInscEstabelecimento"] : f["nrInscEstab"];
+      if (n == "2010")
+        want = {f["perApur"], f["nrInscEstab"], f["cnpjPrestador"]};
+      else if (n == "2020")
+        want = {f["perApur"], f["nrInscEstabPrest"], f["nrInscTomador"]};
+      else if (n == "2055")
+        want = {f["perApur"], f["nrInscAdq"], f["nrInscProd"]};
+      else if (n == "3010")
+        want = {f["dtApur"], estab3010};
+      else if (n == "2030" || n == "2040" || n == "2050" || n == "2060")
+        want = {f["perApur"], f["nrInscEstab"]};
+      else if (n == "2098" || n == "2099")
+        want = {f["perApur"]};
       for (auto& e : state_.Events(root, n)) {
         std::vector<std::string> parts;
         std::size_t start = 0;
@@ -807,7 +854,8 @@ std::string Service::ConsultaReciboEvento(xmlNode* op, const std::string& n, con
   } else if (found.empty()) {
     x += Tag("cdRetorno", "0") + Tag("descRetorno", "Nenhum evento encontrado.") + "</ideStatus>";
   } else {
-    x += Tag("cdRetorno", "1") + Tag("descRetorno", "Um ou mais eventos encontrados.") + "</ideStatus><retornoEventos>";
+    x += Tag("cdRetorno", "1") + Tag("descRetorno", "Um ou mais eventos encontrados.") +
+         "</ideStatus><retornoEventos>";
     for (auto& e : found) {
       x += "<evento id=\"" + Esc(e.id) + "\">" + Tag("dtHoraRecebimento", e.recebido);
       if (!e.protocolo.empty()) x += Tag("nrProtocolo", e.protocolo);

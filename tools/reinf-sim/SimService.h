@@ -65,7 +65,8 @@ struct Totals {
 
 class Service {
  public:
-  Service(SchemaRegistry& schemas, State& state, const AnswerSigner& signer, X509_STORE* trust, ServiceConfig cfg);
+  Service(SchemaRegistry& schemas, State& state, const AnswerSigner& signer, X509_STORE* trust,
+          ServiceConfig cfg);
 
   // The content of ReceberLoteEventosResult for the loteEventos element of the request.
   std::string ReceberLoteEventos(xmlNode* loteEventos, const ClientInfo& client);
@@ -89,7 +90,8 @@ class Service {
                          const std::vector<Ocorrencia>& ocorrs, const std::string& protocolo,
                          const std::string& dhProcess, const std::string& idEv, const std::string& hash,
                          const std::string& recibo, bool withTotals);
-  std::string BatchError(const std::string& versao, const ClientInfo& client, const std::vector<Ocorrencia>& o);
+  std::string BatchError(const std::string& versao, const ClientInfo& client,
+                         const std::vector<Ocorrencia>& o);
   // Parses an unsigned answer document, signs it over the element carrying the id, returns it without
   // the XML declaration.
   std::string SignDocument(const std::string& xml, const char* signedLocal);

@@ -21,7 +21,8 @@ CREATE TABLE IF NOT EXISTS closings(
 CREATE TABLE IF NOT EXISTS counters(name TEXT PRIMARY KEY, value INTEGER);
 )SQL";
 const char* kEventCols =
-    "id, nrInsc, tp, perApur, chave, recibo, protocolo, situacao, recebido, iniValid, fimValid, tpProc, nrProc, xml, "
+    "id, nrInsc, tp, perApur, chave, recibo, protocolo, situacao, recebido, iniValid, fimValid, tpProc, "
+    "nrProc, xml, "
     "versao";
 }  // namespace
 
@@ -67,11 +68,19 @@ std::vector<Row> State::Query(const char* sql, const std::vector<std::string>& p
   return rows;
 }
 
-void State::Exec(const char* sql, const std::vector<std::string>& params) { Query(sql, params); }
+void State::Exec(const char* sql, const std::vector<std::string>& params) {
+  Query(sql, params);
+}
 
-bool State::Begin() { return sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK; }
-bool State::Commit() { return sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK; }
-void State::Rollback() { sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr); }
+bool State::Begin() {
+  return sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+bool State::Commit() {
+  return sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+void State::Rollback() {
+  sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
 
 long long State::Next(const std::string& counter, long long first) {
   auto rows = Query("SELECT value FROM counters WHERE name = ?1", {counter});
@@ -105,12 +114,14 @@ bool State::EventIdExists(const std::string& id) {
 }
 
 std::optional<EventRow> State::EventByReceipt(const std::string& recibo) {
-  auto rows = Query((std::string("SELECT ") + kEventCols + " FROM events WHERE recibo = ?1").c_str(), {recibo});
+  auto rows =
+      Query((std::string("SELECT ") + kEventCols + " FROM events WHERE recibo = ?1").c_str(), {recibo});
   if (rows.empty()) return std::nullopt;
   return ToEvent(rows[0]);
 }
 
-std::optional<EventRow> State::ActiveByKey(const std::string& nrInsc, const std::string& tp, const std::string& chave) {
+std::optional<EventRow> State::ActiveByKey(const std::string& nrInsc, const std::string& tp,
+                                           const std::string& chave) {
   auto rows = Query((std::string("SELECT ") + kEventCols +
                      " FROM events WHERE nrInsc = ?1 AND tp = ?2 AND chave = ?3 AND situacao = 1")
                         .c_str(),
@@ -131,31 +142,36 @@ std::vector<EventRow> State::Events(const std::string& nrInsc, const std::string
 
 std::vector<EventRow> State::ActiveInPeriod(const std::string& nrInsc, const std::string& perApurPrefix) {
   std::vector<EventRow> r;
-  for (auto& row : Query((std::string("SELECT ") + kEventCols +
-                          " FROM events WHERE nrInsc = ?1 AND substr(perApur, 1, 7) = ?2 AND situacao = 1 ORDER BY "
-                          "rowid")
-                             .c_str(),
-                         {nrInsc, perApurPrefix}))
+  for (auto& row :
+       Query((std::string("SELECT ") + kEventCols +
+              " FROM events WHERE nrInsc = ?1 AND substr(perApur, 1, 7) = ?2 AND situacao = 1 ORDER BY "
+              "rowid")
+                 .c_str(),
+             {nrInsc, perApurPrefix}))
     r.push_back(ToEvent(row));
   return r;
 }
 
 void State::InsertEvent(const EventRow& e) {
-  Exec("INSERT INTO events(id, nrInsc, tp, perApur, chave, recibo, protocolo, situacao, recebido, iniValid, "
-       "fimValid, tpProc, nrProc, xml, versao) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)",
-       {e.id, e.nrInsc, e.tp, e.perApur, e.chave, e.recibo, e.protocolo, std::to_string(e.situacao), e.recebido,
-        e.iniValid, e.fimValid, e.tpProc, e.nrProc, e.xml, e.versao});
+  Exec(
+      "INSERT INTO events(id, nrInsc, tp, perApur, chave, recibo, protocolo, situacao, recebido, iniValid, "
+      "fimValid, tpProc, nrProc, xml, versao) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
+      "?14, ?15)",
+      {e.id, e.nrInsc, e.tp, e.perApur, e.chave, e.recibo, e.protocolo, std::to_string(e.situacao),
+       e.recebido, e.iniValid, e.fimValid, e.tpProc, e.nrProc, e.xml, e.versao});
 }
 
 void State::SetSituacao(const std::string& id, int situacao) {
   Exec("UPDATE events SET situacao = ?2 WHERE id = ?1", {id, std::to_string(situacao)});
 }
 
-std::vector<Validity> State::Validities(const std::string& tp, const std::string& nrInsc, const std::string& chave) {
+std::vector<Validity> State::Validities(const std::string& tp, const std::string& nrInsc,
+                                        const std::string& chave) {
   std::vector<Validity> r;
-  for (auto& row : Query("SELECT tp, nrInsc, chave, iniValid, fimValid FROM validities WHERE tp = ?1 AND nrInsc = ?2 "
-                         "AND (?3 = '*' OR chave = ?3) ORDER BY iniValid",
-                         {tp, nrInsc, chave}))
+  for (auto& row :
+       Query("SELECT tp, nrInsc, chave, iniValid, fimValid FROM validities WHERE tp = ?1 AND nrInsc = ?2 "
+             "AND (?3 = '*' OR chave = ?3) ORDER BY iniValid",
+             {tp, nrInsc, chave}))
     r.push_back({row[0], row[1], row[2], row[3], row[4]});
   return r;
 }
@@ -166,9 +182,10 @@ void State::InsertValidity(const Validity& v) {
 }
 
 void State::UpdateValidity(const Validity& old, const std::string& ini, const std::string& fim) {
-  Exec("UPDATE validities SET iniValid = ?5, fimValid = ?6 WHERE tp = ?1 AND nrInsc = ?2 AND chave = ?3 AND "
-       "iniValid = ?4",
-       {old.tp, old.nrInsc, old.chave, old.iniValid, ini, fim});
+  Exec(
+      "UPDATE validities SET iniValid = ?5, fimValid = ?6 WHERE tp = ?1 AND nrInsc = ?2 AND chave = ?3 AND "
+      "iniValid = ?4",
+      {old.tp, old.nrInsc, old.chave, old.iniValid, ini, fim});
 }
 
 void State::DeleteValidity(const Validity& v) {
@@ -177,7 +194,8 @@ void State::DeleteValidity(const Validity& v) {
 }
 
 namespace {
-const char* kClosingCols = "protocolo, nrInsc, perApur, recibo, eventId, estado, versao, r5011, dhProcess, hash, readyAt";
+const char* kClosingCols =
+    "protocolo, nrInsc, perApur, recibo, eventId, estado, versao, r5011, dhProcess, hash, readyAt";
 Closing ToClosing(const Row& r) {
   Closing c;
   c.protocolo = r[0];
@@ -196,27 +214,30 @@ Closing ToClosing(const Row& r) {
 }  // namespace
 
 std::optional<Closing> State::ClosingOf(const std::string& nrInsc, const std::string& perApur) {
-  auto rows = Query((std::string("SELECT ") + kClosingCols +
-                     " FROM closings WHERE nrInsc = ?1 AND perApur = ?2 AND estado IN ('processando', 'fechado') "
-                     "ORDER BY rowid DESC LIMIT 1")
-                        .c_str(),
-                    {nrInsc, perApur});
+  auto rows =
+      Query((std::string("SELECT ") + kClosingCols +
+             " FROM closings WHERE nrInsc = ?1 AND perApur = ?2 AND estado IN ('processando', 'fechado') "
+             "ORDER BY rowid DESC LIMIT 1")
+                .c_str(),
+            {nrInsc, perApur});
   if (rows.empty()) return std::nullopt;
   return ToClosing(rows[0]);
 }
 
 std::optional<Closing> State::ClosingByProtocol(const std::string& protocolo) {
-  auto rows =
-      Query((std::string("SELECT ") + kClosingCols + " FROM closings WHERE protocolo = ?1").c_str(), {protocolo});
+  auto rows = Query((std::string("SELECT ") + kClosingCols + " FROM closings WHERE protocolo = ?1").c_str(),
+                    {protocolo});
   if (rows.empty()) return std::nullopt;
   return ToClosing(rows[0]);
 }
 
 void State::InsertClosing(const Closing& c) {
-  Exec("INSERT INTO closings(protocolo, nrInsc, perApur, recibo, eventId, estado, versao, r5011, dhProcess, hash, "
-       "readyAt) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
-       {c.protocolo, c.nrInsc, c.perApur, c.recibo, c.eventId, c.estado, c.versao, c.r5011, c.dhProcess, c.hash,
-        std::to_string(c.readyAt)});
+  Exec(
+      "INSERT INTO closings(protocolo, nrInsc, perApur, recibo, eventId, estado, versao, r5011, dhProcess, "
+      "hash, "
+      "readyAt) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
+      {c.protocolo, c.nrInsc, c.perApur, c.recibo, c.eventId, c.estado, c.versao, c.r5011, c.dhProcess,
+       c.hash, std::to_string(c.readyAt)});
 }
 
 void State::SetClosingEstado(const std::string& protocolo, const std::string& estado) {

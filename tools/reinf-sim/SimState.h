@@ -42,13 +42,15 @@ class State {
 
   bool EventIdExists(const std::string& id);
   std::optional<EventRow> EventByReceipt(const std::string& recibo);
-  std::optional<EventRow> ActiveByKey(const std::string& nrInsc, const std::string& tp, const std::string& chave);
+  std::optional<EventRow> ActiveByKey(const std::string& nrInsc, const std::string& tp,
+                                      const std::string& chave);
   std::vector<EventRow> Events(const std::string& nrInsc, const std::string& tp);
   std::vector<EventRow> ActiveInPeriod(const std::string& nrInsc, const std::string& perApurPrefix);
   void InsertEvent(const EventRow& e);
   void SetSituacao(const std::string& id, int situacao);
 
-  std::vector<Validity> Validities(const std::string& tp, const std::string& nrInsc, const std::string& chave);
+  std::vector<Validity> Validities(const std::string& tp, const std::string& nrInsc,
+                                   const std::string& chave);
   void InsertValidity(const Validity& v);
   void UpdateValidity(const Validity& old, const std::string& ini, const std::string& fim);
   void DeleteValidity(const Validity& v);

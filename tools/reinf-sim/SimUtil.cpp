@@ -4,7 +4,6 @@
 #include <openssl/rand.h>
 
 #include <cctype>
-#include <charconv>
 #include <cstdio>
 #include <ctime>
 
@@ -15,12 +14,23 @@ std::string Esc(std::string_view s) {
   r.reserve(s.size());
   for (char c : s) {
     switch (c) {
-      case '&': r += "&amp;"; break;
-      case '<': r += "&lt;"; break;
-      case '>': r += "&gt;"; break;
-      case '"': r += "&quot;"; break;
-      case '\'': r += "&apos;"; break;
-      default: r += c;
+      case '&':
+        r += "&amp;";
+        break;
+      case '<':
+        r += "&lt;";
+        break;
+      case '>':
+        r += "&gt;";
+        break;
+      case '"':
+        r += "&quot;";
+        break;
+      case '\'':
+        r += "&apos;";
+        break;
+      default:
+        r += c;
     }
   }
   return r;
@@ -44,28 +54,26 @@ std::optional<std::int64_t> ParseMoney(std::string_view s) {
   if (t.empty()) return std::nullopt;
   // The last separator is the decimal point; earlier ones are thousands marks.
   auto last = t.find_last_of(".,");
-  std::string whole, frac;
-  if (last == std::string::npos) {
-    whole = t;
-  } else {
-    whole = t.substr(0, last);
-    frac = t.substr(last + 1);
-  }
-  std::string w;
-  for (char c : whole) {
+  std::size_t wholeEnd = last == std::string::npos ? t.size() : last;
+  std::int64_t whole = 0;
+  int digits = 0;
+  for (std::size_t i = 0; i < wholeEnd; ++i) {
+    char c = t[i];
     if (c == '.' || c == ',') continue;
-    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
-    w += c;
+    if (!std::isdigit(static_cast<unsigned char>(c)) || ++digits > 16) return std::nullopt;
+    whole = whole * 10 + (c - '0');
   }
-  for (char c : frac)
-    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
-  if (w.empty()) w = "0";
-  if (w.size() > 16 || frac.size() > 2) return std::nullopt;
-  while (frac.size() < 2) frac += '0';
-  std::int64_t a = 0, b = 0;
-  std::from_chars(w.data(), w.data() + w.size(), a);
-  std::from_chars(frac.data(), frac.data() + frac.size(), b);
-  return a * 100 + b;
+  std::int64_t cents = 0;
+  if (last != std::string::npos) {
+    std::size_t n = t.size() - last - 1;
+    if (n > 2) return std::nullopt;
+    for (std::size_t i = last + 1; i < t.size(); ++i) {
+      if (!std::isdigit(static_cast<unsigned char>(t[i]))) return std::nullopt;
+      cents = cents * 10 + (t[i] - '0');
+    }
+    if (n == 1) cents *= 10;
+  }
+  return whole * 100 + cents;
 }
 
 std::string FormatMoney(std::int64_t cents) {
@@ -82,7 +90,8 @@ std::tm Brt(Clock::time_point t, long* fraction100ns = nullptr) {
   auto since = t.time_since_epoch();
   auto secs = std::chrono::duration_cast<std::chrono::seconds>(since);
   if (fraction100ns)
-    *fraction100ns = static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(since - secs).count() / 100);
+    *fraction100ns =
+        static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(since - secs).count() / 100);
   std::time_t tt = static_cast<std::time_t>(secs.count()) - 3 * 3600;
   std::tm tm{};
   gmtime_r(&tt, &tm);
@@ -94,8 +103,8 @@ std::string DhProcess(Clock::time_point t) {
   long frac = 0;
   std::tm tm = Brt(t, &frac);
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%07ld-03:00", tm.tm_year + 1900, tm.tm_mon + 1,
-                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, frac);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%07ld-03:00", tm.tm_year + 1900,
+                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, frac);
   return buf;
 }
 
@@ -127,7 +136,9 @@ std::string ToLower(std::string_view s) {
   return r;
 }
 
-bool IEquals(std::string_view a, std::string_view b) { return ToLower(a) == ToLower(b); }
+bool IEquals(std::string_view a, std::string_view b) {
+  return ToLower(a) == ToLower(b);
+}
 
 std::string Trim(std::string_view s) {
   std::size_t b = 0, e = s.size();

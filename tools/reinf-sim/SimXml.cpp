@@ -3,10 +3,10 @@
 #include <libxml/parser.h>
 #include <libxml/xmlsave.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <regex>
 #include <sstream>
 
@@ -32,8 +32,9 @@ Doc ParseOutside(const std::string& text, std::string* error) {
     return nullptr;
   }
   xmlSetStructuredErrorFunc(&errors, CollectErrorMutable);
-  xmlDoc* d = xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), "request.xml", "UTF-8",
-                                XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_NOCDATA);
+  xmlDoc* d =
+      xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), "request.xml", "UTF-8",
+                        XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_NOCDATA);
   xmlSetStructuredErrorFunc(nullptr, nullptr);
   xmlFreeParserCtxt(ctxt);
   Doc doc(d);
@@ -48,7 +49,9 @@ Doc ParseOutside(const std::string& text, std::string* error) {
   return doc;
 }
 
-std::string Local(xmlNode* node) { return node && node->name ? reinterpret_cast<const char*>(node->name) : ""; }
+std::string Local(xmlNode* node) {
+  return node && node->name ? reinterpret_cast<const char*>(node->name) : "";
+}
 
 std::string NsHref(xmlNode* node) {
   return node && node->ns && node->ns->href ? reinterpret_cast<const char*>(node->ns->href) : "";
@@ -64,7 +67,8 @@ xmlNode* FirstElement(xmlNode* parent) {
 xmlNode* Child(xmlNode* parent, const char* local) {
   if (!parent) return nullptr;
   for (xmlNode* c = parent->children; c; c = c->next)
-    if (c->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(c->name), local) == 0) return c;
+    if (c->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(c->name), local) == 0)
+      return c;
   return nullptr;
 }
 
@@ -130,7 +134,8 @@ std::string Serialize(xmlDoc* doc, bool declaration) {
   xmlSaveCtxtPtr save = xmlSaveToBuffer(buf, "UTF-8", opts);
   xmlSaveDoc(save, doc);
   xmlSaveClose(save);
-  std::string r(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<std::size_t>(xmlBufferLength(buf)));
+  std::string r(reinterpret_cast<const char*>(xmlBufferContent(buf)),
+                static_cast<std::size_t>(xmlBufferLength(buf)));
   xmlBufferFree(buf);
   return r;
 }

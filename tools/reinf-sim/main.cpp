@@ -22,7 +22,9 @@
 namespace {
 
 std::atomic<bool> g_stop{false};
-void OnSignal(int) { g_stop.store(true); }
+void OnSignal(int) {
+  g_stop.store(true);
+}
 
 const char* kHelp = R"(usage: reinf-sim --cert FILE --key FILE --client-ca FILE --schemas DIR [options]
 
@@ -50,9 +52,9 @@ Options:
                          kept across restarts
   --closing-delay MS     how long an R-2099 of layout 1.05.00 or later stays "em processamento" before its
                          R-5011 is available by consultation (default 3000)
-  --strict-answers       answer the R-5001 of table events (R-1000, R-1070), R-2098 and R-9000 valid against
-                         the schema; by default they come as the real service sends them: empty perApur and a
-                         bare ideEstab/tpInsc 0
+  --strict-answers       answer the R-5001 of table events (R-1000, R-1070) valid against the schema; by
+                         default they come as the real service sends them: empty perApur and a bare
+                         ideEstab/tpInsc 0
   --fault SPEC           inject a fault (repeatable). SPEC is KIND[:ARG][*N]; without *N every request:
                            delay:MS      wait MS milliseconds before answering
                            reset-before  reset the connection before any answer byte

@@ -39,7 +39,9 @@ std::string NewTempFile(const std::string& suffix) {
   static std::atomic<int> n{0};
   return TempDir() + "/f" + std::to_string(getpid()) + "_" + std::to_string(n++) + suffix;
 }
-std::string SimBinary() { return std::string(TAVO_BINARY_DIR) + "/tools/reinf-sim/reinf-sim"; }
+std::string SimBinary() {
+  return std::string(TAVO_BINARY_DIR) + "/tools/reinf-sim/reinf-sim";
+}
 }  // namespace
 
 CmdResult Run(const std::vector<std::string>& argv, const std::string& input) {
@@ -95,7 +97,9 @@ const std::string& CertDir() {
   return dir;
 }
 
-std::string Cert(const std::string& file) { return CertDir() + "/" + file; }
+std::string Cert(const std::string& file) {
+  return CertDir() + "/" + file;
+}
 
 std::string SchemasDir() {
   std::string d = std::string(TAVO_SHARED_DIR) + "/reinf/schemas";
@@ -104,9 +108,9 @@ std::string SchemasDir() {
 }
 
 SimProcess::SimProcess(std::vector<std::string> extraArgs) {
-  std::vector<std::string> argv = {SimBinary(),  "--cert",      Cert("server.crt"), "--key",
+  std::vector<std::string> argv = {SimBinary(),        "--cert",      Cert("server.crt"), "--key",
                                    Cert("server.key"), "--client-ca", Cert("ca.crt"),     "--schemas",
-                                   SchemasDir(), "--listen",    "127.0.0.1:0"};
+                                   SchemasDir(),       "--listen",    "127.0.0.1:0"};
   argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
   int out[2];
   if (pipe(out) != 0) return;
@@ -139,7 +143,13 @@ SimProcess::SimProcess(std::vector<std::string> extraArgs) {
   port_ = std::stoi(line.substr(prefix.size()));
 }
 
-SimProcess::~SimProcess() { Stop(); }
+SimProcess::~SimProcess() {
+  // A clean shutdown is part of every test: a crash or a leak report makes the exit status non-zero.
+  if (pid_ > 0) {
+    int status = Stop();
+    EXPECT_EQ(status, 0) << "reinf-sim did not end cleanly";
+  }
+}
 
 int SimProcess::Stop() {
   if (pid_ <= 0) return -1;
@@ -162,15 +172,31 @@ std::string SimProcess::Url(const std::string& path) const {
   return "https://127.0.0.1:" + std::to_string(port_) + path;
 }
 
-std::string ConsultAction(const std::string& op) { return "http://sped.fazenda.gov.br/ConsultasReinf/" + op; }
+std::string ConsultAction(const std::string& op) {
+  return "http://sped.fazenda.gov.br/ConsultasReinf/" + op;
+}
 
-HttpResult Post(const SimProcess& sim, const std::string& path, const std::string& action, const std::string& body,
-                const std::string& client, const std::vector<std::string>& extraCurl) {
+HttpResult Post(const SimProcess& sim, const std::string& path, const std::string& action,
+                const std::string& body, const std::string& client,
+                const std::vector<std::string>& extraCurl) {
   std::string in = NewTempFile(".xml"), out = NewTempFile(".out");
   WriteFile(in, body);
-  std::vector<std::string> argv = {"curl", "-sS", "--max-time", "60", "--cacert", Cert("ca.crt"), "-o", out,
-                                   "-w", "\nHTTP_CODE=%{http_code}\n", "-H", "Content-Type: text/xml;charset=UTF-8",
-                                   "-H", "SOAPAction: \"" + action + "\"", "--data-binary", "@" + in};
+  std::vector<std::string> argv = {"curl",
+                                   "-sS",
+                                   "--max-time",
+                                   "60",
+                                   "--cacert",
+                                   Cert("ca.crt"),
+                                   "-o",
+                                   out,
+                                   "-w",
+                                   "\nHTTP_CODE=%{http_code}\n",
+                                   "-H",
+                                   "Content-Type: text/xml;charset=UTF-8",
+                                   "-H",
+                                   "SOAPAction: \"" + action + "\"",
+                                   "--data-binary",
+                                   "@" + in};
   if (!client.empty()) {
     argv.insert(argv.end(), {"--cert", Cert(client + ".crt"), "--key", Cert(client + ".key")});
   }
@@ -198,18 +224,20 @@ const std::string kRoot = "http://www.reinf.esocial.gov.br/schemas/";
 const std::string kSigTemplate =
     "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo><CanonicalizationMethod "
     "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/><SignatureMethod "
-    "Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256\"/><Reference URI=\"#@ID@\"><Transforms><Transform "
+    "Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256\"/><Reference "
+    "URI=\"#@ID@\"><Transforms><Transform "
     "Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/><Transform "
     "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/></Transforms><DigestMethod "
-    "Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"/><DigestValue/></Reference></SignedInfo><SignatureValue/>"
+    "Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"/><DigestValue/></Reference></"
+    "SignedInfo><SignatureValue/>"
     "<KeyInfo><X509Data><X509Certificate/></X509Data></KeyInfo></Signature>";
 
 std::string Wrap(const std::string& ns, const std::string& v, const std::string& evt, const std::string& id,
                  const std::string& content) {
   std::string sig = kSigTemplate;
   sig.replace(sig.find("@ID@"), 4, id);
-  return "<Reinf xmlns=\"" + kRoot + ns + "/" + v + "\"><" + evt + " id=\"" + id + "\">" + content + "</" + evt +
-         ">" + sig + "</Reinf>";
+  return "<Reinf xmlns=\"" + kRoot + ns + "/" + v + "\"><" + evt + " id=\"" + id + "\">" + content + "</" +
+         evt + ">" + sig + "</Reinf>";
 }
 std::string Ide(const std::string& tpAmb = "2") {
   return "<tpAmb>" + tpAmb + "</tpAmb><procEmi>1</procEmi><verProc>sim-test</verProc>";
@@ -225,39 +253,48 @@ std::string EventId(int seq) {
 
 std::string R1000(const std::string& id, const std::string& iniValid, const std::string& v,
                   const std::string& tpAmb) {
-  return Wrap("evtInfoContribuinte", v, "evtInfoContri", id,
-              "<ideEvento>" + Ide(tpAmb) + "</ideEvento>" + kContri +
-                  "<infoContri><inclusao><idePeriodo><iniValid>" + iniValid +
-                  "</iniValid></idePeriodo><infoCadastro><classTrib>99</classTrib><indEscrituracao>1</indEscrituracao>"
-                  "<indDesoneracao>0</indDesoneracao><indAcordoIsenMulta>0</indAcordoIsenMulta><contato><nmCtt>FULANO "
-                  "DE TAL</nmCtt><cpfCtt>12345678909</cpfCtt></contato></infoCadastro></inclusao></infoContri>");
+  return Wrap(
+      "evtInfoContribuinte", v, "evtInfoContri", id,
+      "<ideEvento>" + Ide(tpAmb) + "</ideEvento>" + kContri + "<infoContri><inclusao><idePeriodo><iniValid>" +
+          iniValid +
+          "</iniValid></idePeriodo><infoCadastro><classTrib>99</classTrib><indEscrituracao>1</"
+          "indEscrituracao>"
+          "<indDesoneracao>0</indDesoneracao><indAcordoIsenMulta>0</"
+          "indAcordoIsenMulta><contato><nmCtt>FULANO "
+          "DE TAL</nmCtt><cpfCtt>12345678909</cpfCtt></contato></infoCadastro></inclusao></infoContri>");
 }
 
 std::string R2010(const std::string& id, const std::string& perApur, const std::string& prestador,
-                  const std::string& base, const std::string& ret, const std::string& nrRecibo, const std::string& v) {
-  std::string retif = nrRecibo.empty() ? "<indRetif>1</indRetif>" : "<indRetif>2</indRetif><nrRecibo>" + nrRecibo + "</nrRecibo>";
-  return Wrap("evtTomadorServicos", v, "evtServTom", id,
-              "<ideEvento>" + retif + "<perApur>" + perApur + "</perApur>" + Ide() + "</ideEvento>" + kContri +
-                  "<infoServTom><ideEstabObra><tpInscEstab>1</tpInscEstab><nrInscEstab>12345678000195</nrInscEstab>"
-                  "<indObra>0</indObra><idePrestServ><cnpjPrestador>" + prestador +
-                  "</cnpjPrestador><vlrTotalBruto>" + base + "</vlrTotalBruto><vlrTotalBaseRet>" + base +
-                  "</vlrTotalBaseRet><vlrTotalRetPrinc>" + ret +
-                  "</vlrTotalRetPrinc><indCPRB>0</indCPRB><nfs><serie>1</serie><numDocto>123</numDocto>"
-                  "<dtEmissaoNF>" + perApur + "-05</dtEmissaoNF><vlrBruto>" + base +
-                  "</vlrBruto><infoTpServ><tpServico>100000001</tpServico><vlrBaseRet>" + base +
-                  "</vlrBaseRet><vlrRetencao>" + ret +
-                  "</vlrRetencao></infoTpServ></nfs></idePrestServ></ideEstabObra></infoServTom>");
+                  const std::string& base, const std::string& ret, const std::string& nrRecibo,
+                  const std::string& v) {
+  std::string retif = nrRecibo.empty() ? "<indRetif>1</indRetif>"
+                                       : "<indRetif>2</indRetif><nrRecibo>" + nrRecibo + "</nrRecibo>";
+  return Wrap(
+      "evtTomadorServicos", v, "evtServTom", id,
+      "<ideEvento>" + retif + "<perApur>" + perApur + "</perApur>" + Ide() + "</ideEvento>" + kContri +
+          "<infoServTom><ideEstabObra><tpInscEstab>1</tpInscEstab><nrInscEstab>12345678000195</nrInscEstab>"
+          "<indObra>0</indObra><idePrestServ><cnpjPrestador>" +
+          prestador + "</cnpjPrestador><vlrTotalBruto>" + base + "</vlrTotalBruto><vlrTotalBaseRet>" + base +
+          "</vlrTotalBaseRet><vlrTotalRetPrinc>" + ret +
+          "</vlrTotalRetPrinc><indCPRB>0</indCPRB><nfs><serie>1</serie><numDocto>123</numDocto>"
+          "<dtEmissaoNF>" +
+          perApur + "-05</dtEmissaoNF><vlrBruto>" + base +
+          "</vlrBruto><infoTpServ><tpServico>100000001</tpServico><vlrBaseRet>" + base +
+          "</vlrBaseRet><vlrRetencao>" + ret +
+          "</vlrRetencao></infoTpServ></nfs></idePrestServ></ideEstabObra></infoServTom>");
 }
 
-std::string R2099(const std::string& id, const std::string& perApur, char servTm, char servPr, const std::string& v) {
-  std::string flags = std::string("<evtServTm>") + servTm + "</evtServTm><evtServPr>" + servPr +
-                      "</evtServPr><evtAssDespRec>N</evtAssDespRec><evtAssDespRep>N</evtAssDespRep><evtComProd>N</"
-                      "evtComProd><evtCPRB>N</evtCPRB>";
+std::string R2099(const std::string& id, const std::string& perApur, char servTm, char servPr,
+                  const std::string& v) {
+  std::string flags =
+      std::string("<evtServTm>") + servTm + "</evtServTm><evtServPr>" + servPr +
+      "</evtServPr><evtAssDespRec>N</evtAssDespRec><evtAssDespRep>N</evtAssDespRep><evtComProd>N</"
+      "evtComProd><evtCPRB>N</evtCPRB>";
   if (v >= "v1_05_00") flags += "<evtAquis>N</evtAquis>";
   return Wrap("evtFechamento", v, "evtFechaEvPer", id,
               "<ideEvento><perApur>" + perApur + "</perApur>" + Ide() + "</ideEvento>" + kContri +
-                  "<ideRespInf><nmResp>FULANO</nmResp><cpfResp>12345678909</cpfResp></ideRespInf><infoFech>" + flags +
-                  "</infoFech>");
+                  "<ideRespInf><nmResp>FULANO</nmResp><cpfResp>12345678909</cpfResp></ideRespInf><infoFech>" +
+                  flags + "</infoFech>");
 }
 
 std::string R2098(const std::string& id, const std::string& perApur, const std::string& v) {
@@ -269,7 +306,8 @@ std::string R9000(const std::string& id, const std::string& tpEvento, const std:
                   const std::string& perApur, const std::string& v) {
   return Wrap("evtExclusao", v, "evtExclusao", id,
               "<ideEvento>" + Ide() + "</ideEvento>" + kContri + "<infoExclusao><tpEvento>" + tpEvento +
-                  "</tpEvento><nrRecEvt>" + nrRecEvt + "</nrRecEvt><perApur>" + perApur + "</perApur></infoExclusao>");
+                  "</tpEvento><nrRecEvt>" + nrRecEvt + "</nrRecEvt><perApur>" + perApur +
+                  "</perApur></infoExclusao>");
 }
 
 std::string Sign(const std::string& unsignedXml, const std::string& key) {
@@ -287,7 +325,8 @@ std::string Sign(const std::string& unsignedXml, const std::string& key) {
   fs::remove(out);
   if (r.exitCode != 0) ADD_FAILURE() << "xmlsec1 --sign failed: " << r.out;
   if (signedXml.rfind("<?xml", 0) == 0) signedXml = signedXml.substr(signedXml.find("?>") + 2);
-  while (!signedXml.empty() && (signedXml.front() == '\n' || signedXml.front() == '\r')) signedXml.erase(0, 1);
+  while (!signedXml.empty() && (signedXml.front() == '\n' || signedXml.front() == '\r'))
+    signedXml.erase(0, 1);
   while (!signedXml.empty() && (signedXml.back() == '\n' || signedXml.back() == '\r')) signedXml.pop_back();
   return signedXml;
 }
@@ -295,16 +334,19 @@ std::string Sign(const std::string& unsignedXml, const std::string& key) {
 std::string Batch(const std::vector<Ev>& events, const std::string& v) {
   std::string s =
       "<soap:Envelope  xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-      "xmlns:v1=\"http://sped.fazenda.gov.br/\"><soap:Body><v1:ReceberLoteEventos><v1:loteEventos><Reinf xmlns=\"" +
+      "xmlns:v1=\"http://sped.fazenda.gov.br/\"><soap:Body><v1:ReceberLoteEventos><v1:loteEventos><Reinf "
+      "xmlns=\"" +
       kRoot + "envioLoteEventos/" + v + "\"><loteEventos>";
   for (auto& e : events) s += "<evento id=\"" + e.id + "\">" + e.xml + "</evento>";
   return s + "</loteEventos></Reinf></v1:loteEventos></v1:ReceberLoteEventos></soap:Body></soap:Envelope>";
 }
 
-std::string ConsultBody(const std::string& op, const std::vector<std::pair<std::string, std::string>>& fields) {
+std::string ConsultBody(const std::string& op,
+                        const std::vector<std::pair<std::string, std::string>>& fields) {
   std::string s =
       "<soap:Envelope  xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-      "xmlns:v1=\"http://sped.fazenda.gov.br/\"><soap:Body><v1:" + op + ">";
+      "xmlns:v1=\"http://sped.fazenda.gov.br/\"><soap:Body><v1:" +
+      op + ">";
   for (auto& [k, v] : fields) s += "<v1:" + k + ">" + v + "</v1:" + k + ">";
   return s + "</v1:" + op + "></soap:Body></soap:Envelope>";
 }
@@ -449,9 +491,17 @@ BatchAnswer SendBatch(const SimProcess& sim, const std::vector<Ev>& events, cons
     e.perApur = TextOf(r5001, "perApur");
     xmlNode* estab = FindEl(r5001, "ideEstab");
     e.estabTpInsc = TextOf(estab, "tpInsc");
+    // Every R-5001 is valid against its official schema, except the deliberate real-service shape of
+    // table events (empty perApur, bare ideEstab/tpInsc 0).
+    if (!e.perApur.empty()) {
+      std::string file = v == "v1_05_01" ? "retorno5001TotalizadorEvento-v1_05_01.xsd"
+                                         : "retornoTotalizadorEvento-" + v + ".xsd";
+      EXPECT_EQ(SchemaErrors(e.r5001.get(), v, file), "") << e.id;
+    }
     for (xmlNode* o : FindAll(r5001, "regOcorrs")) {
       e.codes.push_back(TextOf(o, "codResp"));
-      e.detail += TextOf(o, "codResp") + " (" + TextOf(o, "localErroAviso") + "): " + TextOf(o, "dscResp") + "\n";
+      e.detail +=
+          TextOf(o, "codResp") + " (" + TextOf(o, "localErroAviso") + "): " + TextOf(o, "dscResp") + "\n";
     }
     a.events.push_back(std::move(e));
   }

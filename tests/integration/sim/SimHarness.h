@@ -54,8 +54,9 @@ std::string ConsultAction(const std::string& op);
 
 // POST over mutual TLS with the named client certificate ("empresa", "outra-empresa", "empresa-expirada",
 // "" for none), trusting the test CA.
-HttpResult Post(const SimProcess& sim, const std::string& path, const std::string& action, const std::string& body,
-                const std::string& client = "empresa", const std::vector<std::string>& extraCurl = {});
+HttpResult Post(const SimProcess& sim, const std::string& path, const std::string& action,
+                const std::string& body, const std::string& client = "empresa",
+                const std::vector<std::string>& extraCurl = {});
 HttpResult Admin(const SimProcess& sim, const std::string& fault);
 
 // ---- events -------------------------------------------------------------------------------------------
@@ -76,7 +77,8 @@ struct Ev {
   std::string id, xml;
 };
 std::string Batch(const std::vector<Ev>& events, const std::string& v = "v1_05_01");
-std::string ConsultBody(const std::string& op, const std::vector<std::pair<std::string, std::string>>& fields);
+std::string ConsultBody(const std::string& op,
+                        const std::vector<std::pair<std::string, std::string>>& fields);
 
 // ---- answers ------------------------------------------------------------------------------------------
 struct DocFree {

@@ -14,7 +14,8 @@ bool Has(const std::vector<std::string>& codes, const std::string& code) {
   return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
-Doc Consult(const SimProcess& sim, const std::string& op, const std::vector<std::pair<std::string, std::string>>& f) {
+Doc Consult(const SimProcess& sim, const std::string& op,
+            const std::vector<std::pair<std::string, std::string>>& f) {
   HttpResult h = Post(sim, kConsultas, ConsultAction(op), ConsultBody(op, f));
   EXPECT_EQ(h.status, 200) << h.body.substr(0, 400);
   Doc d = ResultDoc(h.body, op);
@@ -35,17 +36,19 @@ TEST(ReinfSimConsultas, AsynchronousClosingReopeningAndTotals) {
   SimProcess sim({"--closing-delay", "1500"});
   ASSERT_GT(sim.port(), 0);
   const std::string per = "2026-10";
-  auto base = SendBatch(sim, {{EventId(100), Sign(R1000(EventId(100), "2026-01"))},
-                              {EventId(101), Sign(R2010(EventId(101), per, "11222333000181", "1000,00", "110,00"))},
-                              {EventId(102), Sign(R2010(EventId(102), per, "44555666000172", "500,50", "55,05"))}});
+  auto base =
+      SendBatch(sim, {{EventId(100), Sign(R1000(EventId(100), "2026-01"))},
+                      {EventId(101), Sign(R2010(EventId(101), per, "11222333000181", "1000,00", "110,00"))},
+                      {EventId(102), Sign(R2010(EventId(102), per, "44555666000172", "500,50", "55,05"))}});
   for (auto& e : base.events) ASSERT_EQ(e.cdRetorno, "0") << e.detail;
 
   // Reopening a period that is not closed.
   auto notClosed = SendBatch(sim, {{EventId(103), Sign(R2098(EventId(103), per))}});
   EXPECT_TRUE(Has(notClosed.events.at(0).codes, "MS1060"));
   // R-2099 together with another event is refused; the other event is judged on its own.
-  auto together = SendBatch(sim, {{EventId(104), Sign(R2099(EventId(104), per, 'S', 'N'))},
-                                  {EventId(105), Sign(R2010(EventId(105), per, "77888999000133", "1,00", "0,11"))}});
+  auto together =
+      SendBatch(sim, {{EventId(104), Sign(R2099(EventId(104), per, 'S', 'N'))},
+                      {EventId(105), Sign(R2010(EventId(105), per, "77888999000133", "1,00", "0,11"))}});
   EXPECT_EQ(together.events.at(0).cdRetorno, "1");
   EXPECT_EQ(together.events.at(1).cdRetorno, "0");
 
@@ -60,9 +63,11 @@ TEST(ReinfSimConsultas, AsynchronousClosingReopeningAndTotals) {
   ASSERT_TRUE(early);
   EXPECT_EQ(TextOf(xmlDocGetRootElement(early.get()), "cdRetorno"), "2");
   EXPECT_EQ(SchemaErrors(early.get(), "v1_05_01", "retorno5011TotalizadorContribuinte-v1_05_01.xsd"), "");
-  auto late = SendBatch(sim, {{EventId(107), Sign(R2010(EventId(107), per, "77888999000133", "1,00", "0,11"))}});
+  auto late =
+      SendBatch(sim, {{EventId(107), Sign(R2010(EventId(107), per, "77888999000133", "1,00", "0,11"))}});
   EXPECT_TRUE(Has(late.events.at(0).codes, "MS1078"));
-  auto excl = SendBatch(sim, {{EventId(108), Sign(R9000(EventId(108), "R-2010", base.events[1].recibo, per))}});
+  auto excl =
+      SendBatch(sim, {{EventId(108), Sign(R9000(EventId(108), "R-2010", base.events[1].recibo, per))}});
   EXPECT_TRUE(Has(excl.events.at(0).codes, "MS1092"));
 
   // Bounded wait for the processing to end.
@@ -110,7 +115,8 @@ TEST(ReinfSimConsultas, AsynchronousClosingReopeningAndTotals) {
   EXPECT_EQ(TextOf(xmlDocGetRootElement(failed.get()), "codResp"), "MS1063");
   EXPECT_EQ(SchemaErrors(failed.get(), "v1_05_01", "retorno5011TotalizadorContribuinte-v1_05_01.xsd"), "");
   // The period stayed open: a new periodic event is accepted.
-  auto open = SendBatch(sim, {{EventId(113), Sign(R2010(EventId(113), per, "99888777000166", "1,00", "0,11"))}});
+  auto open =
+      SendBatch(sim, {{EventId(113), Sign(R2010(EventId(113), per, "99888777000166", "1,00", "0,11"))}});
   EXPECT_EQ(open.events.at(0).cdRetorno, "0") << open.events[0].detail;
 
   // Unknown protocol.
@@ -119,7 +125,8 @@ TEST(ReinfSimConsultas, AsynchronousClosingReopeningAndTotals) {
   EXPECT_EQ(TextOf(xmlDocGetRootElement(unknown.get()), "codResp"), "MS0010");
 }
 
-// Up to 1.05.00 the consultation is ConsultaInformacoesConsolidadas; in 1.04.00 the closing is answered at once.
+// Up to 1.05.00 the consultation is ConsultaInformacoesConsolidadas; in 1.04.00 the closing is answered at
+// once.
 TEST(ReinfSimConsultas, SynchronousClosingOfLayout104) {
   SimProcess sim({"--strict-answers"});
   ASSERT_GT(sim.port(), 0);
@@ -149,12 +156,19 @@ TEST(ReinfSimConsultas, ReceiptConsultations) {
   auto a = SendBatch(sim, {{EventId(130), Sign(R1000(EventId(130), "2026-01"))},
                            {EventId(131), Sign(R2010(EventId(131), "2026-03", prest, "10,00", "1,10"))}});
   ASSERT_EQ(a.events.at(1).cdRetorno, "0") << a.events[1].detail;
-  auto retif = SendBatch(sim, {{EventId(132), Sign(R2010(EventId(132), "2026-03", prest, "20,00", "2,20", a.events[1].recibo))}});
+  auto retif = SendBatch(
+      sim,
+      {{EventId(132), Sign(R2010(EventId(132), "2026-03", prest, "20,00", "2,20", a.events[1].recibo))}});
   ASSERT_EQ(retif.events.at(0).cdRetorno, "0") << retif.events[0].detail;
 
   Doc list = Consult(sim, "ConsultaReciboEvento2010",
-                     {{"tipoEvento", "2010"}, {"tpInsc", "1"}, {"nrInsc", "12345678"}, {"perApur", "2026-03"},
-                      {"tpInscEstab", "1"}, {"nrInscEstab", "12345678000195"}, {"cnpjPrestador", prest}});
+                     {{"tipoEvento", "2010"},
+                      {"tpInsc", "1"},
+                      {"nrInsc", "12345678"},
+                      {"perApur", "2026-03"},
+                      {"tpInscEstab", "1"},
+                      {"nrInscEstab", "12345678000195"},
+                      {"cnpjPrestador", prest}});
   ASSERT_TRUE(list);
   EXPECT_EQ(SchemaErrors(list.get(), "v1_05_01", "retornoRecibosChaveEvento-v1_05_01.xsd"), "");
   xmlNode* root = xmlDocGetRootElement(list.get());
@@ -167,20 +181,27 @@ TEST(ReinfSimConsultas, ReceiptConsultations) {
   EXPECT_EQ(TextOf(eventos[1], "aplicacaoRecepcao"), "1");
   EXPECT_EQ(TextOf(eventos[1], "dtHoraRecebimento").size(), 14u);
 
-  Doc r1000 = Consult(sim, "ConsultaReciboEvento1000", {{"tipoEvento", "1000"}, {"tpInsc", "1"}, {"nrInsc", "12345678"}});
+  Doc r1000 = Consult(sim, "ConsultaReciboEvento1000",
+                      {{"tipoEvento", "1000"}, {"tpInsc", "1"}, {"nrInsc", "12345678"}});
   ASSERT_TRUE(r1000);
   EXPECT_EQ(TextOf(xmlDocGetRootElement(r1000.get()), "iniValid"), "2026-01");
 
   Doc none = Consult(sim, "ConsultaReciboEvento2010",
-                     {{"tipoEvento", "2010"}, {"tpInsc", "1"}, {"nrInsc", "12345678"}, {"perApur", "2026-04"},
-                      {"tpInscEstab", "1"}, {"nrInscEstab", "12345678000195"}, {"cnpjPrestador", prest}});
+                     {{"tipoEvento", "2010"},
+                      {"tpInsc", "1"},
+                      {"nrInsc", "12345678"},
+                      {"perApur", "2026-04"},
+                      {"tpInscEstab", "1"},
+                      {"nrInscEstab", "12345678000195"},
+                      {"cnpjPrestador", prest}});
   ASSERT_TRUE(none);
   EXPECT_EQ(TextOf(xmlDocGetRootElement(none.get()), "cdRetorno"), "0");
   EXPECT_EQ(SchemaErrors(none.get(), "v1_05_01", "retornoRecibosChaveEvento-v1_05_01.xsd"), "");
 
   // R-2055 without the mandatory tpInscAdq and tpInscProd.
-  Doc r2055 = Consult(sim, "ConsultaReciboEvento2055",
-                      {{"tipoEvento", "2055"}, {"tpInsc", "1"}, {"nrInsc", "12345678"}, {"perApur", "2026-03"}});
+  Doc r2055 =
+      Consult(sim, "ConsultaReciboEvento2055",
+              {{"tipoEvento", "2055"}, {"tpInsc", "1"}, {"nrInsc", "12345678"}, {"perApur", "2026-03"}});
   ASSERT_TRUE(r2055);
   EXPECT_EQ(TextOf(xmlDocGetRootElement(r2055.get()), "cdRetorno"), "3");
   EXPECT_EQ(FindAll(xmlDocGetRootElement(r2055.get()), "regOcorrs").size(), 2u);

@@ -11,7 +11,8 @@ using namespace simtest;
 namespace {
 
 std::string R5001Schema(const std::string& v) {
-  return v == "v1_05_01" ? "retorno5001TotalizadorEvento-v1_05_01.xsd" : "retornoTotalizadorEvento-" + v + ".xsd";
+  return v == "v1_05_01" ? "retorno5001TotalizadorEvento-v1_05_01.xsd"
+                         : "retornoTotalizadorEvento-" + v + ".xsd";
 }
 
 bool Has(const std::vector<std::string>& codes, const std::string& code) {
@@ -44,10 +45,11 @@ TEST(ReinfSimReception, PeriodicEventsFollowTheServiceRules) {
   EXPECT_NE(r1000.events[0].recibo.find("-1000-"), std::string::npos);
   EXPECT_EQ(r1000.events[0].perApur, "");
   EXPECT_EQ(r1000.events[0].estabTpInsc, "0");
-  EXPECT_TRUE(VerifiedByXmlsec(r1000.doc.get(), "http://www.reinf.esocial.gov.br/schemas/retornoLoteEventos/v1_05_01",
+  EXPECT_TRUE(VerifiedByXmlsec(r1000.doc.get(),
+                               "http://www.reinf.esocial.gov.br/schemas/retornoLoteEventos/v1_05_01",
                                "retornoLoteEventos"));
-  EXPECT_TRUE(VerifiedByXmlsec(r1000.events[0].r5001.get(), "http://www.reinf.esocial.gov.br/schemas/evtTotal/v1_05_01",
-                               "evtTotal"));
+  EXPECT_TRUE(VerifiedByXmlsec(r1000.events[0].r5001.get(),
+                               "http://www.reinf.esocial.gov.br/schemas/evtTotal/v1_05_01", "evtTotal"));
 
   // The same id again.
   auto dupId = SendBatch(sim, {{EventId(2), Sign(R1000(EventId(2), "2026-01"))}});
@@ -70,24 +72,31 @@ TEST(ReinfSimReception, PeriodicEventsFollowTheServiceRules) {
   const std::string original = r2010.events[0].recibo;
 
   // Rectification: a wrong receipt is refused, the right one accepted.
-  auto badRetif = SendBatch(sim, {{EventId(5), Sign(R2010(EventId(5), "2026-05", prest, "1,00", "0,11",
-                                                          "99999-04-2010-2605-99999"))}});
+  auto badRetif = SendBatch(
+      sim,
+      {{EventId(5), Sign(R2010(EventId(5), "2026-05", prest, "1,00", "0,11", "99999-04-2010-2605-99999"))}});
   EXPECT_TRUE(Has(badRetif.events.at(0).codes, "MS1022"));
-  auto retif = SendBatch(sim, {{EventId(6), Sign(R2010(EventId(6), "2026-05", prest, "2000,00", "220,00", original))}});
+  auto retif = SendBatch(
+      sim, {{EventId(6), Sign(R2010(EventId(6), "2026-05", prest, "2000,00", "220,00", original))}});
   ASSERT_EQ(retif.events.at(0).cdRetorno, "0") << retif.events[0].detail;
   EXPECT_NE(retif.events[0].recibo, original);
   // The rectified receipt is no longer active.
-  auto retifAgain = SendBatch(sim, {{EventId(7), Sign(R2010(EventId(7), "2026-05", prest, "3,00", "0,33", original))}});
+  auto retifAgain =
+      SendBatch(sim, {{EventId(7), Sign(R2010(EventId(7), "2026-05", prest, "3,00", "0,33", original))}});
   EXPECT_TRUE(Has(retifAgain.events.at(0).codes, "MS1022"));
 
   // Exclusion by receipt: of another kind refused, of the active one accepted, twice refused.
-  auto wrongKind = SendBatch(sim, {{EventId(8), Sign(R9000(EventId(8), "R-2020", retif.events[0].recibo, "2026-05"))}});
+  auto wrongKind =
+      SendBatch(sim, {{EventId(8), Sign(R9000(EventId(8), "R-2020", retif.events[0].recibo, "2026-05"))}});
   EXPECT_TRUE(Has(wrongKind.events.at(0).codes, "MS0033"));
-  auto excl = SendBatch(sim, {{EventId(9), Sign(R9000(EventId(9), "R-2010", retif.events[0].recibo, "2026-05"))}});
+  auto excl =
+      SendBatch(sim, {{EventId(9), Sign(R9000(EventId(9), "R-2010", retif.events[0].recibo, "2026-05"))}});
   EXPECT_EQ(excl.events.at(0).cdRetorno, "0") << excl.events[0].detail;
-  auto exclAgain = SendBatch(sim, {{EventId(10), Sign(R9000(EventId(10), "R-2010", retif.events[0].recibo, "2026-05"))}});
+  auto exclAgain =
+      SendBatch(sim, {{EventId(10), Sign(R9000(EventId(10), "R-2010", retif.events[0].recibo, "2026-05"))}});
   EXPECT_TRUE(Has(exclAgain.events.at(0).codes, "MS0034"));
-  auto unknown = SendBatch(sim, {{EventId(11), Sign(R9000(EventId(11), "R-2010", "123-04-2010-2605-123", "2026-05"))}});
+  auto unknown =
+      SendBatch(sim, {{EventId(11), Sign(R9000(EventId(11), "R-2010", "123-04-2010-2605-123", "2026-05"))}});
   EXPECT_TRUE(Has(unknown.events.at(0).codes, "MS0039"));
   // After the exclusion the key is free again for an original event.
   auto again = SendBatch(sim, {{EventId(12), Sign(R2010(EventId(12), "2026-05", prest, "10,00", "1,10"))}});
@@ -113,7 +122,8 @@ TEST(ReinfSimReception, RefusesBadSignaturesCertificatesAndStructure) {
   std::string invalid = Sign(R1000(EventId(24), "2026-13"));
   // Without any signature.
   std::string unsignedEvent = R1000(EventId(25), "2026-05");
-  unsignedEvent.erase(unsignedEvent.find("<Signature"), unsignedEvent.find("</Reinf>") - unsignedEvent.find("<Signature"));
+  unsignedEvent.erase(unsignedEvent.find("<Signature"),
+                      unsignedEvent.find("</Reinf>") - unsignedEvent.find("<Signature"));
 
   auto a = SendBatch(sim, {{EventId(21), tampered},
                            {EventId(22), otherSigner},
@@ -130,10 +140,12 @@ TEST(ReinfSimReception, RefusesBadSignaturesCertificatesAndStructure) {
   for (auto& e : a.events) EXPECT_EQ(e.cdRetorno, "1") << e.id;
 
   // The transmitting certificate of another company: the event is refused for its contributor.
-  auto other = SendBatch(sim, {{EventId(26), Sign(R1000(EventId(26), "2026-06"))}}, "v1_05_01", "outra-empresa");
+  auto other =
+      SendBatch(sim, {{EventId(26), Sign(R1000(EventId(26), "2026-06"))}}, "v1_05_01", "outra-empresa");
   EXPECT_TRUE(Has(other.events.at(0).codes, "MS0015"));
   // An expired transmitting certificate: the whole batch is refused.
-  auto expired = SendBatch(sim, {{EventId(27), Sign(R1000(EventId(27), "2026-07"))}}, "v1_05_01", "empresa-expirada");
+  auto expired =
+      SendBatch(sim, {{EventId(27), Sign(R1000(EventId(27), "2026-07"))}}, "v1_05_01", "empresa-expirada");
   EXPECT_EQ(expired.cdStatus, "1");
   EXPECT_TRUE(expired.events.empty());
   EXPECT_TRUE(Has(expired.batchCodes, "MS0006"));
@@ -158,7 +170,8 @@ TEST(ReinfSimReception, AnswersInTheLayoutVersionOfTheBatch) {
   EXPECT_EQ(a.events[0].cdRetorno, "0");
   EXPECT_EQ(a.events[0].perApur, "2026-01");
   xmlNode* root = xmlDocGetRootElement(a.events[0].r5001.get());
-  EXPECT_STREQ(reinterpret_cast<const char*>(root->ns->href), "http://www.reinf.esocial.gov.br/schemas/evtTotal/v1_04_00");
+  EXPECT_STREQ(reinterpret_cast<const char*>(root->ns->href),
+               "http://www.reinf.esocial.gov.br/schemas/evtTotal/v1_04_00");
   EXPECT_EQ(SchemaErrors(a.events[0].r5001.get(), "v1_04_00", R5001Schema("v1_04_00")), "");
   // An event of another version inside a 1.04.00 batch.
   auto mixed = SendBatch(sim, {{EventId(31), Sign(R1000(EventId(31), "2026-02"))}}, "v1_04_00");

@@ -11,7 +11,8 @@ using namespace simtest;
 namespace {
 const std::string kR1000Action = ConsultAction("ConsultaReciboEvento1000");
 std::string R1000Query() {
-  return ConsultBody("ConsultaReciboEvento1000", {{"tipoEvento", "1000"}, {"tpInsc", "1"}, {"nrInsc", "12345678"}});
+  return ConsultBody("ConsultaReciboEvento1000",
+                     {{"tipoEvento", "1000"}, {"tpInsc", "1"}, {"nrInsc", "12345678"}});
 }
 }  // namespace
 
@@ -26,7 +27,8 @@ TEST(ReinfSimServer, MutualTlsAndSoapRouting) {
   HttpResult ok = Post(sim, kConsultas, kR1000Action, R1000Query());
   EXPECT_EQ(ok.curlExit, 0);
   EXPECT_EQ(ok.status, 200);
-  EXPECT_NE(ok.body.find("<ConsultaReciboEvento1000Response xmlns=\"http://sped.fazenda.gov.br/\">"), std::string::npos);
+  EXPECT_NE(ok.body.find("<ConsultaReciboEvento1000Response xmlns=\"http://sped.fazenda.gov.br/\">"),
+            std::string::npos);
 
   // Wrong SOAPAction, wrong path, action of the other service: HTTP 500 with a SOAP fault.
   for (auto [path, action] : std::vector<std::pair<std::string, std::string>>{
@@ -44,7 +46,8 @@ TEST(ReinfSimServer, MutualTlsAndSoapRouting) {
   EXPECT_NE(mismatch.body.find("s:Fault"), std::string::npos);
   // Not XML at all, or XML with a DTD (external entities are never loaded).
   EXPECT_EQ(Post(sim, kConsultas, kR1000Action, "not xml").status, 400);
-  std::string dtd = "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>" + R1000Query();
+  std::string dtd =
+      "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>" + R1000Query();
   EXPECT_EQ(Post(sim, kConsultas, kR1000Action, dtd).status, 400);
   EXPECT_EQ(sim.Stop(), 0);
 }
@@ -60,14 +63,12 @@ TEST(ReinfSimServer, FaultInjection) {
     bool parses;
   };
   const std::vector<Case> cases = {
-      {"delay:3000", 28, 0, false},   // curl gives up after --max-time 1
-      {"reset-before", -1, 0, false}, // connection reset, no answer
-      {"reset-middle", -1, 200, false},
-      {"http500", 0, 500, true},
-      {"malformed", 0, 200, false},
-      {"truncated", 18, 200, false},  // announced length not delivered
-      {"empty", 0, 200, false},
-      {"wrong-cert", 60, 0, false},   // server certificate not trusted by the client
+      {"delay:3000", 28, 0, false},    // curl gives up after --max-time 1
+      {"reset-before", -1, 0, false},  // connection reset, no answer
+      {"reset-middle", -1, 200, false}, {"http500", 0, 500, true},
+      {"malformed", 0, 200, false},     {"truncated", 18, 200, false},  // announced length not delivered
+      {"empty", 0, 200, false},         {"wrong-cert", 60, 0, false},   // server certificate not trusted by
+                                                                        // the client
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -82,8 +83,12 @@ TEST(ReinfSimServer, FaultInjection) {
       EXPECT_EQ(h.curlExit, c.curlExit);
     }
     EXPECT_EQ(h.status, c.status);
-    if (c.status == 500) EXPECT_NE(h.body.find("InternalServiceFault"), std::string::npos);
-    if (c.status == 200) EXPECT_FALSE(ResultDoc(h.body, "ConsultaReciboEvento1000")) << "damaged answer must not read";
+    if (c.status == 500) {
+      EXPECT_NE(h.body.find("InternalServiceFault"), std::string::npos);
+    }
+    if (c.status == 200) {
+      EXPECT_FALSE(ResultDoc(h.body, "ConsultaReciboEvento1000")) << "damaged answer must not read";
+    }
     // The fault was for one request only.
     HttpResult next = Post(sim, kConsultas, kR1000Action, R1000Query());
     EXPECT_EQ(next.status, 200);
@@ -115,8 +120,9 @@ TEST(ReinfSimServer, StateSurvivesRestart) {
   }
   SimProcess sim({"--state", state});
   ASSERT_GT(sim.port(), 0);
-  auto a = SendBatch(sim, {{EventId(200), r1000},
-                           {EventId(201), Sign(R2010(EventId(201), "2026-02", "11222333000181", "10,00", "1,10"))}});
+  auto a = SendBatch(
+      sim, {{EventId(200), r1000},
+            {EventId(201), Sign(R2010(EventId(201), "2026-02", "11222333000181", "10,00", "1,10"))}});
   ASSERT_EQ(a.events.size(), 2u);
   EXPECT_EQ(a.events[0].codes, std::vector<std::string>{"MS0022"});
   EXPECT_EQ(a.events[1].cdRetorno, "0") << a.events[1].detail;
@@ -126,17 +132,20 @@ TEST(ReinfSimServer, HelpDocumentsEveryOptionAndBadOptionsFail) {
   std::string bin = std::string(TAVO_BINARY_DIR) + "/tools/reinf-sim/reinf-sim";
   CmdResult help = simtest::Run({bin, "--help"});
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* opt : {"--listen", "--cert", "--key", "--client-ca", "--schemas", "--state", "--closing-delay",
-                          "--strict-answers", "--fault", "--wrong-cert", "--wrong-key", "--verbose", "--help",
-                          "delay:MS", "reset-before", "reset-middle", "http500", "malformed", "truncated", "empty",
+  for (const char* opt : {"--listen",   "--cert",       "--key",           "--client-ca",
+                          "--schemas",  "--state",      "--closing-delay", "--strict-answers",
+                          "--fault",    "--wrong-cert", "--wrong-key",     "--verbose",
+                          "--help",     "delay:MS",     "reset-before",    "reset-middle",
+                          "http500",    "malformed",    "truncated",       "empty",
                           "wrong-cert", "/admin/fault"})
     EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
   EXPECT_EQ(simtest::Run({bin, "--no-such-option"}).exitCode, 2);
   EXPECT_EQ(simtest::Run({bin, "--fault", "explode"}).exitCode, 2);
   EXPECT_EQ(simtest::Run({bin, "--cert", Cert("server.crt")}).exitCode, 2);
   // Only loopback addresses are served.
-  CmdResult wide = simtest::Run({bin, "--cert", Cert("server.crt"), "--key", Cert("server.key"), "--client-ca", Cert("ca.crt"),
-                        "--schemas", SchemasDir(), "--listen", "0.0.0.0:0"});
+  CmdResult wide =
+      simtest::Run({bin, "--cert", Cert("server.crt"), "--key", Cert("server.key"), "--client-ca",
+                    Cert("ca.crt"), "--schemas", SchemasDir(), "--listen", "0.0.0.0:0"});
   EXPECT_EQ(wide.exitCode, 1);
   EXPECT_NE(wide.out.find("loopback"), std::string::npos);
 }
