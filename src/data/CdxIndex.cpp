@@ -94,7 +94,19 @@ std::unique_ptr<TCdxIndex> TCdxIndex::Open(const std::string& path, const TDbfTa
   return ix;
 }
 
-void TCdxIndex::Reload() { Load(); }
+void TCdxIndex::EnsureCurrent() {
+  uint8_t b[4];
+  file_.ReadExact(0, b, 4);
+  std::vector<std::pair<std::string, uint32_t>> now;
+  WalkTree(file_, GetLE32(b), 10, ' ', [&](const TCdxEntry& e) {
+    now.emplace_back(UpperAscii(TrimRight(e.key)), e.rec);
+    return true;
+  });
+  std::sort(now.begin(), now.end(), [](const auto& x, const auto& y) { return x.second < y.second; });
+  bool same = now.size() == tags_.size();
+  for (size_t i = 0; same && i < now.size(); ++i) same = now[i].first == tags_[i].Name && now[i].second == tags_[i].HeaderOffset;
+  if (!same) Load();
+}
 
 void TCdxIndex::Load() {
   tags_.clear();

@@ -77,7 +77,9 @@ class TCdxIndex {
   uint64_t SizeBefore(const TChange& c) const;
   void Apply(TChange& c, bool flush);
   TDbfFile& File() { return file_; }
-  void Reload();  // re-reads the tag directory and headers
+  // Re-reads the tag directory and headers when another program rebuilt the index; called
+  // under the index lock before each write.
+  void EnsureCurrent();
 
  private:
   TCdxIndex() = default;

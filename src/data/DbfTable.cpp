@@ -120,7 +120,7 @@ std::unique_ptr<TDbfTable> TDbfTable::Open(const std::string& pathIn, const TDbf
   }
 
   std::unique_ptr<TDbfTable> t(new TDbfTable(std::move(impl)));
-  if (!opt.ReadOnly) RecoverJournal(*t->impl_);
+  RecoverJournal(*t->impl_);  // an interrupted write is undone before any read or write
   std::string cdx = FindSibling(path, ".cdx");
   if (!cdx.empty()) t->impl_->index = TCdxIndex::Open(cdx, *t, !opt.ReadOnly);
   return t;

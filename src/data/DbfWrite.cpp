@@ -306,6 +306,20 @@ void Commit(TDbfTable::TImpl& impl, uint32_t recno, const std::string& oldRec, c
 void RecoverJournal(TDbfTable::TImpl& impl) {
   std::error_code ec;
   if (!std::filesystem::exists(JournalPath(impl.path), ec)) return;
+  if (impl.opt.ReadOnly) {  // the repair needs write access even for a reader
+    impl.file.Open(impl.path, true);
+    impl.opt.ReadOnly = false;
+    try {
+      RecoverJournal(impl);
+    } catch (...) {
+      impl.opt.ReadOnly = true;
+      impl.file.Open(impl.path, false);
+      throw;
+    }
+    impl.opt.ReadOnly = true;
+    impl.file.Open(impl.path, false);
+    return;
+  }
   TLockSet locks;
   TDbfFile cdx;
   std::string cdxPath = FindSibling(impl.path, ".cdx");
@@ -337,6 +351,7 @@ void TDbfTable::Update(uint32_t recno, const std::function<void(TDbfRecord&)>& c
   locks.Take(im.file, RecordLockOffset(im, recno), *this, "registro " + std::to_string(recno));
   TakeWriterLock(im, *this, locks, false);
   RollBackLocked(im, Name());
+  if (im.index) im.index->EnsureCurrent();
   im.ReadHeader();
   uint8_t oldHeader[32];
   std::memcpy(oldHeader, im.hdr, 32);
@@ -361,6 +376,7 @@ uint32_t TDbfTable::Append(const std::function<void(TDbfRecord&)>& fill) {
   locks.Take(im.file, AppendLockOffset(im), *this, "cabeçalho");
   TakeWriterLock(im, *this, locks, true);
   RollBackLocked(im, Name());
+  if (im.index) im.index->EnsureCurrent();
   im.ReadHeader();
   uint8_t oldHeader[32];
   std::memcpy(oldHeader, im.hdr, 32);

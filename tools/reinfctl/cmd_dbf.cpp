@@ -2,6 +2,7 @@
 //   info TABLE.dbf | dump TABLE.dbf [--csv] | check TABLE.dbf
 //   query FOLDER "SQL" [PARAM...] | append FOLDER TABLE FIELD=VALUE...
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "CdxIndex.h"
@@ -29,9 +30,16 @@ std::string Csv(const std::string& s) {
   return r + "\"";
 }
 
+TDbfOptions gOptions;  // --lock-timeout, and repairs reported on standard error
+
+TDbfOptions ReadOnly() {
+  TDbfOptions o = gOptions;
+  o.ReadOnly = true;
+  return o;
+}
+
 int Info(const std::string& path) {
-  TDbfOptions opt;
-  opt.ReadOnly = true;
+  TDbfOptions opt = ReadOnly();
   auto t = TDbfTable::Open(path, opt);
   uint32_t n = t->RecordCount(), deleted = 0;
   for (uint32_t i = 1; i <= n; ++i)
@@ -66,8 +74,7 @@ int Info(const std::string& path) {
 }
 
 int Dump(const std::string& path, bool csv) {
-  TDbfOptions opt;
-  opt.ReadOnly = true;
+  TDbfOptions opt = ReadOnly();
   auto t = TDbfTable::Open(path, opt);
   const auto& fs = t->Fields();
   std::string sep = csv ? "," : "\t";
@@ -95,8 +102,7 @@ int Dump(const std::string& path, bool csv) {
 }
 
 int Check(const std::string& path) {
-  TDbfOptions opt;
-  opt.ReadOnly = true;
+  TDbfOptions opt = ReadOnly();
   auto t = TDbfTable::Open(path, opt);
   auto* ix = t->Index();
   if (!ix) {
@@ -113,7 +119,7 @@ int Check(const std::string& path) {
 }
 
 int Query(const std::string& folder, const std::string& sql, const std::vector<std::string>& params) {
-  TDbfConnection conn(folder);
+  TDbfConnection conn(folder, gOptions);
   TDbfQuery q(conn);
   q.SQL(sql);
   for (const auto& p : params) q.AddParam(p);
@@ -135,7 +141,7 @@ int Query(const std::string& folder, const std::string& sql, const std::vector<s
 }
 
 int Append(const std::string& folder, const std::string& table, const std::vector<std::string>& assigns) {
-  auto t = TDbfTable::OpenInFolder(folder, table);
+  auto t = TDbfTable::OpenInFolder(folder, table, gOptions);
   std::vector<std::pair<int, std::string>> values;
   for (const auto& a : assigns) {
     auto eq = a.find('=');
@@ -154,6 +160,9 @@ int Run(const std::vector<std::string>& argsIn) {
   if (args.empty()) return reinfctl::Fail("dbf: falta o verbo (info, dump, check, query, append)");
   std::string verb = args[0];
   args.erase(args.begin());
+  std::string timeout;
+  if (reinfctl::TakeOption(args, "--lock-timeout", timeout)) gOptions.LockTimeoutMs = std::atoi(timeout.c_str());
+  gOptions.Log = [](const std::string& m) { std::cerr << "reinfctl: " << m << "\n"; };
   try {
     if (verb == "info" && args.size() == 1) return Info(args[0]);
     if (verb == "dump") {
@@ -174,7 +183,7 @@ int Run(const std::vector<std::string>& argsIn) {
 
 const reinfctl::RegisterCommand kDbf({"dbf",
                                       "info|dump [--csv]|check TABLE.dbf | query FOLDER \"SQL\" [PARAM...] | "
-                                      "append FOLDER TABLE FIELD=VALUE...",
+                                      "append FOLDER TABLE FIELD=VALUE... [--lock-timeout MS]",
                                       "lê, confere e grava tabelas DBF/CDX da empresa", &Run});
 
 }  // namespace

@@ -148,6 +148,14 @@ TEST(DbfSharedWrites, AWriterKilledAtAnyPointLeavesTableAndIndexConsistent) {
     }
     int rc = WaitChild(pid);
     ASSERT_TRUE(rc == 77 || rc == 0) << rc;
+    if (rc == 77 && k % 3 == 1) {
+      // A read-only open (the support tool's check) repairs too, and says so.
+      int st = -1;
+      std::string out = Shell(std::string(TAVO_BINARY_DIR) + "/tools/reinfctl dbf check " + Quote(dir / "test1.dbf") +
+                              " 2>&1", &st);
+      EXPECT_EQ(st, 0) << out;
+      if (std::filesystem::exists(dir / "test1.dbf-journal")) ADD_FAILURE() << "journal left after check";
+    }
     std::vector<std::string> log;
     TDbfOptions opt;
     opt.Log = [&](const std::string& m) { log.push_back(m); };

@@ -61,26 +61,57 @@ std::vector<std::string> EngineRows(const TDbfTable& t, int* deleted) {
 
 }  // namespace
 
+void ExpectSameAsDbfread(const std::string& path) {
+  TDbfOptions opt;
+  opt.ReadOnly = true;
+  auto t = TDbfTable::Open(path, opt);
+  int deleted = 0;
+  auto ours = EngineRows(*t, &deleted);
+  int st = 0;
+  auto theirs = Lines(Shell("/usr/bin/python3 " + Quote(std::string(TAVO_SOURCE_DIR) + "/tests/unit/data/dbf_rows.py") +
+                            " " + Quote(path) + " cp" + std::to_string(t->CodePage()),
+                            &st));
+  ASSERT_EQ(st, 0);
+  ASSERT_FALSE(theirs.empty());
+  EXPECT_EQ(theirs.back(), "deleted=" + std::to_string(deleted));
+  theirs.pop_back();
+  ASSERT_EQ(ours.size(), theirs.size());
+  for (size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(ours[i], theirs[i]) << "row " << i + 1;
+}
+
 TEST(DbfTable, EveryFixtureReadsAsDbfreadReadsIt) {
   for (const char* name : kTables) {
     SCOPED_TRACE(name);
-    std::string path = FixtureDir() + "/" + name;
-    TDbfOptions opt;
-    opt.ReadOnly = true;
-    auto t = TDbfTable::Open(path, opt);
-    int deleted = 0;
-    auto ours = EngineRows(*t, &deleted);
-    int st = 0;
-    auto theirs = Lines(Shell("/usr/bin/python3 " + Quote(std::string(TAVO_SOURCE_DIR) + "/tests/unit/data/dbf_rows.py") +
-                            " " + Quote(path) + " cp" + std::to_string(t->CodePage()),
-                            &st));
-    ASSERT_EQ(st, 0);
-    ASSERT_FALSE(theirs.empty());
-    EXPECT_EQ(theirs.back(), "deleted=" + std::to_string(deleted));
-    theirs.pop_back();
-    ASSERT_EQ(ours.size(), theirs.size());
-    for (size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(ours[i], theirs[i]) << "row " << i + 1;
+    ExpectSameAsDbfread(FixtureDir() + "/" + name);
   }
+}
+
+// Versions and types the fixtures lack: python3-dbf writes dBase III with .dbt memo (0x83),
+// FoxPro 2 (0xF5) and Visual FoxPro (0x30) with I, Y, T, B; a dBase IV table with memo (0x8B)
+// is laid out by hand.
+TEST(DbfTable, GeneratedVersionsReadAsDbfreadReadsThem) {
+  TTempDir dir;
+  int st = 0;
+  Shell("cd " + Quote(dir.path.string()) + " && /usr/bin/python3 " +
+            Quote(std::string(TAVO_SOURCE_DIR) + "/tests/unit/data/make_tables.py"),
+        &st);
+  ASSERT_EQ(st, 0);
+  for (const char* name : {"t83.dbf", "tf5.dbf", "t30.dbf", "t8b.dbf"}) {
+    SCOPED_TRACE(name);
+    ExpectSameAsDbfread(dir / name);
+  }
+  TDbfOptions opt;
+  opt.ReadOnly = true;
+  auto t = TDbfTable::Open(dir / "t30.dbf", opt);
+  EXPECT_EQ(t->Version(), 0x30);
+  TDbfRecord r = t->Read(1);
+  EXPECT_EQ(r.AsCurrency(t->FieldIndex("Y")), 12345678);
+  EXPECT_EQ(r.AsString(t->FieldIndex("Y")), "1234.5678");
+  EXPECT_EQ(r.AsString(t->FieldIndex("T")), "06/05/2020 07:08:09");
+  EXPECT_EQ(r.AsInteger(t->FieldIndex("I")), -7);
+  auto t4 = TDbfTable::Open(dir / "t8b.dbf", opt);
+  EXPECT_EQ(t4->Version(), 0x8B);
+  EXPECT_EQ(t4->Read(1).AsString(t4->FieldIndex("OBS")), "dBase IV memo");
 }
 
 TEST(DbfTable, TextFieldsAgreeWithPgdbf) {

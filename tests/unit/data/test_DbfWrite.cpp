@@ -202,3 +202,22 @@ TEST(DbfWrite, Cp850AccentsInAnIndexedFieldRoundTrip) {
   });
   EXPECT_TRUE(found);
 }
+
+TEST(DbfWrite, AnIndexRebuiltByAnotherProgramIsReloadedBeforeTheNextWrite) {
+  TTempDir dir;
+  CopyFixture("minigui_test1", dir);
+  auto t = TDbfTable::Open(dir / "test1.dbf", Fast());
+  int last = t->FieldIndex("LAST");
+  {
+    auto other = TDbfTable::Open(dir / "test1.dbf", Fast());
+    TCdxIndex::Create(dir / "test1.cdx", *other,
+                      {{"ZIPSTATE", "STATE + ZIP", "", false, false, false},
+                       {"LASTUP", "UPPER(LAST)", "!DELETED()", false, false, false}});
+  }
+  t->Update(3, [&](TDbfRecord& r) { r.SetString(last, "Mudado"); });
+  t->Append([&](TDbfRecord& r) { r.SetString(last, "Novo"); });
+  ASSERT_EQ(t->Index()->Tags().size(), 2u);
+  EXPECT_EQ(t->Index()->Tags()[1].Name, "LASTUP");
+  EXPECT_EQ(t->Index()->Check(*t, false), std::vector<std::string>{});
+  ExpectIndexDumpAgrees(*t);
+}
