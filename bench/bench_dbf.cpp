@@ -143,6 +143,7 @@ void BM_Append10000_ThreeTags(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     std::string path = dir + "/rf_hist.dbf";
+    fs::remove(path + "-journal");
     WriteTable(path, 100);
     {
       auto t = TDbfTable::Open(path);
@@ -181,4 +182,4 @@ void BM_Append10000_ThreeTags(benchmark::State& state) {
 BENCHMARK(BM_Scan_TwoColumns_1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Seek_TwoColumns_1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbfread_TwoColumns_1M)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_Append10000_ThreeTags)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Append10000_ThreeTags)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -66,6 +66,12 @@ uint64_t TDbfFile::Size() const {
   return static_cast<uint64_t>(st.st_size);
 }
 
+uint64_t TDbfFile::Inode() const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) throw EDbfError("Erro ao ler os atributos de " + path_);
+  return static_cast<uint64_t>(st.st_ino);
+}
+
 size_t TDbfFile::ReadAt(uint64_t off, void* buf, size_t n) const {
   size_t done = 0;
   while (done < n) {

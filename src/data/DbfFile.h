@@ -26,6 +26,7 @@ class TDbfFile {
   const std::string& Path() const { return path_; }
 
   uint64_t Size() const;
+  uint64_t Inode() const;
   // Reads up to n bytes at off; returns the count read (short at end of file).
   size_t ReadAt(uint64_t off, void* buf, size_t n) const;
   void ReadExact(uint64_t off, void* buf, size_t n) const;

@@ -32,6 +32,8 @@ void TJournal::Write(const std::string& path, bool flush) const {
   std::string s(kMagic, 8);
   Put64(s, dbfSize);
   Put64(s, cdxSize);
+  Put64(s, dbfInode);
+  Put64(s, cdxInode);
   Put64(s, segments.size());
   for (const auto& g : segments) {
     s += static_cast<char>(g.file);
@@ -56,7 +58,7 @@ bool TJournal::Read(const std::string& path) {
     return false;
   }
   uint64_t size = f.Size();
-  if (size < 48) return false;
+  if (size < 64) return false;
   std::string s(size, '\0');
   f.ReadExact(0, s.data(), size);
   if (std::memcmp(s.data(), kMagic, 8) != 0 || std::memcmp(s.data() + size - 8, kEnd, 8) != 0) return false;
@@ -64,8 +66,10 @@ bool TJournal::Read(const std::string& path) {
   size_t p = 8;
   dbfSize = Get64(s.data() + p);
   cdxSize = Get64(s.data() + p + 8);
-  uint64_t n = Get64(s.data() + p + 16);
-  p += 24;
+  dbfInode = Get64(s.data() + p + 16);
+  cdxInode = Get64(s.data() + p + 24);
+  uint64_t n = Get64(s.data() + p + 32);
+  p += 40;
   segments.clear();
   for (uint64_t i = 0; i < n; ++i) {
     if (p + 17 > size - 16) return false;

@@ -20,6 +20,7 @@ struct TJournalSegment {
 
 struct TJournal {
   uint64_t dbfSize = 0, cdxSize = 0;
+  uint64_t dbfInode = 0, cdxInode = 0;  // the files it belongs to (a recreated table ignores it)
   std::vector<TJournalSegment> segments;
 
   void Write(const std::string& path, bool flush) const;

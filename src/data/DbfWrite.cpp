@@ -246,6 +246,12 @@ void RollBackLocked(TDbfTable::TImpl& impl, const std::string& tableName) {
   TDbfFile cdx;
   std::string cdxPath = FindSibling(impl.path, ".cdx");
   if (!cdxPath.empty()) cdx.Open(cdxPath, true);
+  if (j.dbfInode != impl.file.Inode() || (cdx.IsOpen() && j.cdxInode && j.cdxInode != cdx.Inode())) {
+    // Left by a table that has since been replaced: it does not describe these files.
+    TDbfFile::Unlink(jp);
+    Log(impl, "Tabela " + tableName + ": diário de gravação de outra versão dos arquivos descartado.");
+    return;
+  }
   for (const auto& g : j.segments) {
     TDbfFile& f = g.file == 0 ? impl.file : cdx;
     if (!f.IsOpen()) continue;
@@ -273,6 +279,8 @@ void Commit(TDbfTable::TImpl& impl, uint32_t recno, const std::string& oldRec, c
   uint64_t recOff = impl.headerLength + static_cast<uint64_t>(recno - 1) * impl.recordLength;
   TJournal j;
   j.dbfSize = oldSize;
+  j.dbfInode = impl.file.Inode();
+  if (impl.index) j.cdxInode = impl.index->File().Inode();
   if (append) {
     j.segments.push_back({0, 0, std::string(reinterpret_cast<const char*>(oldHeader), 32)});
     if (oldSize > recOff)

@@ -126,37 +126,37 @@ std::int64_t ConverterInteiro(std::string_view conteudo) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// TValorCampo
+// TValorLido
 
-TValorCampo TValorCampo::Texto(std::string s) {
-  TValorCampo v;
+TValorLido TValorLido::Texto(std::string s) {
+  TValorLido v;
   v.tipo_ = vtTexto;
   v.texto_ = std::move(s);
   return v;
 }
 
-TValorCampo TValorCampo::Inteiro(std::int64_t i) {
-  TValorCampo v;
+TValorLido TValorLido::Inteiro(std::int64_t i) {
+  TValorLido v;
   v.tipo_ = vtInteiro;
   v.inteiro_ = i;
   return v;
 }
 
-TValorCampo TValorCampo::Decimal(double d) {
-  TValorCampo v;
+TValorLido TValorLido::Decimal(double d) {
+  TValorLido v;
   v.tipo_ = vtDecimal;
   v.numero_ = d;
   return v;
 }
 
-TValorCampo TValorCampo::DataHora(TDateTime d) {
-  TValorCampo v;
+TValorLido TValorLido::DataHora(TDateTime d) {
+  TValorLido v;
   v.tipo_ = vtDataHora;
   v.numero_ = d;
   return v;
 }
 
-std::string TValorCampo::AsString() const {
+std::string TValorLido::AsString() const {
   switch (tipo_) {
     case vtTexto:
       return texto_;
@@ -172,7 +172,7 @@ std::string TValorCampo::AsString() const {
   return {};
 }
 
-std::int64_t TValorCampo::AsInteger() const {
+std::int64_t TValorLido::AsInteger() const {
   switch (tipo_) {
     case vtTexto: {
       std::string_view s = Aparar(texto_);
@@ -189,7 +189,7 @@ std::int64_t TValorCampo::AsInteger() const {
   return 0;
 }
 
-double TValorCampo::AsFloat() const {
+double TValorLido::AsFloat() const {
   switch (tipo_) {
     case vtTexto:
       return ConverterDecimalLeitor(texto_);
@@ -216,6 +216,17 @@ std::string DecodificarTextoLeitor(std::string_view texto) {
     return std::string(Aparar(r));
   }
   r.reserve(texto.size());
+  // Position of the next ";" at or after the current place, found once and reused while it lies
+  // ahead, so that many "&#x" without a ";" do not make the decoding quadratic.
+  std::size_t proximoPV = 0;
+  bool pvBuscado = false;
+  auto PontoEVirgula = [&](std::size_t de) {
+    if (!pvBuscado || (proximoPV != npos && proximoPV < de)) {
+      proximoPV = texto.find(';', de);
+      pvBuscado = true;
+    }
+    return proximoPV;
+  };
   for (std::size_t i = 0; i < texto.size();) {
     if (texto[i] != '&') {
       r += texto[i++];
@@ -237,8 +248,8 @@ std::string DecodificarTextoLeitor(std::string_view texto) {
     } else if (resto.starts_with("&amp;")) {
       r += '&';
       i += 5;
-    } else if (resto.starts_with("&#x") && resto.find(';', 3) != npos) {
-      const std::size_t pv = resto.find(';', 3);
+    } else if (resto.starts_with("&#x") && PontoEVirgula(i + 3) != npos) {
+      const std::size_t pv = PontoEVirgula(i + 3) - i;
       const std::string_view digitos = resto.substr(3, pv - 3);
       bool valido = !digitos.empty();
       for (char c : digitos) valido = valido && ValorHex(c) >= 0;
@@ -261,18 +272,17 @@ std::string DecodificarTextoLeitor(std::string_view texto) {
 }
 
 double ConverterDecimalLeitor(std::string_view texto) {
-  std::string s(Aparar(texto));
-  std::size_t separadores = 0;
-  for (char& c : s) {
-    if (c == '.' || c == ',') {
-      c = '.';
-      ++separadores;
+  const std::string_view t = Aparar(texto);
+  // Every separator but the last is a thousands mark and is dropped; the last is the decimal point.
+  const std::size_t ultimo = t.find_last_of(".,");
+  std::string s;
+  s.reserve(t.size());
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == '.' || t[i] == ',') {
+      if (i == ultimo) s += '.';
+    } else {
+      s += t[i];
     }
-  }
-  // Every separator but the last is a thousands mark.
-  while (separadores > 1) {
-    s.erase(s.find('.'), 1);
-    --separadores;
   }
   std::string_view v = s;
   if (v.starts_with('+')) v.remove_prefix(1);
@@ -290,7 +300,7 @@ void TLeitor::SetArquivo(std::string texto) {
   arquivo_ = std::move(texto);
   versoes_[0] = proximaVersao_++;
   for (int n = 1; n <= NivelMaximo; ++n) {
-    niveis_[n].clear();
+    niveis_[n] = {};
     versoes_[n] = proximaVersao_++;
   }
 }
@@ -318,12 +328,16 @@ std::string_view TLeitor::Nivel(int nivel) const {
   return nivel == 0 ? std::string_view(arquivo_) : std::string_view(niveis_[nivel]);
 }
 
-void TLeitor::GravarNivel(int nivel, std::string texto) {
-  niveis_[nivel] = std::move(texto);
+void TLeitor::GravarNivel(int nivel, std::string_view texto) {
+  niveis_[nivel] = texto;
   versoes_[nivel] = proximaVersao_++;
 }
 
 std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_view TagFim, int item) {
+  return std::string(ExtraiGrupo(nivel, TagInicio, TagFim, item));
+}
+
+std::string_view TLeitor::ExtraiGrupo(int nivel, std::string_view TagInicio, std::string_view TagFim, int item) {
   if (nivel < 1 || nivel > NivelMaximo) throw EZIVuDFeException("Nível de leitura inválido: " + std::to_string(nivel));
   const std::string_view inicio = Aparar(TagInicio);
   std::string_view fim = Aparar(TagFim);
@@ -373,21 +387,23 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_
   const std::string_view cabeca = corte.substr(0, fecha);
 
   std::size_t abre = npos;
+  std::string procura(1, '<');
+  procura.append(inicio);
+  procura += '>';
   for (const char seguinte : {'>', ' ', ':'}) {
-    std::string procura = "<" + std::string(inicio);
-    procura += seguinte;
+    procura.back() = seguinte;
     abre = cabeca.find(procura);
     if (abre != npos) break;
   }
   if (abre == npos) return {};
 
-  std::string grupo(ApararDireita(corte.substr(abre)));
-  Grupo = grupo;
-  GravarNivel(nivel, std::move(grupo));
-  return Grupo;
+  const std::string_view grupo = ApararDireita(corte.substr(abre));
+  GravarNivel(nivel, grupo);
+  Grupo.assign(grupo);
+  return grupo;
 }
 
-TValorCampo TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada) {
+TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada) {
   const std::string tag = MaiusculoAscii(Aparar(TAG));
   const std::string parada = MaiusculoAscii(Aparar(TAGparada));
   const std::string abre = "<" + tag + ">";
@@ -421,58 +437,58 @@ TValorCampo TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::strin
 
   switch (Tipo) {
     case tcStr:
-      return TValorCampo::Texto(DecodificarTextoLeitor(conteudo));
+      return TValorLido::Texto(DecodificarTextoLeitor(conteudo));
     case tcEsp:
-      return TValorCampo::Texto(std::string(conteudo));
+      return TValorLido::Texto(std::string(conteudo));
     default:
       break;
   }
-  if (conteudo.empty()) return TValorCampo::Inteiro(0);
+  if (conteudo.empty()) return TValorLido::Inteiro(0);
 
   switch (Tipo) {
     case tcInt:
-      return TValorCampo::Inteiro(ConverterInteiro(conteudo));
+      return TValorLido::Inteiro(ConverterInteiro(conteudo));
     case tcDe2:
     case tcDe3:
     case tcDe4:
     case tcDe6:
     case tcDe8:
     case tcDe10:
-      return TValorCampo::Decimal(ConverterDecimalLeitor(conteudo));
+      return TValorLido::Decimal(ConverterDecimalLeitor(conteudo));
     case tcDat:
-      return TValorCampo::DataHora(MontarDataHora(tag, conteudo, ParteData(tag, conteudo, 1, 4, false),
+      return TValorLido::DataHora(MontarDataHora(tag, conteudo, ParteData(tag, conteudo, 1, 4, false),
                                                   ParteData(tag, conteudo, 6, 2, false),
                                                   ParteData(tag, conteudo, 9, 2, false), 0, 0, 0));
     case tcDatHor:
       if (conteudo.find('/') == npos) {
-        return TValorCampo::DataHora(MontarDataHora(
+        return TValorLido::DataHora(MontarDataHora(
             tag, conteudo, ParteData(tag, conteudo, 1, 4, false), ParteData(tag, conteudo, 6, 2, false),
             ParteData(tag, conteudo, 9, 2, false), ParteData(tag, conteudo, 12, 2, true),
             ParteData(tag, conteudo, 15, 2, true), ParteData(tag, conteudo, 18, 2, true)));
       }
       // DD/MM/YYYY HH:MM:SS
-      return TValorCampo::DataHora(MontarDataHora(
+      return TValorLido::DataHora(MontarDataHora(
           tag, conteudo, ParteData(tag, conteudo, 7, 4, false), ParteData(tag, conteudo, 4, 2, false),
           ParteData(tag, conteudo, 1, 2, false), ParteData(tag, conteudo, 12, 2, true),
           ParteData(tag, conteudo, 15, 2, true), ParteData(tag, conteudo, 18, 2, true)));
     case tcHor:
-      return TValorCampo::DataHora(MontarHora(tag, conteudo, ParteData(tag, conteudo, 1, 2, false),
+      return TValorLido::DataHora(MontarHora(tag, conteudo, ParteData(tag, conteudo, 1, 2, false),
                                               ParteData(tag, conteudo, 4, 2, false),
                                               ParteData(tag, conteudo, 7, 2, false)));
     case tcDatCFe:
-      return TValorCampo::DataHora(MontarDataHora(tag, conteudo, ParteData(tag, conteudo, 1, 4, false),
+      return TValorLido::DataHora(MontarDataHora(tag, conteudo, ParteData(tag, conteudo, 1, 4, false),
                                                   ParteData(tag, conteudo, 5, 2, false),
                                                   ParteData(tag, conteudo, 7, 2, false), 0, 0, 0));
     case tcHorCFe:
-      return TValorCampo::DataHora(MontarHora(tag, conteudo, ParteData(tag, conteudo, 1, 2, false),
+      return TValorLido::DataHora(MontarHora(tag, conteudo, ParteData(tag, conteudo, 1, 2, false),
                                               ParteData(tag, conteudo, 3, 2, false),
                                               ParteData(tag, conteudo, 5, 2, false)));
     case tcDatVcto:
-      return TValorCampo::DataHora(MontarDataHora(tag, conteudo, ParteData(tag, conteudo, 7, 4, false),
+      return TValorLido::DataHora(MontarDataHora(tag, conteudo, ParteData(tag, conteudo, 7, 4, false),
                                                   ParteData(tag, conteudo, 4, 2, false),
                                                   ParteData(tag, conteudo, 1, 2, false), 0, 0, 0));
     case tcDatHorCFe:
-      return TValorCampo::DataHora(MontarDataHora(
+      return TValorLido::DataHora(MontarDataHora(
           tag, conteudo, ParteData(tag, conteudo, 1, 4, false), ParteData(tag, conteudo, 5, 2, false),
           ParteData(tag, conteudo, 7, 2, false), ParteData(tag, conteudo, 9, 2, true),
           ParteData(tag, conteudo, 11, 2, true), ParteData(tag, conteudo, 13, 2, true)));

@@ -27,15 +27,15 @@
 
 // The value of a field read by rCampo: text, integer, floating point or date-time.
 // Conversions follow what the answer records need: an empty or numeric result reads as 0.
-class TValorCampo {
+class TValorLido {
  public:
   enum TTipo { vtTexto, vtInteiro, vtDecimal, vtDataHora };
 
-  TValorCampo() = default;
-  static TValorCampo Texto(std::string s);
-  static TValorCampo Inteiro(std::int64_t i);
-  static TValorCampo Decimal(double d);
-  static TValorCampo DataHora(TDateTime d);
+  TValorLido() = default;
+  static TValorLido Texto(std::string s);
+  static TValorLido Inteiro(std::int64_t i);
+  static TValorLido Decimal(double d);
+  static TValorLido DataHora(TDateTime d);
 
   TTipo Tipo() const { return tipo_; }
   // Text as read; numbers as their decimal text.
@@ -75,11 +75,14 @@ class TLeitor {
   // level nivel-1 into level nivel and Grupo; returns it, or "" (Grupo cleared, the level
   // unchanged) when absent. nivel must be 1..10.
   std::string rExtrai(int nivel, std::string_view TagInicio, std::string_view TagFim = "", int item = 1);
+  // The same extraction without copying the group out: the view stays valid until level nivel is
+  // extracted again or Arquivo changes. Readers that only test for presence use this one.
+  std::string_view ExtraiGrupo(int nivel, std::string_view TagInicio, std::string_view TagFim = "", int item = 1);
 
   // The content of element TAG inside Grupo converted by Tipo. With TAGparada, an element that
   // stands behind the stop tag counts as absent. Throws EZIVuDFeException for a date or time
   // that does not convert and for the kinds the reader does not convert.
-  TValorCampo rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada = "");
+  TValorLido rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada = "");
 
   // The value of attribute Atributo inside Grupo ("" when absent); with Tag, an attribute found
   // only in front of Tag is looked up again from Tag on.
@@ -100,10 +103,12 @@ class TLeitor {
     std::size_t posicao = 0;       // offset just behind the last skipped closing tag
   };
 
-  void GravarNivel(int nivel, std::string texto);
+  void GravarNivel(int nivel, std::string_view texto);
 
   std::string arquivo_;
-  std::array<std::string, NivelMaximo + 1> niveis_{};  // index 0 unused: level 0 is arquivo_
+  // Every group is a piece of the text of the level above, so each level is kept as a view into
+  // arquivo_ (index 0 unused: level 0 is arquivo_ itself). SetArquivo resets them all.
+  std::array<std::string_view, NivelMaximo + 1> niveis_{};
   std::array<std::uint64_t, NivelMaximo + 1> versoes_{};
   std::array<TRetomada, NivelMaximo + 1> retomadas_{};
   std::uint64_t proximaVersao_ = 1;

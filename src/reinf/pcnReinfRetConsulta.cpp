@@ -7,7 +7,7 @@ using namespace pcnRetLeitura;
 std::string Str(TLeitor& l, std::string_view tag) { return l.rCampo(tcStr, tag).AsString(); }
 
 bool Existe(TLeitor& l, int nivel, std::string_view grupo, int item = 1) {
-  return !l.rExtrai(nivel, grupo, "", item).empty();
+  return !l.ExtraiGrupo(nivel, grupo, "", item).empty();
 }
 
 // The R-5011 of a closing consultation; evtTotalContrib is level 1.
@@ -59,7 +59,8 @@ void LerRecibos(TLeitor& l, TEvtTotalContrib& evt) {
 bool TRetConsulta::LerXml() {
   TLeitor& l = Leitor;
   try {
-    l.Grupo = l.Arquivo();
+    // Nothing is read before the root group, whose extraction sets Grupo: Grupo is not first
+    // filled with a copy of the whole text.
     XML = l.Arquivo();
     if (Existe(l, 1, "evtTotalContrib"))
       LerEvtTotalContrib(l, evtTotalContrib);

@@ -18,7 +18,7 @@ TtpInsc LerTpInsc(TLeitor& Leitor, std::string_view TAG) {
 void LerIdeStatus(TLeitor& Leitor, int nivelRegOcorrs, TideStatus& IdeStatus) {
   IdeStatus.cdRetorno = Str(Leitor, "cdRetorno");
   IdeStatus.descRetorno = Str(Leitor, "descRetorno");
-  for (int k = 1; !Leitor.rExtrai(nivelRegOcorrs, "regOcorrs", "", k).empty(); ++k) {
+  for (int k = 1; !Leitor.ExtraiGrupo(nivelRegOcorrs, "regOcorrs", "", k).empty(); ++k) {
     TregOcorrsCollectionItem& item = IdeStatus.regOcorrs.New();
     item.tpOcorr = Int(Leitor, "tpOcorr");
     item.localErroAviso = Str(Leitor, "localErroAviso");
@@ -42,7 +42,7 @@ void LerRTom(TLeitor& Leitor, int nivelInfoCRTom, TRTom& RTom) {
   RTom.vlrTotalRetAdic = De2(Leitor, "vlrTotalRetAdic");
   RTom.vlrTotalNRetPrinc = De2(Leitor, "vlrTotalNRetPrinc");
   RTom.vlrTotalNRetAdic = De2(Leitor, "vlrTotalNRetAdic");
-  for (int k = 1; !Leitor.rExtrai(nivelInfoCRTom, "infoCRTom", "", k).empty(); ++k) {
+  for (int k = 1; !Leitor.ExtraiGrupo(nivelInfoCRTom, "infoCRTom", "", k).empty(); ++k) {
     TinfoCRTomCollectionItem& item = RTom.infoCRTom.New();
     item.CRTom = Str(Leitor, "CRTom");
     item.VlrCRTom = De2(Leitor, "VlrCRTom");
@@ -98,7 +98,7 @@ namespace {
 using namespace pcnRetLeitura;
 
 bool Existe(TLeitor& l, int nivel, std::string_view grupo, int item = 1) {
-  return !l.rExtrai(nivel, grupo, "", item).empty();
+  return !l.ExtraiGrupo(nivel, grupo, "", item).empty();
 }
 
 // The R-5001 inside one evento group (level 3): evtTotal is level 4.
@@ -150,7 +150,8 @@ std::string InteriorEvento(std::string_view grupo) {
 bool TRetEnvioLote::LerXml() {
   TLeitor& l = Leitor;
   try {
-    l.Grupo = l.Arquivo();
+    // Nothing is read before the root group, whose extraction sets Grupo: Grupo is not first
+    // filled with a copy of the whole text.
     if (!Existe(l, 1, "retornoLoteEventos")) return true;
     Id = l.rAtributo("id=", "");
 

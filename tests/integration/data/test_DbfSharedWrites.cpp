@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <set>
 
 #include "../../unit/data/DbfTestUtil.h"
@@ -119,6 +120,7 @@ TEST(DbfSharedWrites, AWriterKilledAtAnyPointLeavesTableAndIndexConsistent) {
     TDbfFile::FaultHook() = nullptr;
   }
   ASSERT_GT(points, 10);
+  std::printf("writer fault points: %d (every one is killed)\n", points);
   TTempDir base;
   CopyFixture("minigui_test1", base);
   std::string oldLast;

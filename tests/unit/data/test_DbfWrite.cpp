@@ -221,3 +221,44 @@ TEST(DbfWrite, AnIndexRebuiltByAnotherProgramIsReloadedBeforeTheNextWrite) {
   EXPECT_EQ(t->Index()->Check(*t, false), std::vector<std::string>{});
   ExpectIndexDumpAgrees(*t);
 }
+
+TEST(DbfWrite, AFailedWriteIsRolledBackAndAStaleJournalIsIgnored) {
+  TTempDir dir;
+  CopyFixture("minigui_test1", dir);
+  std::string dbf = ReadFile(dir / "test1.dbf"), cdx = ReadFile(dir / "test1.cdx");
+  auto t = TDbfTable::Open(dir / "test1.dbf", Fast());
+  int last = t->FieldIndex("LAST");
+  // Fail at the first write after the journal (truncate, write, flush): the table write.
+  int n = 0;
+  TDbfFile::FaultHook() = [&](const char*) {
+    if (++n == 3) throw EDbfError("falha simulada");
+  };
+  EXPECT_THROW(t->Append([&](TDbfRecord& r) { r.SetString(last, "X"); }), EDbfError);
+  n = 0;
+  TDbfFile::FaultHook() = [&](const char*) {
+    if (++n == 6) throw EDbfError("falha simulada");
+  };
+  EXPECT_THROW(t->Update(1, [&](TDbfRecord& r) { r.SetString(last, "Y"); }), EDbfError);
+  TDbfFile::FaultHook() = nullptr;
+  ASSERT_TRUE(std::filesystem::exists(dir / "test1.dbf-journal"));
+  std::string journal = ReadFile(dir / "test1.dbf-journal");
+  std::vector<std::string> log;
+  TDbfOptions opt = Fast();
+  opt.Log = [&](const std::string& m) { log.push_back(m); };
+  auto again = TDbfTable::Open(dir / "test1.dbf", opt);
+  EXPECT_EQ(ReadFile(dir / "test1.dbf"), dbf);
+  EXPECT_EQ(ReadFile(dir / "test1.cdx"), cdx);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("desfeita"), std::string::npos) << log[0];
+
+  // A journal left beside a table that was replaced since does not touch the new files.
+  { std::ofstream(dir / "test1.dbf-journal", std::ios::binary) << journal; }
+  std::filesystem::remove(dir / "test1.dbf");
+  std::filesystem::copy_file(FixtureDir() + "/minigui_test1/test1.dbf", dir / "test1.dbf");
+  log.clear();
+  auto replaced = TDbfTable::Open(dir / "test1.dbf", opt);
+  EXPECT_EQ(ReadFile(dir / "test1.dbf"), dbf);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("descartado"), std::string::npos) << log[0];
+  EXPECT_FALSE(std::filesystem::exists(dir / "test1.dbf-journal"));
+}

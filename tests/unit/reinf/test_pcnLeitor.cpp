@@ -45,6 +45,10 @@ TEST(TLeitor, rExtraiCutsGroupsByLevelAndItem) {
   // Random access gives the same groups as reading in order.
   EXPECT_EQ(l.rExtrai(3, "item", "", 2), "<item><v>b</v></item>");
   EXPECT_EQ(l.rExtrai(3, "item", "", 1), "<item n=\"1\"><v>a</v></item>");
+  // The view form gives the same group and sets the level and Grupo alike.
+  EXPECT_EQ(l.ExtraiGrupo(3, "item", "", 2), "<item><v>b</v></item>");
+  EXPECT_EQ(l.Grupo, "<item><v>b</v></item>");
+  EXPECT_EQ(l.Nivel(3), "<item><v>b</v></item>");
   // A group of level n is searched inside level n-1 only.
   EXPECT_EQ(l.rExtrai(3, "fim"), "");
   EXPECT_EQ(l.rExtrai(2, "fim"), "<fim>z</fim>");
