@@ -56,7 +56,7 @@ void WriteTable(const std::string& path, uint32_t rows) {
   std::string rec;
   char buf[64];
   for (uint32_t r = 1; r <= rows; ++r) {
-    rec = " ";
+    rec.assign(1, ' ');
     std::snprintf(buf, sizeof buf, "%10u", r);
     rec += buf;
     std::snprintf(buf, sizeof buf, "20%02u-%02u", 18 + r % 6, 1 + r % 12);

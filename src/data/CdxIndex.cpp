@@ -28,7 +28,9 @@ void PutDoubleKey(std::string& out, double v) {
   std::memcpy(&bits, &v, 8);
   if (v >= 0) bits ^= 1ull << 63;
   else bits = ~bits;
-  for (int i = 7; i >= 0; --i) out += static_cast<char>((bits >> (8 * i)) & 0xFF);
+  char b[8];
+  for (int i = 0; i < 8; ++i) b[i] = static_cast<char>((bits >> (8 * (7 - i))) & 0xFF);
+  out.assign(b, 8);
 }
 
 // Reads one tag header (1024 bytes at off).
@@ -183,14 +185,16 @@ std::string TCdxIndex::EncodeKey(const TCdxTag& t, const TXValue& v) const {
     case 'Y': {
       int64_t c = v.FieldType == 'Y' ? v.Cur : std::llround(v.Num * 10000.0);
       uint64_t u = static_cast<uint64_t>(c) ^ (1ull << 63);
-      for (int i = 7; i >= 0; --i) k += static_cast<char>((u >> (8 * i)) & 0xFF);
+      char b[8];
+      for (int i = 0; i < 8; ++i) b[i] = static_cast<char>((u >> (8 * (7 - i))) & 0xFF);
+      k.assign(b, 8);
       return k;
     }
     case 'D':
       PutDoubleKey(k, v.Jdn);
       break;
     case 'L':
-      k = v.Log ? "T" : "F";
+      k.assign(1, v.Log ? 'T' : 'F');
       break;
     default:
       PutDoubleKey(k, v.Num);

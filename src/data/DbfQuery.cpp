@@ -328,13 +328,12 @@ std::string TDbfQuery::Diagnostic() const {
   if (!params_.empty()) {
     s += "\r\n-- parâmetros:";
     for (size_t i = 0; i < params_.size(); ++i) {
-      std::string v = params_[i];
-      std::string q;
-      for (char c : v) {
-        if (c == '\'') q += '\'';
-        q += c;
+      s.append(1, ' ').append(std::to_string(i + 1)).append("='");
+      for (char c : params_[i]) {
+        if (c == '\'') s.push_back('\'');
+        s.push_back(c);
       }
-      s += " " + std::to_string(i + 1) + "='" + q + "'";
+      s.push_back('\'');
     }
   }
   return s;

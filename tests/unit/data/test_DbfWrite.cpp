@@ -163,6 +163,23 @@ TEST(DbfWrite, RefusesBeforeWritingWhatItCannotKeepConsistent) {
     EXPECT_NE(std::string(e.what()).find("gravação recusada"), std::string::npos) << e.what();
   }
   EXPECT_EQ(ReadFile(dir2 / "tipos.dbf"), before);
+
+  // A tag with a collation other than MACHINE: refused too.
+  TTempDir dir3;
+  CopyFixture("minigui_tipos", dir3);
+  std::string idx3 = ReadFile(dir3 / "tipos.cdx");
+  {
+    auto probe = TDbfTable::Open(dir3 / "tipos.dbf", Fast());
+    uint32_t hdr = probe->Index()->Tags()[0].HeaderOffset;
+    idx3.replace(hdr + 494, 7, "GENERAL");
+  }
+  { std::ofstream(dir3 / "tipos.cdx", std::ios::binary) << idx3; }
+  std::string before3 = ReadFile(dir3 / "tipos.dbf");
+  auto t3 = TDbfTable::Open(dir3 / "tipos.dbf", Fast());
+  EXPECT_EQ(t3->Index()->Tags()[0].Collation, "GENERAL");
+  EXPECT_THROW(t3->Append([&](TDbfRecord& r) { r.SetInteger(t3->FieldIndex("COD_TIPO"), 9); }), EDbfError);
+  EXPECT_EQ(ReadFile(dir3 / "tipos.dbf"), before3);
+  EXPECT_EQ(ReadFile(dir3 / "tipos.cdx"), idx3);
 }
 
 TEST(DbfWrite, Cp850AccentsInAnIndexedFieldRoundTrip) {
