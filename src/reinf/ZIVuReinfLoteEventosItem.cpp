@@ -1,0 +1,23 @@
+// Methods of TItemLoteEventos. This unit includes the answer reader and must not include the
+// generator's headers (both declare a class TValorCampo).
+#include <memory>
+
+#include "ZIVuReinfLoteEventos.h"
+#include "pcnLeitor.h"
+#include "pcnTexto.h"
+
+TItemLoteEventos::TItemLoteEventos() : FLeitor(std::make_unique<TLeitor>()) {}
+
+TItemLoteEventos::~TItemLoteEventos() = default;
+
+void TItemLoteEventos::SetXML(const std::string& Value) {
+  FXML = Value;
+  FLeitor->SetArquivo(Value);
+}
+
+std::string TItemLoteEventos::IDEvento() const {
+  const auto p = FXML.find("id=");
+  if (p == std::string::npos) return {};
+  if (p + 4 > FXML.size()) return "ID";
+  return "ID" + SomenteDigitos(FXML.substr(p + 4, 38));
+}

@@ -1,0 +1,284 @@
+#include "pcnGeradorReinf.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "ZIVuDFeException.h"
+#include "pcnTexto.h"
+
+namespace {
+
+const char* const kDeclaracaoUTF8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+std::string Minusculo(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+// Removes every occurrence of what from s.
+void RemoverTodos(std::string& s, const std::string& what) {
+  for (auto p = s.find(what); p != std::string::npos; p = s.find(what, p)) s.erase(p, what.size());
+}
+
+std::string JuntarCaminho(const std::string& pasta, const std::string& nome) {
+  if (pasta.empty()) return nome;
+  const char ult = pasta.back();
+  if (ult == '/' || ult == '\\') return pasta + nome;
+  return pasta + "/" + nome;
+}
+
+// A sequence number from 0 to 99998 when the caller left Sequencial at 0.
+int32_t SequencialAleatorio() {
+  static thread_local std::mt19937 gerador{std::random_device{}()};
+  return std::uniform_int_distribution<int32_t>(0, 99998)(gerador);
+}
+
+// The value of the first id= attribute of a document, between its quotes; empty when none.
+std::string PrimeiroAtributoId(const std::string& xml) {
+  const auto p = xml.find("id=");
+  if (p == std::string::npos || p + 3 >= xml.size()) return {};
+  const char aspas = xml[p + 3];
+  if (aspas != '"' && aspas != '\'') return {};
+  const auto fim = xml.find(aspas, p + 4);
+  if (fim == std::string::npos) return {};
+  return xml.substr(p + 4, fim - p - 4);
+}
+
+}  // namespace
+
+std::string NameSpaceReinf(const std::string& nome, TVersaoReinf versao) {
+  return std::string(kReinfSchemaBase) + "/schemas/" + nome + "/v" + VersaoReinfToStr(versao);
+}
+
+std::string NomeNameSpaceEvento(TTipoEvento tipo) {
+  switch (tipo) {
+    case teR1000: return "evtInfoContribuinte";
+    case teR2099: return "evtFechamento";
+    case teR1070: return "evtTabProcesso";
+    case teR2010: return "evtTomadorServicos";
+    case teR2020: return "evtPrestadorServicos";
+    case teR2030: return "evtRecursoRecebidoAssociacao";
+    case teR2040: return "evtRecursoRepassadoAssociacao";
+    case teR2050: return "evtInfoProdRural";
+    case teR2055: return "evt2055AquisicaoProdRural";
+    case teR2060: return "evtInfoCPRB";
+    case teR2070: return "evtPgtosDivs";
+    case teR2098: return "evtReabreEvPer";
+    case teR3010: return "evtEspDesportivo";
+    case teR9000: return "evtExclusao";
+    default: return {};
+  }
+}
+
+std::string ArquivoSchemaEvento(const std::string& PathSchemas, TReinfSchema schema, TVersaoReinf versao,
+                                std::string* NomeSchema) {
+  const std::string sufixo = "-v" + VersaoReinfToStr(versao);
+  const std::string nome = SchemaReinfToStr(schema) + sufixo;
+  if (NomeSchema) *NomeSchema = nome;
+  std::string arquivo = JuntarCaminho(PathSchemas, nome + ".xsd");
+  std::error_code ec;
+  if (std::filesystem::exists(arquivo, ec)) return arquivo;
+  // The package names some schemas after the event namespace (R-2055).
+  for (int t = 0; t <= static_cast<int>(teR9000); ++t) {
+    const auto tipo = static_cast<TTipoEvento>(t);
+    if (TipoEventoToSchemaReinf(tipo) != schema) continue;
+    const std::string ns = NomeNameSpaceEvento(tipo);
+    if (ns.empty() || ns == SchemaReinfToStr(schema)) break;
+    const std::string alternativo = JuntarCaminho(PathSchemas, ns + sufixo + ".xsd");
+    if (std::filesystem::exists(alternativo, ec)) return alternativo;
+    break;
+  }
+  return arquivo;
+}
+
+std::string ArquivoSchemaDocumento(const std::string& PathSchemas, const std::string& xml, std::string& erro) {
+  const std::string prefixo = std::string(kReinfSchemaBase) + "/schemas/";
+  const auto raiz = xml.find("<Reinf");
+  const auto ns = raiz == std::string::npos ? raiz : xml.find(prefixo, raiz);
+  const auto fimNs = ns == std::string::npos ? ns : xml.find_first_of("\"'", ns);
+  if (fimNs == std::string::npos) {
+    erro = "documento sem o namespace Reinf (" + prefixo + "...)";
+    return {};
+  }
+  const std::string caminho = xml.substr(ns + prefixo.size(), fimNs - ns - prefixo.size());
+  const auto barra = caminho.find("/v");
+  bool ok = false;
+  const TVersaoReinf versao = barra == std::string::npos ? v1_02_00 : StrToVersaoReinf(ok, caminho.substr(barra + 2));
+  if (!ok || caminho.find('/', barra + 1) != std::string::npos) {
+    erro = "namespace sem versão de leiaute conhecida: " + prefixo + caminho;
+    return {};
+  }
+  const std::string nome = caminho.substr(0, barra);
+  for (int t = 0; t <= static_cast<int>(teR9000); ++t) {
+    const auto tipo = static_cast<TTipoEvento>(t);
+    if (!nome.empty() && NomeNameSpaceEvento(tipo) == nome)
+      return ArquivoSchemaEvento(PathSchemas, TipoEventoToSchemaReinf(tipo), versao);
+  }
+  // Only names made of letters and digits reach a file name.
+  if (nome.empty() || nome.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789") !=
+                          std::string::npos) {
+    erro = "namespace Reinf inválido: " + prefixo + caminho;
+    return {};
+  }
+  return JuntarCaminho(PathSchemas, nome + "-v" + VersaoReinfToStr(versao) + ".xsd");
+}
+
+TReinfEvento::TReinfEvento(TReinfDono* AZIVuReinf, TTipoEvento tipo) : FZIVuReinf(AZIVuReinf), FTipoEvento(tipo) {
+  if (!AZIVuReinf) throw EZIVuReinfException("Parâmetro AZIVuReinf precisa ser do tipo TZIVuReinf.");
+  Gerador.Opcoes.DecimalChar = ',';
+  Gerador.Opcoes.RetirarEspacos = true;
+  schema = TipoEventoToSchemaReinf(tipo);
+}
+
+TReinfEvento::~TReinfEvento() = default;
+
+bool TReinfEvento::InscricaoCompleta() const {
+  const TContribuinte t = FZIVuReinf->TipoContribuinte();
+  return t == tcOrgaoPublico || t == tcPessoaFisica;
+}
+
+std::string TReinfEvento::GerarChaveReinf(TDateTime emissao, const std::string& CNPJF, int32_t sequencial) {
+  if (Id.size() == 36) return Id;
+  if (sequencial == 0) sequencial = SequencialAleatorio();
+
+  std::string numero;
+  if (InscricaoCompleta())
+    numero = SomenteDigitos(CNPJF);
+  else
+    numero = SomenteDigitos(CNPJF.substr(0, 8));
+  numero.append(14, '0');
+  numero.resize(14);
+
+  const std::string seq = std::to_string(sequencial < 0 ? -static_cast<int64_t>(sequencial) : sequencial);
+  const std::string seq5 = seq.size() >= 5 ? seq.substr(seq.size() - 5) : std::string(5 - seq.size(), '0') + seq;
+
+  Id = std::string("ID") + (CNPJF.size() == 14 ? "1" : "2") + numero + FormatDateTime("yyyymmddhhnnss", emissao) +
+       seq5;
+  return Id;
+}
+
+void TReinfEvento::AbrirRaizReinf(const std::string& nome) {
+  const std::string ns = NameSpaceReinf(nome, VersaoDF);
+  FZIVuReinf->SSL().NameSpaceURI = ns;
+  Gerador.wGrupo("?xml version=\"1.0\" encoding=\"UTF-8\"?", "", false);
+  Gerador.wGrupo("Reinf xmlns=\"" + ns + "\"");
+}
+
+void TReinfEvento::FecharRaizReinf() { Gerador.wGrupo("/Reinf"); }
+
+void TReinfEvento::GerarIdeEventoSimples(const TIdeEvento& ideEvento, bool comGrupo) {
+  if (comGrupo) Gerador.wGrupo("ideEvento");
+  Gerador.wCampo(tcStr, "", "tpAmb", 1, 1, 1, TpAmbToStr(FZIVuReinf->Ambiente()));
+  Gerador.wCampo(tcStr, "", "procEmi", 1, 1, 1, ProcEmiToStr(ideEvento.ProcEmi));
+  Gerador.wCampo(tcStr, "", "verProc", 1, 20, 1, ideEvento.VerProc);
+  if (comGrupo) Gerador.wGrupo("/ideEvento");
+}
+
+void TReinfEvento::GerarIdeEventoPeriodo(const TIdeEvento2& ideEvento2, bool comGrupo, bool comIndRetif) {
+  if (comGrupo) Gerador.wGrupo("ideEvento");
+  if (comIndRetif) Gerador.wCampo(tcStr, "", "indRetif", 1, 1, 1, IndRetificacaoToStr(ideEvento2.indRetif));
+  if (ideEvento2.indRetif == trRetificacao) Gerador.wCampo(tcStr, "", "nrRecibo", 1, 40, 0, ideEvento2.NrRecibo);
+  Gerador.wCampo(tcStr, "", "perApur", 7, 7, 1, ideEvento2.perApur);
+  GerarIdeEventoSimples(ideEvento2, false);
+  if (comGrupo) Gerador.wGrupo("/ideEvento");
+}
+
+void TReinfEvento::GerarIdeContri(const TideContri& ideContri, bool comGrupo) {
+  if (comGrupo) Gerador.wGrupo("ideContri");
+  Gerador.wCampo(tcStr, "", "tpInsc", 1, 1, 1, TpInscToStr(ideContri.TpInsc));
+  if (InscricaoCompleta())
+    Gerador.wCampo(tcStr, "", "nrInsc", 14, 14, 1, ideContri.NrInsc);
+  else if (ideContri.TpInsc == tiCPF)
+    Gerador.wCampo(tcStr, "", "nrInsc", 11, 11, 1, ideContri.NrInsc);
+  else
+    Gerador.wCampo(tcStr, "", "nrInsc", 8, 8, 1, ideContri.NrInsc.substr(0, 8));
+  if (comGrupo) Gerador.wGrupo("/ideContri");
+}
+
+void TReinfEvento::AbrirOperacao(TTipoOperacao modo) { Gerador.wGrupo(TipoOperacaoToStr(modo)); }
+
+void TReinfEvento::FecharOperacao(TTipoOperacao modo) { Gerador.wGrupo("/" + TipoOperacaoToStr(modo)); }
+
+void TReinfEvento::GerarPeriodoValidade(const TidePeriodo& periodo, const std::string& nomeGrupo) {
+  Gerador.wGrupo(nomeGrupo);
+  Gerador.wCampo(tcStr, "", "iniValid", 7, 7, 1, periodo.IniValid);
+  Gerador.wCampo(tcStr, "", "fimValid", 7, 7, 0, periodo.FimValid);
+  Gerador.wGrupo("/" + nomeGrupo);
+}
+
+std::string TReinfEvento::EscreverEvento(const std::string& nrInsc, const std::function<void()>& conteudo) {
+  VersaoDF = FZIVuReinf->VersaoDF();
+  GerarChaveReinf(Now(), nrInsc, Sequencial);
+  const std::string elemento = TipoEventoToStrEvento(FTipoEvento);
+  AbrirRaizReinf(NomeNameSpaceEvento(FTipoEvento));
+  Gerador.wGrupo(elemento + " id=\"" + Id + "\"");
+  conteudo();
+  Gerador.wGrupo("/" + elemento);
+  FecharRaizReinf();
+  return Gerador.ArquivoFormatoXML;
+}
+
+bool TReinfEvento::GerarEvento(const std::string& nrInsc, const std::function<void()>& conteudo) {
+  try {
+    FXML = EscreverEvento(nrInsc, conteudo);
+  } catch (const std::exception& e) {
+    throw EZIVuReinfException("ID: " + Id + "\r\n " + e.what());
+  }
+  return !FXML.empty();
+}
+
+std::string TReinfEvento::Assinar(const std::string& XMLEvento, const std::string& NomeEvento) {
+  // The signer works on UTF-8 text with its declaration; our documents are UTF-8 already.
+  std::string xml = XMLEvento;
+  const std::string inicio = Minusculo(xml.substr(0, 50));
+  const auto pEnc = inicio.find("encoding");
+  if (pEnc == std::string::npos || inicio.find("utf-8", pEnc) == std::string::npos) xml = kDeclaracaoUTF8 + xml;
+  XMLOriginal = xml;
+
+  TDFeSSL& ssl = FZIVuReinf->SSL();
+  if (ssl.SSLCryptLib() != cryOpenSSL && ssl.SSLCryptLib() != cryWinCrypt)
+    throw EZIVuReinfException(
+        "Necessário DigestMethod Algorithm SHA256. use cryOpenSSL ou cryWinCrypt na propriedade SSLCryptLib.");
+  if (ssl.SSLXmlSignLib() != xsXmlSec && ssl.SSLXmlSignLib() != xsLibXml2)
+    throw EZIVuReinfException(
+        "Necessário DigestMethod Algorithm SHA256. use xsXmlSec ou xsLibXml2 na propriedade SSLXmlSignLib.");
+  std::string assinado = ssl.Assinar(xml, "Reinf", NomeEvento, "", "", "", "id");
+  RemoverTodos(assinado, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>");
+  RemoverTodos(assinado, "<?xml version=\"1.0\"?>");
+  XMLAssinado = assinado;
+  XMLOriginal = assinado;
+  return assinado;
+}
+
+void TReinfEvento::Validar(TReinfSchema Schema) {
+  std::string nomeSchema;
+  const std::string arquivo = ArquivoSchemaEvento(FZIVuReinf->PathSchemas(), Schema, VersaoDF, &nomeSchema);
+  std::string msgErro;
+  if (FZIVuReinf->SSL().Validar(XMLAssinado, arquivo, msgErro)) return;
+  ErroValidacao = "Falha na validação dos dados do evento: " + nomeSchema + "\r\n" + Alertas;
+  ErroValidacaoCompleto = ErroValidacao + "\r\n" + msgErro;
+  throw EZIVuReinfException(FZIVuReinf->ExibirErroSchema() ? ErroValidacaoCompleto : ErroValidacao);
+}
+
+void TReinfEvento::SaveToFile(const std::string& CaminhoArquivo) const {
+  std::ofstream out(CaminhoArquivo, std::ios::binary | std::ios::trunc);
+  if (!out) throw EZIVuDFeException("Erro ao salvar o arquivo: " + CaminhoArquivo);
+  out << FXML << "\n";
+  out.close();
+  if (!out) throw EZIVuDFeException("Erro ao salvar o arquivo: " + CaminhoArquivo);
+}
+
+void TReinfEvento::SetXML(const std::string& Value) {
+  FXML = Value;
+  if (Minusculo(Value).find("<signature") != std::string::npos) return;
+
+  bool ok = false;
+  const TTipoEvento tipo = StringXMLToTipoEvento(ok, Value);
+  VersaoDF = FZIVuReinf->VersaoDF();
+  FXML = Assinar(Value, TipoEventoToStrEvento(tipo));
+  Id = PrimeiroAtributoId(FXML);
+  Validar(TipoEventoToSchemaReinf(tipo));
+}

@@ -1,0 +1,132 @@
+// reinfctl sample and validate run as separate processes: every sample kind signed and valid, a
+// tampered event and a batch whose second event is broken are refused with the validator's message.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "../../unit/dfe/CertificadosTeste.h"
+#include "ZIVuReinfEventos.h"
+#include "ZIVuReinfLoteEventos.h"
+#include "pcnReinfAmostras.h"
+#include "pcnReinfDonoAvulso.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kReinfctl = std::string(TAVO_BINARY_DIR) + "/tools/reinfctl";
+const std::string kSchemas = TAVO_SCHEMAS_DIR;
+
+struct Saida {
+  int codigo = -1;
+  std::string out, err;
+};
+
+Saida Rodar(const std::string& argumentos) {
+  const auto errArq = fs::temp_directory_path() / ("sample_err_" + std::to_string(::getpid()));
+  const std::string cmd = kReinfctl + " " + argumentos + " 2>" + errArq.string();
+  Saida s;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return s;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) s.out.append(buf, n);
+  const int st = ::pclose(p);
+  s.codigo = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  s.err = teste::LerArquivo(errArq);
+  fs::remove(errArq);
+  return s;
+}
+
+class Pasta {
+ public:
+  Pasta() : caminho(fs::temp_directory_path() / ("reinfctl-sample-" + std::to_string(::getpid()))) {
+    fs::create_directories(caminho);
+  }
+  ~Pasta() { fs::remove_all(caminho); }
+  fs::path caminho;
+};
+
+std::string Certificado() { return "--pfx " + teste::Cert("empresa.pfx") + " --senha senha123"; }
+
+TEST(ReinfctlSample, CadaTipoAssinadoEValidoPeloValidate) {
+  Pasta pasta;
+  for (const auto& a : AmostrasReinf()) {
+    const std::string nome = TipoEventoToStr(a.Tipo);
+    const std::string arq = (pasta.caminho / (nome + ".xml")).string();
+    auto s = Rodar("sample " + nome + " --versao 1.05.01 --schemas " + kSchemas + " " + Certificado() + " --out " + arq);
+    ASSERT_EQ(s.codigo, 0) << nome << ": " << s.err;
+    EXPECT_NE(s.err.find("assinado e válido"), std::string::npos) << s.err;
+    const std::string doc = teste::LerArquivo(arq);
+    EXPECT_NE(doc.find("<Signature xmlns="), std::string::npos) << nome;
+    EXPECT_NE(doc.find("/v1_05_01\""), std::string::npos) << nome;
+
+    s = Rodar("validate " + arq + " --schemas " + kSchemas);
+    EXPECT_EQ(s.codigo, 0) << nome << ": " << s.err;
+    EXPECT_NE(s.out.find("Documento válido: " + kSchemas + "/" ), std::string::npos) << s.out;
+  }
+}
+
+TEST(ReinfctlSample, SemCertificadoSaiSemAssinaturaEValidateRecusa) {
+  Pasta pasta;
+  auto s = Rodar("sample 1000 --versao 1_03_02");
+  ASSERT_EQ(s.codigo, 0) << s.err;
+  EXPECT_EQ(s.out.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Reinf xmlns=\"http://www.reinf.esocial.gov.br/"
+                        "schemas/evtInfoContribuinte/v1_03_02\">", 0),
+            0u);
+  EXPECT_EQ(s.out.find("Signature"), std::string::npos);
+  const std::string arq = (pasta.caminho / "r1000.xml").string();
+  teste::GravarArquivo(arq, s.out);
+  s = Rodar("validate " + arq + " --schemas " + kSchemas);
+  EXPECT_EQ(s.codigo, 1);
+  EXPECT_NE(s.err.find("Signature"), std::string::npos) << s.err;
+
+  EXPECT_EQ(Rodar("sample R-9000").codigo, 1);
+  EXPECT_EQ(Rodar("sample R-2099 --variante nenhuma").codigo, 1);
+  EXPECT_EQ(Rodar("sample R-2099 --versao 9_99_99").codigo, 1);
+}
+
+TEST(ReinfctlValidate, LoteValidaOLoteECadaEvento) {
+  TDFeSSL ssl;
+  ssl.SetSSLCryptLib(cryOpenSSL);
+  ssl.SetSSLXmlSignLib(xsLibXml2);
+  ssl.SetArquivoPFX(teste::Cert("empresa.pfx"));
+  ssl.SetSenha("senha123");
+  TReinfDonoAvulso dono(ssl);
+  dono.versaoDF = v1_04_00;
+  dono.pathSchemas = kSchemas;
+  TEventos eventos(&dono);
+  AmostraReinf("R-1000")->Preencher(eventos.ReinfEventos, "inclusao");
+  AmostraReinf("R-2099")->Preencher(eventos.ReinfEventos, "apos-2018-10");
+  eventos.GerarXMLs();
+  TLoteEventos lote(&dono, eventos.ReinfEventos);
+  lote.GerarXML();
+
+  Pasta pasta;
+  const std::string arq = (pasta.caminho / "lote.xml").string();
+  teste::GravarArquivo(arq, lote.XML);
+  auto s = Rodar("validate " + arq + " --schemas " + kSchemas);
+  EXPECT_EQ(s.codigo, 0) << s.err;
+  EXPECT_NE(s.out.find("Documento válido: " + kSchemas + "/envioLoteEventos-v1_04_00.xsd"), std::string::npos);
+  EXPECT_NE(s.out.find("Evento 1 válido: " + kSchemas + "/evtInfoContribuinte-v1_04_00.xsd"), std::string::npos);
+  EXPECT_NE(s.out.find("Evento 2 válido: " + kSchemas + "/evtFechamento-v1_04_00.xsd"), std::string::npos);
+
+  // The batch schema skips the events' content; validate still finds the broken second event.
+  std::string quebrado = lote.XML;
+  quebrado.replace(quebrado.find("<evtServTm>S</evtServTm>"), 24, "<evtServTm>X</evtServTm>");
+  teste::GravarArquivo(arq, quebrado);
+  s = Rodar("validate " + arq + " --schemas " + kSchemas);
+  EXPECT_EQ(s.codigo, 1);
+  EXPECT_NE(s.out.find("Documento válido"), std::string::npos);
+  EXPECT_NE(s.err.find("Evento 2 inválido"), std::string::npos) << s.err;
+  EXPECT_NE(s.err.find("evtServTm"), std::string::npos) << s.err;
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+// The owner of the event tests: a free-standing owner with its own security facade, signing with
+// the test company's PFX (made at test time by tests/fixtures/security/make-certs.sh) through the
+// real signer, and validating against the flat folder of official schemas.
+#pragma once
+
+#include <libxml/parser.h>
+#include <libxml/xmlschemas.h>
+
+#include <functional>
+#include <string>
+
+#include "../dfe/CertificadosTeste.h"
+#include "ZIVuDFeSSL.h"
+#include "pcnReinfDonoAvulso.h"
+
+namespace reinf_teste {
+
+inline std::string PastaSchemas() { return TAVO_SCHEMAS_DIR; }
+
+// Validates a document against an XSD file with the facade's validator.
+inline bool ValidarXSD(const std::string& xml, const std::string& arquivo, std::string& msgErro) {
+  TDFeSSL ssl;
+  ssl.SetSSLXmlSignLib(xsLibXml2);
+  return ssl.Validar(xml, arquivo, msgErro);
+}
+
+class TFacadeTeste {
+ public:
+  TFacadeTeste() {
+    ssl.SetSSLCryptLib(cryOpenSSL);
+    ssl.SetSSLXmlSignLib(xsLibXml2);
+    ssl.SetArquivoPFX(teste::Cert("empresa.pfx"));
+    ssl.SetSenha("senha123");
+  }
+  TDFeSSL ssl;
+};
+
+class TDonoTeste : private TFacadeTeste, public TReinfDonoAvulso {
+ public:
+  TDonoTeste() : TReinfDonoAvulso(TFacadeTeste::ssl) {
+    versaoDF = v1_04_00;
+    pathSchemas = PastaSchemas();
+  }
+  // Runs when the version is read, as the first step of every generation; may throw, to reach
+  // the error paths.
+  std::function<void()> aoLerVersao;
+  TVersaoReinf VersaoDF() const override {
+    if (aoLerVersao) aoLerVersao();
+    return versaoDF;
+  }
+};
+
+}  // namespace reinf_teste
