@@ -137,8 +137,12 @@ void BM_Dbfread_TwoColumns_1M(benchmark::State& state) {
   }
 }
 
-// 10,000 appends, each its own locked, journaled and flushed operation, to a table with three tags.
+// 10,000 appends, each its own locked and journaled operation, to a table with three tags.
+// Argument 1: flushed to disk before each unlock (the program's setting); 0: without the
+// flushes, which shows the engine's own cost apart from the disk's.
 void BM_Append10000_ThreeTags(benchmark::State& state) {
+  TDbfOptions opt;
+  opt.Durable = state.range(0) != 0;
   std::string dir = Folder("append");
   for (auto _ : state) {
     state.PauseTiming();
@@ -152,7 +156,7 @@ void BM_Append10000_ThreeTags(benchmark::State& state) {
                          {"PERCNPJ", "PER_APUR+CNPJ_PRE", "", false, false, false},
                          {"RECIBO", "UPPER(NR_RECIBO)", "", false, false, false}});
     }
-    auto t = TDbfTable::Open(path);
+    auto t = TDbfTable::Open(path, opt);
     int no = t->FieldIndex("NO_REG"), per = t->FieldIndex("PER_APUR"), cnpj = t->FieldIndex("CNPJ_PRE"),
         rec = t->FieldIndex("NR_RECIBO");
     state.ResumeTiming();
@@ -182,4 +186,4 @@ void BM_Append10000_ThreeTags(benchmark::State& state) {
 BENCHMARK(BM_Scan_TwoColumns_1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Seek_TwoColumns_1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbfread_TwoColumns_1M)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_Append10000_ThreeTags)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Append10000_ThreeTags)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

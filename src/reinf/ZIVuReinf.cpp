@@ -1,0 +1,49 @@
+#include "ZIVuReinf.h"
+
+TZIVuReinf::TZIVuReinf()
+    : TZIVuDFe([](TZIVuDFe& owner) -> std::unique_ptr<TConfiguracoes> {
+        return std::make_unique<TConfiguracoesReinf>(&owner);
+      }) {
+  // The namespace is the Reinf one only now that this part of the object exists.
+  SSL().NameSpaceURI = GetNameSpaceURI();
+  SSL().SSLDgst = dgstSHA256;
+  FEventos = std::make_unique<TEventos>(this);
+  FWebServices = std::make_unique<TWebServices>(*this);
+}
+
+TZIVuReinf::~TZIVuReinf() = default;
+
+std::string TZIVuReinf::GetNameSpaceURI() const { return std::string(CNameSpaceReinf) + "RecepcaoLoteReinf"; }
+
+void TZIVuReinf::SetStatus(TStatusReinf AValue) {
+  if (AValue == FStatus) return;
+  FStatus = AValue;
+  if (OnStatusChange) OnStatusChange(*this);
+}
+
+bool TZIVuReinf::Enviar() {
+  WebServices().EnvioLote().Clear();
+  return WebServices().Envia();
+}
+
+bool TZIVuReinf::Consultar(const std::string& AProtocolo) { return WebServices().Consulta(AProtocolo); }
+
+bool TZIVuReinf::ConsultaReciboEvento(const std::string& APerApur, TTipoEvento ATipoEvento,
+                                      const std::string& AnrInscEstab, const std::string& AcnpjPrestador,
+                                      const std::string& AnrInscTomador, TDateTime AdtApur) {
+  return WebServices().ConsultaReciboEvento(APerApur, ATipoEvento, AnrInscEstab, AcnpjPrestador, AnrInscTomador,
+                                            AdtApur);
+}
+
+void TZIVuReinf::AssinarEventos() {
+  Eventos().GerarXMLs();
+  if (Configuracoes().Geral().Salvar) Eventos().SaveToFiles();
+}
+
+TVersaoReinf TZIVuReinf::VersaoDF() const { return Conf().Geral().VersaoDF; }
+TContribuinte TZIVuReinf::TipoContribuinte() const { return Conf().Geral().TipoContribuinte; }
+bool TZIVuReinf::ExibirErroSchema() const { return Conf().Geral().ExibirErroSchema; }
+bool TZIVuReinf::Salvar() const { return Conf().Geral().Salvar; }
+TpcnTipoAmbiente TZIVuReinf::Ambiente() const { return Conf().WebServices().Ambiente; }
+std::string TZIVuReinf::PathSchemas() const { return Conf().Arquivos().PathSchemas(); }
+std::string TZIVuReinf::PathSalvar() const { return Conf().Arquivos().PathSalvar(); }

@@ -1,0 +1,223 @@
+#include "ImpressaoResposta.h"
+
+#include <charconv>
+#include <string>
+
+namespace {
+
+class TImpressor {
+ public:
+  explicit TImpressor(std::ostream& out) : out_(out) {}
+
+  void Texto(const std::string& caminho, const std::string& valor) { out_ << caminho << " = " << Escapar(valor) << "\n"; }
+  void Inteiro(const std::string& caminho, long long valor) { out_ << caminho << " = " << valor << "\n"; }
+  void Decimal(const std::string& caminho, double valor) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, valor);
+    out_ << caminho << " = " << std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)) << "\n";
+  }
+  void DataHora(const std::string& caminho, TDateTime valor) {
+    out_ << caminho << " = " << (valor == 0 ? std::string() : FormatDateTime("yyyy-mm-dd hh:nn:ss", valor)) << "\n";
+  }
+  void TpInsc(const std::string& caminho, TtpInsc v) {
+    static const char* const nomes[] = {"tiCNPJ", "tiCPF", "tiCNO"};
+    Texto(caminho, static_cast<unsigned>(v) < 3 ? nomes[v] : std::to_string(static_cast<int>(v)));
+  }
+  void IndExistInfo(const std::string& caminho, TindExistInfo v) {
+    static const char* const nomes[] = {"eiComMovComInfo", "eiComMovSemInfo", "eiSemMov"};
+    Texto(caminho, static_cast<unsigned>(v) < 3 ? nomes[v] : std::to_string(static_cast<int>(v)));
+  }
+
+ private:
+  static std::string Escapar(const std::string& s) {
+    std::string r;
+    r.reserve(s.size());
+    for (char c : s) {
+      switch (c) {
+        case '\\': r += "\\\\"; break;
+        case '\n': r += "\\n"; break;
+        case '\r': r += "\\r"; break;
+        case '\t': r += "\\t"; break;
+        default: r += c;
+      }
+    }
+    return r;
+  }
+
+  std::ostream& out_;
+};
+
+std::string Item(const std::string& caminho, int i) { return caminho + "[" + std::to_string(i) + "]"; }
+
+void Imprimir(TImpressor& p, const std::string& c, const TideContrib& v) {
+  p.TpInsc(c + ".TpInsc", v.TpInsc);
+  p.Texto(c + ".NrInsc", v.NrInsc);
+}
+
+void Imprimir(TImpressor& p, const std::string& c, const TideStatus& v) {
+  p.Texto(c + ".cdRetorno", v.cdRetorno);
+  p.Texto(c + ".descRetorno", v.descRetorno);
+  for (int i = 0; i < v.regOcorrs.Count(); ++i) {
+    const std::string ci = Item(c + ".regOcorrs", i);
+    p.Inteiro(ci + ".tpOcorr", v.regOcorrs[i].tpOcorr);
+    p.Texto(ci + ".localErroAviso", v.regOcorrs[i].localErroAviso);
+    p.Texto(ci + ".codResp", v.regOcorrs[i].codResp);
+    p.Texto(ci + ".dscResp", v.regOcorrs[i].dscResp);
+  }
+}
+
+void Imprimir(TImpressor& p, const std::string& c, const TInfoRecEv& v) {
+  p.Texto(c + ".nrProtEntr", v.nrProtEntr);
+  p.DataHora(c + ".dhProcess", v.dhProcess);
+  p.Texto(c + ".tpEv", v.tpEv);
+  p.Texto(c + ".idEv", v.idEv);
+  p.Texto(c + ".hash", v.hash);
+}
+
+void Imprimir(TImpressor& p, const std::string& c, const TRTom& v) {
+  p.Texto(c + ".cnpjPrestador", v.cnpjPrestador);
+  p.Decimal(c + ".vlrTotalBaseRet", v.vlrTotalBaseRet);
+  p.Decimal(c + ".vlrTotalRetPrinc", v.vlrTotalRetPrinc);
+  p.Decimal(c + ".vlrTotalRetAdic", v.vlrTotalRetAdic);
+  p.Decimal(c + ".vlrTotalNRetPrinc", v.vlrTotalNRetPrinc);
+  p.Decimal(c + ".vlrTotalNRetAdic", v.vlrTotalNRetAdic);
+  for (int i = 0; i < v.infoCRTom.Count(); ++i) {
+    const std::string ci = Item(c + ".infoCRTom", i);
+    p.Texto(ci + ".CRTom", v.infoCRTom[i].CRTom);
+    p.Decimal(ci + ".VlrCRTom", v.infoCRTom[i].VlrCRTom);
+    p.Decimal(ci + ".VlrCRTomSusp", v.infoCRTom[i].VlrCRTomSusp);
+  }
+}
+
+void Imprimir(TImpressor& p, const std::string& c, const TRPrest& v) {
+  p.TpInsc(c + ".tpInscTomador", v.tpInscTomador);
+  p.Texto(c + ".nrInscTomador", v.nrInscTomador);
+  p.Decimal(c + ".vlrTotalBaseRet", v.vlrTotalBaseRet);
+  p.Decimal(c + ".vlrTotalRetPrinc", v.vlrTotalRetPrinc);
+  p.Decimal(c + ".vlrTotalRetAdic", v.vlrTotalRetAdic);
+  p.Decimal(c + ".vlrTotalNRetPrinc", v.vlrTotalNRetPrinc);
+  p.Decimal(c + ".vlrTotalNRetAdic", v.vlrTotalNRetAdic);
+}
+
+void Imprimir(TImpressor& p, const std::string& c, const TRRecRepADCollectionItem& v) {
+  p.Texto(c + ".cnpjAssocDesp", v.cnpjAssocDesp);
+  p.Decimal(c + ".vlrTotalRep", v.vlrTotalRep);
+  p.Decimal(c + ".vlrTotalRet", v.vlrTotalRet);
+  p.Decimal(c + ".vlrTotalNRet", v.vlrTotalNRet);
+  p.Texto(c + ".CRRecRepAD", v.CRRecRepAD);
+  p.Decimal(c + ".vlrCRRecRepAD", v.vlrCRRecRepAD);
+  p.Decimal(c + ".vlrCRRecRepADSusp", v.vlrCRRecRepADSusp);
+}
+
+void Imprimir(TImpressor& p, const std::string& c, const TRComlCollectionItem& v) {
+  p.Decimal(c + ".vlrCPApur", v.vlrCPApur);
+  p.Decimal(c + ".vlrRatApur", v.vlrRatApur);
+  p.Decimal(c + ".vlrSenarApur", v.vlrSenarApur);
+  p.Decimal(c + ".vlrCPSusp", v.vlrCPSusp);
+  p.Decimal(c + ".vlrRatSusp", v.vlrRatSusp);
+  p.Decimal(c + ".vlrSenarSusp", v.vlrSenarSusp);
+  p.Texto(c + ".CRComl", v.CRComl);
+  p.Decimal(c + ".vlrCRComl", v.vlrCRComl);
+  p.Decimal(c + ".vlrCRComlSusp", v.vlrCRComlSusp);
+}
+
+void Imprimir(TImpressor& p, const std::string& c, const TRCPRBCollectionItem& v) {
+  p.Inteiro(c + ".codRec", v.codRec);
+  p.Decimal(c + ".vlrCPApurTotal", v.vlrCPApurTotal);
+  p.Decimal(c + ".vlrCPRBSusp", v.vlrCPRBSusp);
+  p.Texto(c + ".CRCPRB", v.CRCPRB);
+  p.Decimal(c + ".vlrCRCPRB", v.vlrCRCPRB);
+  p.Decimal(c + ".vlrCRCPRBSusp", v.vlrCRCPRBSusp);
+}
+
+template <class T>
+void ImprimirLista(TImpressor& p, const std::string& c, const TZIVuObjectList<T>& lista) {
+  for (int i = 0; i < lista.Count(); ++i) Imprimir(p, Item(c, i), lista[i]);
+}
+
+void ImprimirLote(TImpressor& p, const TRetEnvioLote& r) {
+  p.Texto("Id", r.Id);
+  p.Texto("IdeTransmissor.IdTransmissor", r.IdeTransmissor.IdTransmissor);
+  p.Inteiro("Status.cdStatus", r.Status.cdStatus);
+  p.Texto("Status.descRetorno", r.Status.descRetorno);
+  for (int i = 0; i < r.Status.Ocorrencias.Count(); ++i) {
+    const std::string c = Item("Status.Ocorrencias", i);
+    const TOcorrenciasCollectionItem& o = r.Status.Ocorrencias[i];
+    p.Inteiro(c + ".Codigo", o.Codigo);
+    p.Texto(c + ".Descricao", o.Descricao);
+    p.Inteiro(c + ".Tipo", o.Tipo);
+    p.Texto(c + ".Localizacao", o.Localizacao);
+  }
+  for (int i = 0; i < r.evento.Count(); ++i) {
+    const std::string c = Item("evento", i);
+    const TeventoCollectionItem& ev = r.evento[i];
+    p.Texto(c + ".Id", ev.Id);
+    p.Texto(c + ".ArquivoReinf", ev.ArquivoReinf);
+    const std::string t = c + ".evtTotal";
+    const TEvtTotal& e = ev.evtTotal;
+    p.Texto(t + ".Id", e.Id);
+    p.Texto(t + ".IdeEvento.perApur", e.IdeEvento.perApur);
+    Imprimir(p, t + ".IdeContrib", e.IdeContrib);
+    Imprimir(p, t + ".IdeStatus", e.IdeStatus);
+    Imprimir(p, t + ".InfoRecEv", e.InfoRecEv);
+    const std::string it = t + ".InfoTotal";
+    const TinfoTotal& tot = e.InfoTotal;
+    p.Texto(it + ".nrRecArqBase", tot.nrRecArqBase);
+    Imprimir(p, it + ".RTom", tot.RTom);
+    Imprimir(p, it + ".RPrest", tot.RPrest);
+    ImprimirLista(p, it + ".RRecRepAD", tot.RRecRepAD);
+    ImprimirLista(p, it + ".RComl", tot.RComl);
+    ImprimirLista(p, it + ".RCPRB", tot.RCPRB);
+    const std::string re = it + ".RRecEspetDesp";
+    p.Decimal(re + ".vlrReceitaTotal", tot.RRecEspetDesp.vlrReceitaTotal);
+    p.Decimal(re + ".vlrCPApurTotal", tot.RRecEspetDesp.vlrCPApurTotal);
+    p.Decimal(re + ".vlrCPSuspTotal", tot.RRecEspetDesp.vlrCPSuspTotal);
+    p.Texto(re + ".CRRecEspetDesp", tot.RRecEspetDesp.CRRecEspetDesp);
+    p.Decimal(re + ".vlrCRRecEspetDesp", tot.RRecEspetDesp.vlrCRRecEspetDesp);
+    p.Decimal(re + ".vlrCRRecEspetDespSusp", tot.RRecEspetDesp.vlrCRRecEspetDespSusp);
+  }
+}
+
+void ImprimirConsulta(TImpressor& p, const TRetConsulta& r) {
+  const std::string c = "evtTotalContrib";
+  const TEvtTotalContrib& e = r.evtTotalContrib;
+  p.Texto(c + ".Id", e.Id);
+  p.Texto(c + ".IdeEvento.perApur", e.IdeEvento.perApur);
+  Imprimir(p, c + ".IdeContri", e.IdeContri);
+  Imprimir(p, c + ".IdeStatus", e.IdeStatus);
+  Imprimir(p, c + ".InfoRecEv", e.InfoRecEv);
+  const std::string it = c + ".InfoTotalContrib";
+  p.Texto(it + ".nrRecArqBase", e.InfoTotalContrib.nrRecArqBase);
+  p.IndExistInfo(it + ".indExistInfo", e.InfoTotalContrib.indExistInfo);
+  ImprimirLista(p, it + ".RTom", e.InfoTotalContrib.RTom);
+  ImprimirLista(p, it + ".RPrest", e.InfoTotalContrib.RPrest);
+  ImprimirLista(p, it + ".RRecRepAD", e.InfoTotalContrib.RRecRepAD);
+  ImprimirLista(p, it + ".RComl", e.InfoTotalContrib.RComl);
+  ImprimirLista(p, it + ".RCPRB", e.InfoTotalContrib.RCPRB);
+  for (int i = 0; i < e.RetornoEventos.Count(); ++i) {
+    const std::string ci = Item(c + ".RetornoEventos", i);
+    const TRetornoEventosCollectionItem& v = e.RetornoEventos[i];
+    p.Texto(ci + ".id", v.id);
+    p.Texto(ci + ".nrRecibo", v.nrRecibo);
+    p.Texto(ci + ".dtHoraRecebimento", v.dtHoraRecebimento);
+    p.Texto(ci + ".situacaoEvento", v.situacaoEvento);
+    p.Texto(ci + ".aplicacaoRecepcao", v.aplicacaoRecepcao);
+    p.Texto(ci + ".iniValid", v.iniValid);
+  }
+}
+
+}  // namespace
+
+namespace reinfctl {
+
+void ImprimirRetEnvioLote(std::ostream& out, const TRetEnvioLote& r) {
+  TImpressor p(out);
+  ImprimirLote(p, r);
+}
+
+void ImprimirRetConsulta(std::ostream& out, const TRetConsulta& r) {
+  TImpressor p(out);
+  ImprimirConsulta(p, r);
+}
+
+}  // namespace reinfctl
