@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 
 #include "ZIVuDFeException.h"
 #include "ZIVuDFeHttpWinApi.h"
@@ -17,6 +18,7 @@
 #include "ZIVuDFeOpenSSL.h"
 #include "ZIVuDFeValidador.h"
 #include "ZIVuDFeWinCrypt.h"
+#include "ZIVuDFeX509.h"
 #include "ZIVuDFeXsLibXml2.h"
 
 using dfe::Aparar;
@@ -554,6 +556,16 @@ std::string TDFeSSL::CalcHashArquivo(const std::string& NomeArquivo, TSSLDgst Di
   std::ifstream in(NomeArquivo, std::ios::binary);
   if (!in) throw EZIVuDFeException("Arquivo: " + NomeArquivo + " não encontrado");
   return CalcHash(static_cast<std::istream*>(&in), Digest, ModoSaida, Assina);
+}
+
+std::string TDFeSSL::CalcHMAC(const std::string& BinaryString, const std::string& AKey, TSSLDgst Digest,
+                              TSSLHashOutput ModoSaida) {
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  if (!HMAC(DigestOpenSSL(Digest), AKey.data(), static_cast<int>(AKey.size()),
+            reinterpret_cast<const unsigned char*>(BinaryString.data()), BinaryString.size(), out, &n))
+    throw EZIVuDFeException("Erro ao calcular HMAC");
+  return Saida(std::string(reinterpret_cast<char*>(out), n), ModoSaida);
 }
 
 bool TDFeSSL::ValidarHash(std::istream* AStream, TSSLDgst Digest, const std::string& Hash, bool Assinado) {

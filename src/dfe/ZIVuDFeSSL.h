@@ -292,6 +292,9 @@ class TDFeSSL {
                        bool Assina = false);
   std::string CalcHashArquivo(const std::string& NomeArquivo, TSSLDgst Digest, TSSLHashOutput ModoSaida = outHexa,
                               bool Assina = false);
+  // Keyed digest (HMAC) of a byte string; not used by the Reinf road.
+  std::string CalcHMAC(const std::string& BinaryString, const std::string& AKey, TSSLDgst Digest,
+                       TSSLHashOutput ModoSaida = outHexa);
   bool ValidarHash(std::istream* AStream, TSSLDgst Digest, const std::string& Hash, bool Assinado = false);
   bool ValidarHash(const std::string& SourceString, TSSLDgst Digest, const std::string& Hash,
                    bool Assinado = false);

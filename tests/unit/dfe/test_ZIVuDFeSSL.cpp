@@ -237,6 +237,9 @@ TEST(TDFeSSL, HashOutputsAndInputs) {
   EXPECT_EQ(Mensagem([&] { ssl.CalcHash(static_cast<std::istream*>(nullptr), dgstSHA1); }), "Stream inválido");
   EXPECT_EQ(Mensagem([&] { ssl.CalcHash(std::string(), dgstSHA1); }), "Stream vazio");
   EXPECT_EQ(Mensagem([&] { ssl.CalcHash(std::string("x"), dgstMD2); }), "Erro ao carregar Digest: md2");
+  // RFC 4231, test case 2.
+  EXPECT_EQ(ssl.CalcHMAC("what do ya want for nothing?", "Jefe", dgstSHA256),
+            "5BDCC146BF60754E6A042426089575C75A003F089D2739839DEC58B964EC3843");
   EXPECT_TRUE(ssl.ValidarHash(std::string("abc"), dgstSHA256, bin));
   EXPECT_FALSE(ssl.ValidarHash(std::string("abd"), dgstSHA256, bin));
   // A file larger than one block of 32768 bytes.

@@ -45,6 +45,21 @@ TEST(TDFeWinCrypt, ListingTheStoreLoadsNothing) {
   EXPECT_EQ(d.Token, "EMPRESA");
   EXPECT_EQ(d.Tipo, tpcDesconhecido);  // the type is known only when loading
   EXPECT_FALSE(ssl.CertificadoLido());
+
+  // The window's dialog receives the list and chooses; the choice is loaded.
+  ssl.SetSenha("1234");
+  int vistos = 0;
+  ssl.OnSelecionarCertificado = [&](TListaCertificados& l) {
+    vistos = l.Count();
+    return std::string("1a2b3c4d5e6f7081");
+  };
+  EXPECT_EQ(ssl.SelecionarCertificado(), "1a2b3c4d5e6f7081");
+  EXPECT_EQ(vistos, 1);
+  EXPECT_TRUE(ssl.CertificadoLido());
+  EXPECT_EQ(ssl.NumeroSerie(), "1A2B3C4D5E6F7081");
+  ssl.OnSelecionarCertificado = [](TListaCertificados&) { return std::string(); };  // cancelled
+  EXPECT_EQ(ssl.SelecionarCertificado(), "");
+  EXPECT_FALSE(ssl.CertificadoLido());
 }
 
 TEST(TDFeWinCrypt, TokenCertificateBySerialSignsLikeThePfx) {
