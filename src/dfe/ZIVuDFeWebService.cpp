@@ -174,7 +174,16 @@ void TDFeWebService::TransmitirDados() {
         FPDFeOwner.OnTransmit(EnvelopeSoap, URL, SoapAction, MimeType, RetornoWS, HTTPResultCode, InternalErrorCode);
         if (InternalErrorCode != 0) throw EZIVuDFeException("Erro ao Transmitir");
       } else {
-        throw EZIVuDFeException("Transporte HTTP não disponível: use OnTransmit");
+        try {
+          RetornoWS = ssl.Enviar(EnvelopeSoap, URL, AuthorizationHeader, MimeType, SoapAction);
+        } catch (...) {
+          // The codes are taken also from a failed send.
+          HTTPResultCode = ssl.HTTPResultCode();
+          InternalErrorCode = ssl.InternalErrorCode();
+          throw;
+        }
+        HTTPResultCode = ssl.HTTPResultCode();
+        InternalErrorCode = ssl.InternalErrorCode();
       }
     } catch (const std::exception&) {
       bool Tratado = false;

@@ -1,0 +1,91 @@
+// Options shared by the reinfctl subcommands that call the service (send, consult):
+//   --servicos INI        the service table file (ZIVuReinfServicos.ini form); required
+//   certificate           --pfx F --senha S | --serie N [--pin P] [--modulo M] [--init S]
+//   --versao V            layout version, "1_05_01" or "1.05.01" (default 1_05_01)
+//   --ambiente 1|2        1 production, 2 restricted production (default 2)
+//   --contribuinte N      the contributor's CNPJ or CPF (default: the certificate's CNPJ)
+//   --ca FILE             PEM bundle trusted for the server besides the system store
+//   --timeout MS          transport time-out in milliseconds (default 5000)
+//   --pasta DIR           save the request and answer files and the R-5001/R-5011 files there
+//                         (default: nothing is saved)
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Command.h"
+#include "OpcoesCertificado.h"
+#include "ZIVuReinf.h"
+
+namespace reinfctl {
+
+// Applies the options to the component; false with a message on a wrong or missing option.
+inline bool AplicarOpcoesServico(std::vector<std::string>& args, TZIVuReinf& reinf, std::string& erro) {
+  TConfiguracoesReinf& c = reinf.Configuracoes();
+  std::string servicos, versao, ambiente, contribuinte, ca, timeout, pasta;
+  if (!TakeOption(args, "--servicos", servicos)) {
+    erro = "informe --servicos ARQUIVO.ini (a tabela de endereços do serviço)";
+    return false;
+  }
+  c.Arquivos().SetIniServicos(servicos);
+
+  TDFeSSL& ssl = reinf.SSL();
+  if (!AplicarOpcoesCertificado(args, ssl, erro)) return false;
+  // The configuration holds the certificate too (the call checks its validity from there).
+  const bool pfx = !ssl.ArquivoPFX().empty();
+  const std::string senha = ssl.Senha();
+  c.Geral().SetSSLLib(pfx ? libOpenSSL : libWinCrypt);
+  if (pfx)
+    c.Certificados().SetArquivoPFX(ssl.ArquivoPFX());
+  else
+    c.Certificados().SetNumeroSerie(ssl.NumeroSerie());
+  c.Certificados().SetSenha(senha);
+
+  c.Geral().VersaoDF = v1_05_01;
+  if (TakeOption(args, "--versao", versao)) {
+    for (char& ch : versao)
+      if (ch == '.') ch = '_';
+    bool ok = false;
+    c.Geral().VersaoDF = StrToVersaoReinf(ok, versao);
+    if (!ok) {
+      erro = "versão de leiaute desconhecida: " + versao;
+      return false;
+    }
+  }
+  c.WebServices().Ambiente = taHomologacao;
+  if (TakeOption(args, "--ambiente", ambiente)) {
+    if (ambiente != "1" && ambiente != "2") {
+      erro = "--ambiente deve ser 1 (produção) ou 2 (produção restrita)";
+      return false;
+    }
+    c.WebServices().Ambiente = ambiente == "1" ? taProducao : taHomologacao;
+  }
+  if (TakeOption(args, "--timeout", timeout)) {
+    try {
+      c.WebServices().SetTimeOut(std::stoi(timeout));
+    } catch (...) {
+      erro = "--timeout deve ser um número de milissegundos";
+      return false;
+    }
+  }
+  if (TakeOption(args, "--ca", ca)) ssl.ArquivoCA = ca;
+
+  const bool salvar = TakeOption(args, "--pasta", pasta);
+  c.Geral().Salvar = salvar;
+  c.Arquivos().Salvar = salvar;
+  if (salvar) c.Arquivos().SetPathSalvar(pasta);
+
+  if (TakeOption(args, "--contribuinte", contribuinte)) {
+    c.Geral().IdContribuinte = contribuinte;
+  } else {
+    try {
+      c.Geral().IdContribuinte = ssl.CertCNPJ();
+    } catch (const std::exception& e) {
+      erro = e.what();
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace reinfctl

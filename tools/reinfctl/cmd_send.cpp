@@ -1,0 +1,107 @@
+// reinfctl send FILE... --servicos INI (--pfx F --senha S | --serie N [--pin P]) [--versao V]
+//                       [--ambiente 1|2] [--schemas DIR] [other service options]
+//
+// Sends event documents as one batch, as the program does: each file is read into the event
+// list of its kind (a document without a signature is signed and validated against its schema
+// there), the batch is built, posted to the reception service of the table and its answer read.
+// The batch answer record is printed one field per line, as read-answer prints it.
+// Exit codes: 0 every event was accepted (or is being processed); 4 the service answered with a
+// rejection (of the batch or of an event); 1 the send failed (message on standard error);
+// 2 wrong arguments.
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "Command.h"
+#include "ImpressaoResposta.h"
+#include "OpcoesServico.h"
+#include "PastaSchemas.h"
+#include "ZIVuReinf.h"
+#include "pcnReinfR1000.h"
+#include "pcnReinfR1070.h"
+#include "pcnReinfR2010.h"
+#include "pcnReinfR2020.h"
+#include "pcnReinfR2040.h"
+#include "pcnReinfR2050.h"
+#include "pcnReinfR2055.h"
+#include "pcnReinfR2060.h"
+#include "pcnReinfR2098.h"
+#include "pcnReinfR2099.h"
+#include "pcnReinfR9000.h"
+
+namespace {
+
+// A new event of the kind in its list.
+TReinfEvento* NovoEvento(TReinfEventos& e, TTipoEvento tipo) {
+  switch (tipo) {
+    case teR1000: return &e.R1000().New().Evento();
+    case teR1070: return &e.R1070().New().Evento();
+    case teR2010: return &e.R2010().New().Evento();
+    case teR2020: return &e.R2020().New().Evento();
+    case teR2040: return &e.R2040().New().Evento();
+    case teR2050: return &e.R2050().New().Evento();
+    case teR2055: return &e.R2055().New().Evento();
+    case teR2060: return &e.R2060().New().Evento();
+    case teR2098: return &e.R2098().New().Evento();
+    case teR2099: return &e.R2099().New().Evento();
+    case teR9000: return &e.R9000().New().Evento();
+    default: return nullptr;
+  }
+}
+
+int Enviar(const std::vector<std::string>& argumentos) {
+  std::vector<std::string> args = argumentos;
+  std::string erro;
+  TZIVuReinf reinf;
+  reinf.Configuracoes().Arquivos().SetPathSchemas(reinfctl::PastaSchemas(args));
+  if (!reinfctl::AplicarOpcoesServico(args, reinf, erro)) {
+    std::cerr << "reinfctl: " << erro << "\n";
+    return 2;
+  }
+  if (args.empty()) {
+    std::cerr << "reinfctl: informe um ou mais arquivos de evento\n";
+    return 2;
+  }
+  for (const auto& a : args)
+    if (a.starts_with("--")) {
+      std::cerr << "reinfctl: opção desconhecida: " << a << "\n";
+      return 2;
+    }
+
+  try {
+    reinf.Eventos().Clear();
+    for (const auto& arquivo : args) {
+      std::ifstream in(arquivo, std::ios::binary);
+      if (!in) return reinfctl::Fail("não foi possível ler " + arquivo);
+      std::ostringstream ss;
+      ss << in.rdbuf();
+      bool ok = false;
+      const TTipoEvento tipo = StringXMLToTipoEvento(ok, ss.str());
+      TReinfEvento* ev = ok ? NovoEvento(reinf.Eventos().ReinfEventos, tipo) : nullptr;
+      if (!ev) return reinfctl::Fail(arquivo + ": não é um evento que este programa envia");
+      ev->SetXML(ss.str());
+    }
+    reinf.Enviar();
+  } catch (const std::exception& e) {
+    return reinfctl::Fail(e.what());
+  }
+
+  const TRetEnvioLote& r = reinf.WebServices().EnvioLote().RetEnvioLote();
+  reinfctl::ImprimirRetEnvioLote(std::cout, r);
+  bool aceito = r.Status.Ocorrencias.Count() == 0 && r.evento.Count() > 0;
+  for (const auto& ev : r.evento) {
+    const std::string& cd = ev.evtTotal.IdeStatus.cdRetorno;
+    aceito = aceito && (cd == "0" || cd == "2");
+  }
+  return aceito ? 0 : 4;
+}
+
+const reinfctl::RegisterCommand registro({
+    "send",
+    "FILE... --servicos INI (--pfx F --senha S | --serie N) [--versao V] [--ambiente 1|2] [--schemas DIR] "
+    "[--ca F] [--pasta DIR]",
+    "assina (se preciso), valida e envia eventos como um lote; imprime a resposta do lote",
+    &Enviar,
+});
+
+}  // namespace
