@@ -1,5 +1,4 @@
-// Methods of TItemLoteEventos. This unit includes the answer reader and must not include the
-// generator's headers (both declare a class TValorCampo).
+// Methods of TItemLoteEventos: each batch item keeps its document in its own answer reader.
 #include <memory>
 
 #include "ZIVuReinfLoteEventos.h"
