@@ -9,6 +9,7 @@
 
 #include "SimCert.h"
 #include "SimMessages.h"
+#include "SimTotalsXml.h"
 #include "SimUtil.h"
 
 namespace sim {
@@ -16,7 +17,8 @@ namespace sim {
 namespace {
 const std::string kSchemaRoot = "http://www.reinf.esocial.gov.br/schemas/";
 
-const std::set<std::string> kSupported = {"v1_04_00", "v1_05_00", "v1_05_01"};
+const std::set<std::string> kSupported = {"v1_02_00", "v1_03_00", "v1_03_02",
+                                           "v1_04_00", "v1_05_00", "v1_05_01"};
 const std::set<std::string> kPeriodic = {"2010", "2020", "2030", "2040", "2050", "2055", "2060", "3010"};
 
 bool IsTable(const std::string& tp) {
@@ -53,31 +55,10 @@ std::string EvtTotalId() {
   return "ID" + digits.substr(0, 34);
 }
 
-std::string Money(std::int64_t v) {
-  return FormatMoney(v);
-}
-
 std::int64_t M(xmlNode* n, const char* path) {
   return ParseMoney(Text(n, path)).value_or(0);
 }
 
-void AddCr(std::vector<CrValor>& list, const std::string& cr, std::int64_t v, std::int64_t susp) {
-  if (v == 0 && susp == 0) return;
-  for (auto& c : list)
-    if (c.cr == cr) {
-      c.valor += v;
-      c.susp += susp;
-      return;
-    }
-  list.push_back({cr, v, susp});
-}
-
-std::string CrXml(const char* group, const char* crTag, const char* vTag, const char* suspTag,
-                  const CrValor& c) {
-  std::string r = std::string("<") + group + ">" + Tag(crTag, c.cr) + Tag(vTag, Money(c.valor));
-  if (c.susp) r += Tag(suspTag, Money(c.susp));
-  return r + "</" + group + ">";
-}
 }  // namespace
 
 bool Totals::AnyValue() const {
@@ -123,6 +104,11 @@ struct Service::Item {
   std::string recibo, protocolo;
   bool tableQuirk = false;
   Totals totals;
+  // The closing's totals (R-5001 of a 1.02.00 closing) and the contributor's flags (1.02.00).
+  std::optional<PeriodTotals> periodo;
+  std::string indEscrituracao = "0", indDesoneracao = "0", indAcordoIsenMulta = "0";
+  // An answer document built with the state (the closing's totals): sent in place of the R-5001.
+  std::string answerXml;
 };
 
 Service::Service(SchemaRegistry& schemas, State& state, const AnswerSigner& signer, X509_STORE* trust,
@@ -455,6 +441,8 @@ void Service::ApplyRules(Item& item, const std::string& versao, std::size_t batc
     row.situacao = 1;
     state_.InsertEvent(row);
     item.cdRetorno = async ? "2" : "0";
+    // Before 1.04.00 the closing's totals ride in the batch answer in place of its R-5001.
+    if (LeiauteOf(versao) != Leiaute::V1_04_00) item.answerXml = c.r5011;
     return;
   } else if (tp == "9000") {
     std::string tpEvento = Text(evt, "infoExclusao/tpEvento");
@@ -475,6 +463,7 @@ void Service::ApplyRules(Item& item, const std::string& versao, std::size_t batc
   row.recibo = item.recibo;
   state_.InsertEvent(row);
   item.cdRetorno = "0";
+  if (LeiauteOf(versao) == Leiaute::V1_02_00) ContribFlags(item);
 }
 
 std::string Service::ReceberLoteEventos(xmlNode* loteEventos, const ClientInfo& client) {
@@ -534,7 +523,7 @@ std::string Service::ReceberLoteEventos(xmlNode* loteEventos, const ClientInfo& 
   if (!items.empty()) {
     body += "<retornoEventos>";
     for (auto& item : items)
-      body += "<evento id=\"" + Esc(item.eventoId) + "\">" + BuildR5001(item, versao, client) + "</evento>";
+      body += "<evento id=\"" + Esc(item.eventoId) + "\">" + EventAnswer(item, versao, client) + "</evento>";
     body += "</retornoEventos>";
   }
   body += "</retornoLoteEventos></Reinf>";
@@ -557,8 +546,23 @@ std::string Service::BatchError(const std::string& versao, const ClientInfo& cli
   return SignDocument(body, "retornoLoteEventos");
 }
 
-std::string Service::BuildR5001(const Item& item, const std::string& versao, const ClientInfo& client) {
-  bool quirk = item.tableQuirk || (cfg_.offSchemaTableAnswers && IsTable(item.tp) && !item.errors.empty());
+std::string Service::StatusXml(const std::string& versao, const std::string& cdRetorno,
+                               const std::string& descRetorno, const std::vector<Ocorrencia>& ocorrs) {
+  // Before 1.04.00 the texts are shorter (255 characters, location 100).
+  bool old = LeiauteOf(versao) != Leiaute::V1_04_00;
+  std::string x = "<ideStatus>" + Tag("cdRetorno", cdRetorno) + Tag("descRetorno", Cut(descRetorno, old ? 255 : 1000));
+  for (auto& e : ocorrs)
+    x += "<regOcorrs><tpOcorr>1</tpOcorr>" +
+         Tag("localErroAviso", Cut(e.local.empty() ? "evento" : e.local, old ? 100 : 200)) +
+         Tag("codResp", e.codigo) + Tag("dscResp", Cut(e.descricao, old ? 255 : 999)) + "</regOcorrs>";
+  return x + "</ideStatus>";
+}
+
+std::string Service::R5001Xml(const Item& item, const std::string& versao, const ClientInfo& client) {
+  Leiaute l = LeiauteOf(versao);
+  // The off-schema answer of table events was seen from 1.04.00 on; older shapes stay valid.
+  bool quirk = l == Leiaute::V1_04_00 &&
+               (item.tableQuirk || (cfg_.offSchemaTableAnswers && IsTable(item.tp) && !item.errors.empty()));
   std::string perApur = IsTable(item.tp) || item.tp == "9000" ? item.perApur.substr(0, 7) : item.perApur;
   if (!ValidPeriod(perApur))
     perApur = ValidPeriod(item.perApur.substr(0, 7)) ? item.perApur.substr(0, 7) : "";
@@ -570,69 +574,111 @@ std::string Service::BuildR5001(const Item& item, const std::string& versao, con
   std::string nrInsc = item.nrInsc;
   static const std::regex insc("[0-9]{8}|[0-9]{11}|[0-9]{14}");
   if (!std::regex_match(nrInsc, insc)) nrInsc = client.cnpj.empty() ? "00000000" : client.cnpj.substr(0, 8);
+  std::string dhProcess = DhProcess(Clock::now());
+  std::string tpEv = item.tp.empty() ? "0" : item.tp;
+  std::string idEv = item.eventoId.empty() ? "0" : item.eventoId;
+  // Before 1.04.00 idEv holds at most 20 characters: the tail of the id (date, time and sequence) is kept.
+  idEv = l == Leiaute::V1_04_00 ? Cut(idEv, 36) : idEv.substr(idEv.size() > 20 ? idEv.size() - 20 : 0);
+  std::string hash = item.hash.empty() ? Sha256Base64("") : item.hash;
   std::string x = "<Reinf xmlns=\"" + kSchemaRoot + "evtTotal/" + versao + "\"><evtTotal id=\"" +
                   EvtTotalId() + "\"><ideEvento>" +
                   (quirk ? std::string("<perApur />") : Tag("perApur", perApur)) + "</ideEvento><ideContri>" +
-                  Tag("tpInsc", tpInsc) + Tag("nrInsc", nrInsc) + "</ideContri><ideRecRetorno><ideStatus>" +
-                  Tag("cdRetorno", item.cdRetorno) +
-                  Tag("descRetorno", item.cdRetorno == "0"   ? "SUCESSO"
-                                     : item.cdRetorno == "2" ? "EM PROCESSAMENTO"
-                                                             : "ERRO");
-  for (auto& e : item.errors)
-    x += "<regOcorrs><tpOcorr>1</tpOcorr>" +
-         Tag("localErroAviso", Cut(e.local.empty() ? "evento" : e.local, 200)) + Tag("codResp", e.codigo) +
-         Tag("dscResp", Cut(e.descricao, 999)) + "</regOcorrs>";
-  x += "</ideStatus></ideRecRetorno><infoRecEv>";
-  if (!item.protocolo.empty()) x += Tag("nrProtEntr", item.protocolo);
-  x += Tag("dhProcess", DhProcess(Clock::now())) + Tag("tpEv", item.tp.empty() ? "0" : item.tp) +
-       Tag("idEv", Cut(item.eventoId.empty() ? "0" : item.eventoId, 36)) +
-       Tag("hash", item.hash.empty() ? Sha256Base64("") : item.hash) + "</infoRecEv>";
-  if (item.cdRetorno == "0" && !item.recibo.empty()) {
-    x += "<infoTotal>" + Tag("nrRecArqBase", item.recibo) + "<ideEstab>";
-    const Totals& t = item.totals;
-    if (quirk) {
-      x += "<tpInsc>0</tpInsc>";
-    } else {
-      std::string tp = t.estabTp, nr = t.estabNr;
-      if (nr.size() != 14 || (tp != "1" && tp != "4")) {
-        tp = "1";
-        nr = client.cnpj.substr(0, 8) == item.root ? client.cnpj : item.root + "000100";
+                  Tag("tpInsc", tpInsc) + Tag("nrInsc", nrInsc) + "</ideContri><ideRecRetorno>" +
+                  StatusXml(versao, item.cdRetorno,
+                            item.cdRetorno == "0"   ? "SUCESSO"
+                            : item.cdRetorno == "2" ? "EM PROCESSAMENTO"
+                                                    : "ERRO",
+                            item.errors);
+  if (l == Leiaute::V1_02_00)
+    // 1.02.00 repeats the reception data inside ideRecRetorno, where the event kind has room for three
+    // characters only (guess: its first three).
+    x += "<infoRecEv>" + Tag("dhProcess", dhProcess) + Tag("tpEv", tpEv.substr(0, 3)) + Tag("idEv", idEv) +
+         Tag("hash", hash) + "</infoRecEv>";
+  x += "</ideRecRetorno><infoRecEv>";
+  if (!item.protocolo.empty() && l != Leiaute::V1_02_00) x += Tag("nrProtEntr", item.protocolo);
+  // 1.02.00 and 1.03.00 give only the date of processing here.
+  bool dateOnly = l == Leiaute::V1_02_00 || l == Leiaute::V1_03_00;
+  x += Tag("dhProcess", dateOnly ? dhProcess.substr(0, 10) : dhProcess) + Tag("tpEv", tpEv) + Tag("idEv", idEv) +
+       Tag("hash", hash) + "</infoRecEv>";
+  bool ok = item.cdRetorno == "0" && !item.recibo.empty();
+  const Totals& t = item.totals;
+  if (l == Leiaute::V1_02_00) {
+    // Always present: the contributor's flags and, for a closing, the totals of the period.
+    std::string ind = item.periodo ? item.periodo->IndExistInfo()
+                      : !ok || !kPeriodic.count(item.tp) ? "3"
+                      : t.AnyValue()                      ? "1"
+                                                          : "2";
+    x += "<infoTotal>" + (ok ? Tag("nrRecArqBase", item.recibo) : "") + Tag("indExistInfo", ind) +
+         "<infoContrib>" + Tag("indEscrituracao", item.indEscrituracao) +
+         Tag("indDesoneracao", item.indDesoneracao) + Tag("indAcordoIsenMulta", item.indAcordoIsenMulta);
+    if (item.periodo)
+      x += PeriodTotalsXml(*item.periodo, l, versao);
+    else if (ok)
+      x += EventTotalsXml(t, l, versao);
+    x += "</infoContrib></infoTotal>";
+  } else if (ok) {
+    x += "<infoTotal>" + Tag("nrRecArqBase", item.recibo);
+    if (l == Leiaute::V1_04_00) {
+      x += "<ideEstab>";
+      if (quirk) {
+        x += "<tpInsc>0</tpInsc>";
+      } else {
+        std::string tp = t.estabTp, nr = t.estabNr;
+        if (nr.size() != 14 || (tp != "1" && tp != "4")) {
+          tp = "1";
+          nr = client.cnpj.substr(0, 8) == item.root ? client.cnpj : item.root + "000100";
+        }
+        x += Tag("tpInsc", tp) + Tag("nrInsc", nr);
       }
-      x += Tag("tpInsc", tp) + Tag("nrInsc", nr);
+      x += EventTotalsXml(t, l, versao) + "</ideEstab>";
+    } else {
+      x += EventTotalsXml(t, l, versao);
     }
-    if (t.hasRTom) {
-      x += "<RTom>" + Tag("cnpjPrestador", t.cnpjPrestador) + Tag("vlrTotalBaseRet", Money(t.tomBase));
-      for (auto& c : t.tomCr) x += CrXml("infoCRTom", "CRTom", "VlrCRTom", "VlrCRTomSusp", c);
-      x += "</RTom>";
-    }
-    if (t.hasRPrest) {
-      x += "<RPrest>" + Tag("tpInscTomador", t.tpInscTomador) + Tag("nrInscTomador", t.nrInscTomador) +
-           Tag("vlrTotalBaseRet", Money(t.prBase)) + Tag("vlrTotalRetPrinc", Money(t.prRetPrinc));
-      if (t.prRetAdic) x += Tag("vlrTotalRetAdic", Money(t.prRetAdic));
-      if (t.prNRetPrinc) x += Tag("vlrTotalNRetPrinc", Money(t.prNRetPrinc));
-      if (t.prNRetAdic) x += Tag("vlrTotalNRetAdic", Money(t.prNRetAdic));
-      x += "</RPrest>";
-    }
-    for (auto& r : t.repAD) {
-      x += "<RRecRepAD>" + Tag("cnpjAssocDesp", r.cnpj) + Tag("vlrTotalRep", Money(r.rep)) +
-           Tag("CRRecRepAD", r.cr.cr) + Tag("vlrCRRecRepAD", Money(r.cr.valor));
-      if (r.cr.susp) x += Tag("vlrCRRecRepADSusp", Money(r.cr.susp));
-      x += "</RRecRepAD>";
-    }
-    for (auto& c : t.coml) x += CrXml("RComl", "CRComl", "vlrCRComl", "vlrCRComlSusp", c);
-    if (versao >= "v1_05_00")
-      for (auto& c : t.aquis) x += CrXml("RAquis", "CRAquis", "vlrCRAquis", "vlrCRAquisSusp", c);
-    for (auto& c : t.cprb) x += CrXml("RCPRB", "CRCPRB", "vlrCRCPRB", "vlrCRCPRBSusp", c);
-    if (t.hasEsp) {
-      x += "<RRecEspetDesp>" + Tag("CRRecEspetDesp", t.esp.cr) + Tag("vlrReceitaTotal", Money(t.espReceita)) +
-           Tag("vlrCRRecEspetDesp", Money(t.esp.valor));
-      if (t.esp.susp) x += Tag("vlrCRRecEspetDespSusp", Money(t.esp.susp));
-      x += "</RRecEspetDesp>";
-    }
-    x += "</ideEstab></infoTotal>";
+    x += "</infoTotal>";
   }
   x += "</evtTotal></Reinf>";
-  return SignDocument(x, "evtTotal");
+  return x;
+}
+
+PeriodTotals Service::SumPeriod(const std::string& root, const std::string& perApur) {
+  PeriodTotals p;
+  for (auto& e : state_.ActiveInPeriod(root, perApur.substr(0, 7))) {
+    if (!kPeriodic.count(e.tp)) continue;
+    std::string err;
+    Doc d = ParseOutside(e.xml, &err);
+    if (!d) continue;
+    p.Add(ComputeTotals(FirstElement(xmlDocGetRootElement(d.get())), e.tp, e.versao));
+  }
+  return p;
+}
+
+void Service::ContribFlags(Item& item) {
+  // The flags of the R-1000 in force: the event itself, or the last active one received.
+  xmlNode* cad = nullptr;
+  Doc d;
+  if (item.tp == "1000") {
+    cad = Find(item.evt, "infoCadastro");
+  } else {
+    auto list = state_.Events(item.root, "1000");
+    for (auto it = list.rbegin(); it != list.rend() && !cad; ++it) {
+      if (it->situacao != 1) continue;
+      std::string err;
+      d = ParseOutside(it->xml, &err);
+      if (d) cad = Find(xmlDocGetRootElement(d.get()), "infoCadastro");
+    }
+  }
+  auto flag = [&](const char* name) {
+    std::string v = Text(cad, name);
+    return v == "1" ? v : std::string("0");
+  };
+  item.indEscrituracao = flag("indEscrituracao");
+  item.indDesoneracao = flag("indDesoneracao");
+  item.indAcordoIsenMulta = flag("indAcordoIsenMulta");
+}
+
+const char* Service::R5011Local(const std::string& versao) {
+  // 1.02.00 has no R-5011: the closing is answered with an R-5001 carrying the period's totals.
+  return LeiauteOf(versao) == Leiaute::V1_02_00 ? "evtTotal" : "evtTotalContrib";
 }
 
 std::string Service::BuildR5011(const std::string& versao, const std::string& perApur,
@@ -641,87 +687,63 @@ std::string Service::BuildR5011(const std::string& versao, const std::string& pe
                                 const std::string& protocolo, const std::string& dhProcess,
                                 const std::string& idEv, const std::string& hash, const std::string& recibo,
                                 bool withTotals) {
+  Leiaute l = LeiauteOf(versao);
+  if (l == Leiaute::V1_02_00) {
+    Item it;
+    it.eventoId = idEv;
+    it.tp = "2099";
+    it.tpInsc = root.size() == 11 ? "2" : "1";
+    it.nrInsc = it.root = root;
+    it.perApur = perApur;
+    it.hash = hash;
+    it.errors = ocorrs;
+    it.cdRetorno = cdRetorno;
+    it.recibo = recibo;
+    if (withTotals) it.periodo = SumPeriod(root, perApur);
+    ContribFlags(it);
+    return R5001Xml(it, versao, ClientInfo{});
+  }
   std::string x = "<Reinf xmlns=\"" + kSchemaRoot + "evtTotalContrib/" + versao +
                   "\"><evtTotalContrib id=\"" + EvtTotalId() + "\">";
-  if (ValidPeriod(perApur))
-    x += "<ideEvento>" + Tag("perApur", perApur.substr(0, 7)) + "</ideEvento>";
+  std::string period = perApur.substr(0, 7);
+  if (!ValidPeriod(period) && l != Leiaute::V1_04_00) {
+    // Before 1.04.00 the period is mandatory even in an error answer: the current month.
+    std::string now = CompactTime(Clock::now());
+    period = now.substr(0, 4) + "-" + now.substr(4, 2);
+  }
+  if (ValidPeriod(period))
+    x += "<ideEvento>" + Tag("perApur", period) + "</ideEvento>";
   else
     x += "<ideEvento />";
   x += "<ideContri>" + Tag("tpInsc", root.size() == 11 ? "2" : "1") + Tag("nrInsc", root) +
-       "</ideContri><ideRecRetorno><ideStatus>" + Tag("cdRetorno", cdRetorno) +
-       Tag("descRetorno", descRetorno);
-  for (auto& e : ocorrs)
-    x += "<regOcorrs><tpOcorr>1</tpOcorr>" +
-         Tag("localErroAviso", Cut(e.local.empty() ? "evento" : e.local, 200)) + Tag("codResp", e.codigo) +
-         Tag("dscResp", Cut(e.descricao, 999)) + "</regOcorrs>";
-  x += "</ideStatus></ideRecRetorno><infoRecEv>" + Tag("nrProtEntr", protocolo) +
-       Tag("dhProcess", dhProcess) + Tag("tpEv", "2099") + Tag("idEv", idEv) + Tag("hash", hash) +
-       "</infoRecEv>";
+       "</ideContri><ideRecRetorno>" + StatusXml(versao, cdRetorno, descRetorno, ocorrs) +
+       "</ideRecRetorno><infoRecEv>" + Tag("nrProtEntr", protocolo) + Tag("dhProcess", dhProcess) +
+       Tag("tpEv", "2099") + Tag("idEv", idEv) + Tag("hash", hash) + "</infoRecEv>";
   if (withTotals) {
-    auto events = state_.ActiveInPeriod(root, perApur.substr(0, 7));
-    std::map<std::string, Totals> tom;    // by prestador
-    std::map<std::string, Totals> prest;  // by tomador
-    std::vector<CrValor> repAD, coml, aquis, cprb;
-    bool anyPeriodic = false, anyValue = false;
-    for (auto& e : events) {
-      if (!kPeriodic.count(e.tp)) continue;
-      anyPeriodic = true;
-      std::string err;
-      Doc d = ParseOutside(e.xml, &err);
-      if (!d) continue;
-      Totals t = ComputeTotals(FirstElement(xmlDocGetRootElement(d.get())), e.tp, e.versao);
-      anyValue = anyValue || t.AnyValue();
-      if (t.hasRTom) {
-        Totals& a = tom[t.cnpjPrestador];
-        a.cnpjPrestador = t.cnpjPrestador;
-        a.tomBase += t.tomBase;
-        for (auto& c : t.tomCr) AddCr(a.tomCr, c.cr, c.valor, c.susp);
-      }
-      if (t.hasRPrest) {
-        Totals& a = prest[t.tpInscTomador + "|" + t.nrInscTomador];
-        a.tpInscTomador = t.tpInscTomador;
-        a.nrInscTomador = t.nrInscTomador;
-        a.prBase += t.prBase;
-        a.prRetPrinc += t.prRetPrinc;
-        a.prRetAdic += t.prRetAdic;
-        a.prNRetPrinc += t.prNRetPrinc;
-        a.prNRetAdic += t.prNRetAdic;
-      }
-      for (auto& r : t.repAD) AddCr(repAD, r.cr.cr, r.cr.valor, r.cr.susp);
-      for (auto& c : t.coml) AddCr(coml, c.cr, c.valor, c.susp);
-      for (auto& c : t.aquis) AddCr(aquis, c.cr, c.valor, c.susp);
-      for (auto& c : t.cprb) AddCr(cprb, c.cr, c.valor, c.susp);
-    }
+    PeriodTotals p = SumPeriod(root, perApur);
     x += "<infoTotalContrib>";
     if (!recibo.empty()) x += Tag("nrRecArqBase", recibo);
-    x += Tag("indExistInfo", !anyPeriodic ? "3" : anyValue ? "1" : "2");
+    x += Tag("indExistInfo", p.IndExistInfo());
     if (versao >= "v1_05_01") x += Tag("identEscritDCTF", std::to_string(state_.Next("dctf", 100000001)));
-    for (auto& [k, a] : tom) {
-      std::vector<CrValor> crs;
-      for (auto& c : a.tomCr)
-        if (c.valor || c.susp) crs.push_back(c);
-      if (crs.empty()) crs.push_back({"114106", 0, 0});
-      x += "<RTom>" + Tag("cnpjPrestador", a.cnpjPrestador) + Tag("vlrTotalBaseRet", Money(a.tomBase));
-      for (auto& c : crs) x += CrXml("infoCRTom", "CRTom", "VlrCRTom", "VlrCRTomSusp", c);
-      x += "</RTom>";
-    }
-    for (auto& [k, a] : prest) {
-      x += "<RPrest>" + Tag("tpInscTomador", a.tpInscTomador) + Tag("nrInscTomador", a.nrInscTomador) +
-           Tag("vlrTotalBaseRet", Money(a.prBase)) + Tag("vlrTotalRetPrinc", Money(a.prRetPrinc));
-      if (a.prRetAdic) x += Tag("vlrTotalRetAdic", Money(a.prRetAdic));
-      if (a.prNRetPrinc) x += Tag("vlrTotalNRetPrinc", Money(a.prNRetPrinc));
-      if (a.prNRetAdic) x += Tag("vlrTotalNRetAdic", Money(a.prNRetAdic));
-      x += "</RPrest>";
-    }
-    for (auto& c : repAD) x += CrXml("RRecRepAD", "CRRecRepAD", "vlrCRRecRepAD", "vlrCRRecRepADSusp", c);
-    for (auto& c : coml) x += CrXml("RComl", "CRComl", "vlrCRComl", "vlrCRComlSusp", c);
-    if (versao >= "v1_05_01")
-      for (auto& c : aquis) x += CrXml("RAquis", "CRAquis", "vlrCRAquis", "vlrCRAquisSusp", c);
-    for (auto& c : cprb) x += CrXml("RCPRB", "CRCPRB", "vlrCRCPRB", "vlrCRCPRBSusp", c);
-    x += "</infoTotalContrib>";
+    x += PeriodTotalsXml(p, l, versao) + "</infoTotalContrib>";
+  } else if (l != Leiaute::V1_04_00) {
+    // Mandatory before 1.04.00; an answer without totals says there is nothing to total (guess).
+    x += "<infoTotalContrib>" + Tag("indExistInfo", "3") + "</infoTotalContrib>";
   }
   x += "</evtTotalContrib></Reinf>";
   return x;
+}
+
+std::string Service::EventAnswer(const Item& item, const std::string& versao, const ClientInfo& client) {
+  if (!item.answerXml.empty()) return SignDocument(item.answerXml, R5011Local(versao));
+  Leiaute l = LeiauteOf(versao);
+  if (item.tp == "2099" && (l == Leiaute::V1_03_00 || l == Leiaute::V1_03_02))
+    // A refused closing is answered with its R-5011 too.
+    return SignDocument(BuildR5011(versao, item.perApur, item.root.empty() ? "00000000" : item.root, "1", "ERRO",
+                                   item.errors, item.protocolo.size() == 49 ? item.protocolo : std::string(49, '0'),
+                                   DhProcess(Clock::now()), Cut(item.eventoId, 36), item.hash, "", false),
+                        "evtTotalContrib");
+  return SignDocument(R5001Xml(item, versao, client), "evtTotal");
 }
 
 std::string Service::SignDocument(const std::string& xml, const char* signedLocal) {
@@ -748,6 +770,11 @@ std::string Service::ConsultaFechamento(xmlNode* op, bool resultado2099, const C
   {
     std::lock_guard<std::mutex> lock(mu_);
     c = state_.ClosingByProtocol(protocolo);
+    if (!c) {
+      // Consultations of the early layouts named the closing by its receipt.
+      auto ev = state_.EventByReceipt(protocolo);
+      if (ev && ev->tp == "2099" && !ev->protocolo.empty()) c = state_.ClosingByProtocol(ev->protocolo);
+    }
     if (c && c->estado == "processando" && c->readyAt <= NowMs()) {
       state_.SetClosingEstado(c->protocolo, "fechado");
       c->estado = "fechado";
@@ -762,13 +789,13 @@ std::string Service::ConsultaFechamento(xmlNode* op, bool resultado2099, const C
         BuildR5011(versao, "", root.empty() ? "00000000" : root, "1", "ERRO",
                    {{"MS0010", Msg::Ms0010, "numeroProtocoloFechamento"}}, padded, DhProcess(Clock::now()),
                    "ID" + std::string(34, '0'), Sha256Base64(protocolo), "", false),
-        "evtTotalContrib");
+        R5011Local(versao));
   }
   if (client.cnpj.substr(0, 8) != root) {
     std::lock_guard<std::mutex> lock(mu_);
     return SignDocument(BuildR5011(versao, c->perApur, root, "1", "ERRO", {{"MS0015", Msg::Ms0015, "nrInsc"}},
                                    c->protocolo, c->dhProcess, c->eventId, c->hash, "", false),
-                        "evtTotalContrib");
+                        R5011Local(versao));
   }
   if (c->readyAt > NowMs()) {
     std::lock_guard<std::mutex> lock(mu_);
@@ -776,7 +803,7 @@ std::string Service::ConsultaFechamento(xmlNode* op, bool resultado2099, const C
                                    c->dhProcess, c->eventId, c->hash, "", false),
                         "evtTotalContrib");
   }
-  return SignDocument(c->r5011, "evtTotalContrib");
+  return SignDocument(c->r5011, R5011Local(versao));
 }
 
 std::string Service::ConsultaReciboEvento(xmlNode* op, const std::string& n, const ClientInfo& client) {

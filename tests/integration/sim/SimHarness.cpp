@@ -290,6 +290,7 @@ std::string R2099(const std::string& id, const std::string& perApur, char servTm
       std::string("<evtServTm>") + servTm + "</evtServTm><evtServPr>" + servPr +
       "</evtServPr><evtAssDespRec>N</evtAssDespRec><evtAssDespRep>N</evtAssDespRep><evtComProd>N</"
       "evtComProd><evtCPRB>N</evtCPRB>";
+  if (v < "v1_04_00") flags += "<evtPgtos>N</evtPgtos>";  // payments (R-2070) still mandatory
   if (v >= "v1_05_00") flags += "<evtAquis>N</evtAquis>";
   return Wrap("evtFechamento", v, "evtFechaEvPer", id,
               "<ideEvento><perApur>" + perApur + "</perApur>" + Ide() + "</ideEvento>" + kContri +
@@ -430,8 +431,31 @@ void Collect(void* ctx, xmlError* err) {
 }  // namespace
 
 std::string SchemaErrors(xmlDoc* doc, const std::string& version, const std::string& file) {
+  return SchemaErrorsAt(doc, SchemasDir() + "/comunicacao/" + version + "/" + file);
+}
+
+std::string AnswerSchemaErrors(xmlDoc* doc, const std::string& v) {
+  xmlNode* evt = doc ? xmlDocGetRootElement(doc) : nullptr;
+  evt = evt ? evt->children : nullptr;
+  while (evt && evt->type != XML_ELEMENT_NODE) evt = evt->next;
+  if (!evt) return "no answer element";
+  std::string local = reinterpret_cast<const char*>(evt->name);
+  if (local == "evtTotal") {
+    // 1.02.00 keeps its R-5001 schema with the events'.
+    if (v == "v1_02_00") return SchemaErrorsAt(doc, SchemasDir() + "/v1_02_00/evtTotal-v1_02_00.xsd");
+    return SchemaErrors(doc, v,
+                        v == "v1_05_01" ? "retorno5001TotalizadorEvento-v1_05_01.xsd"
+                                        : "retornoTotalizadorEvento-" + v + ".xsd");
+  }
+  if (local == "evtTotalContrib")
+    return SchemaErrors(doc, v,
+                        v == "v1_05_01" ? "retorno5011TotalizadorContribuinte-v1_05_01.xsd"
+                                        : "retornoTotalizadorContribuinte-" + v + ".xsd");
+  return "unexpected answer element " + local;
+}
+
+std::string SchemaErrorsAt(xmlDoc* doc, const std::string& path) {
   static SchemaCache cache;
-  std::string path = SchemasDir() + "/comunicacao/" + version + "/" + file;
   std::lock_guard<std::mutex> lock(cache.mu);
   xmlSchemaPtr& schema = cache.schemas[path];
   if (!schema) {
@@ -494,9 +518,7 @@ BatchAnswer SendBatch(const SimProcess& sim, const std::vector<Ev>& events, cons
     // Every R-5001 is valid against its official schema, except the deliberate real-service shape of
     // table events (empty perApur, bare ideEstab/tpInsc 0).
     if (!e.perApur.empty()) {
-      std::string file = v == "v1_05_01" ? "retorno5001TotalizadorEvento-v1_05_01.xsd"
-                                         : "retornoTotalizadorEvento-" + v + ".xsd";
-      EXPECT_EQ(SchemaErrors(e.r5001.get(), v, file), "") << e.id;
+      EXPECT_EQ(AnswerSchemaErrors(e.r5001.get(), v), "") << e.id;
     }
     for (xmlNode* o : FindAll(r5001, "regOcorrs")) {
       e.codes.push_back(TextOf(o, "codResp"));

@@ -96,6 +96,9 @@ Doc NodeDoc(xmlNode* node);
 std::string ToXml(xmlDoc* doc);
 // Validates against an official schema file under comunicacao/<version>/; "" when valid, else the errors.
 std::string SchemaErrors(xmlDoc* doc, const std::string& version, const std::string& file);
+std::string SchemaErrorsAt(xmlDoc* doc, const std::string& path);
+// Validates an R-5001 or R-5011 answer document against the official schema of its kind and version.
+std::string AnswerSchemaErrors(xmlDoc* doc, const std::string& version);
 // Verifies the enveloped signature of an answer document with the xmlsec1 command and the test CA.
 bool VerifiedByXmlsec(xmlDoc* doc, const std::string& idElementNs, const std::string& idElement);
 

@@ -154,8 +154,8 @@ TEST(ReinfSimReception, RefusesBadSignaturesCertificatesAndStructure) {
   auto twice = SendBatch(sim, {{EventId(28), ev}, {EventId(28), ev}});
   EXPECT_EQ(twice.cdStatus, "1");
   EXPECT_TRUE(Has(twice.batchCodes, "MS0030"));
-  // An old layout version is refused with the version message.
-  HttpResult old = Post(sim, kRecepcao, kActionLote, Batch({{EventId(29), ev}}, "v1_03_02"));
+  // A layout version the service does not take (before 1.02.00) is refused with the version message.
+  HttpResult old = Post(sim, kRecepcao, kActionLote, Batch({{EventId(29), ev}}, "v1_01_01"));
   EXPECT_EQ(old.status, 200);
   EXPECT_NE(old.body.find("MS0092"), std::string::npos);
 }
