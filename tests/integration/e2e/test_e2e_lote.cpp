@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <regex>
+#include <set>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -15,6 +18,7 @@
 #include "ZIVuDFeException.h"
 #include "ZIVuReinf.h"
 #include "pcnReinfAmostras.h"
+#include "pcnReinfR1070.h"
 #include "pcnReinfR2010.h"
 #include "pcnReinfR2098.h"
 #include "pcnReinfR2099.h"
@@ -61,6 +65,24 @@ std::map<std::string, std::string> Recibos(const Cliente& c, const TRetEnvioLote
   return recibos;
 }
 
+// The processes (kind code: "1" administrative, "2" judicial; number) the periodic samples name,
+// read from their documents; a bare nrProcJud is a judicial process.
+std::set<std::pair<std::string, std::string>> ProcessosDasAmostras(TZIVuReinf& reinf, const std::vector<std::string>& tipos) {
+  std::set<std::pair<std::string, std::string>> processos;
+  const std::regex proc(R"(<(tpProc\w*)>(\d)</\1><(nrProc\w*)>([^<]+)</\3>|<nrProcJud>([^<]+)</nrProcJud>)");
+  reinf.Eventos().Clear();
+  for (const auto& k : tipos) {
+    TReinfEvento& e = Amostra(reinf, k);
+    e.GerarXML();
+    const std::string& x = e.XML();
+    for (std::sregex_iterator m(x.begin(), x.end(), proc), fim; m != fim; ++m)
+      processos.insert((*m)[5].matched ? std::pair<std::string, std::string>{"2", (*m)[5]}
+                                       : std::pair<std::string, std::string>{(*m)[2], (*m)[4]});
+  }
+  reinf.Eventos().Clear();
+  return processos;
+}
+
 }  // namespace
 
 TEST(E2ELote, EveryKindAcceptedThenRectifiedExcludedClosedConsultedAndReopened) {
@@ -92,15 +114,42 @@ TEST(E2ELote, EveryKindAcceptedThenRectifiedExcludedClosedConsultedAndReopened) 
     EXPECT_TRUE(t.InfoTotal.nrRecArqBase.empty());
   }
 
-  // One batch of the process table and every periodic kind of 2021-08: each accepted with its receipt.
+  // The periodic events name judicial and administrative processes: sent before their R-1070,
+  // the service refuses them.
+  const std::vector<std::string> periodicos = {"R-2010", "R-2020", "R-2040", "R-2050", "R-2055", "R-2060"};
+  const auto processos = ProcessosDasAmostras(reinf, periodicos);
+  ASSERT_GE(processos.size(), 6u);
+  Amostra(reinf, "R-2010");
+  {
+    const TRetEnvioLote& r = AssinarEEnviar(reinf);
+    ASSERT_EQ(r.evento.Count(), 1);
+    const TEvtTotal& t = r.evento[0].evtTotal;
+    EXPECT_EQ(t.IdeStatus.cdRetorno, "1");
+    ASSERT_GT(t.IdeStatus.regOcorrs.Count(), 0);
+    EXPECT_EQ(t.IdeStatus.regOcorrs[0].codResp, "MS1037") << Ocorrencias(t);
+  }
+
+  // One batch of R-1070, a process each; then one batch of every periodic kind of 2021-08: each
+  // accepted with its receipt.
   reinf.Eventos().Clear();
-  for (const char* k : {"R-1070", "R-2010", "R-2020", "R-2040", "R-2050", "R-2055", "R-2060"}) Amostra(reinf, k);
+  for (const auto& [tp, nr] : processos) {
+    auto& p = dynamic_cast<TevtTabProcesso&>(Amostra(reinf, "R-1070", tp == "2" ? "inclusao" : "administrativo"))
+                  .infoProcesso.ideProcesso;
+    p.nrProc = nr;
+  }
+  {
+    const TRetEnvioLote& r = AssinarEEnviar(reinf);
+    ASSERT_EQ(r.evento.Count(), static_cast<int>(processos.size()));
+    Recibos(c, r);
+  }
+  reinf.Eventos().Clear();
+  for (const auto& k : periodicos) Amostra(reinf, k);
   std::map<std::string, std::string> recibos;
   {
     const TRetEnvioLote& r = AssinarEEnviar(reinf);
-    ASSERT_EQ(r.evento.Count(), 7);
+    ASSERT_EQ(r.evento.Count(), 6);
     recibos = Recibos(c, r);
-    EXPECT_EQ(recibos.size(), 7u);
+    EXPECT_EQ(recibos.size(), 6u);
   }
 
   // A rectification of the R-2010 by its receipt, and the exclusion of the R-2020.
