@@ -112,6 +112,12 @@ class TDFeSSLCryptClass {
   // usable by OpenSSL, or null. Owned by the back-end, valid while the certificate is loaded.
   virtual void* CertificadoX509() { return nullptr; }
   virtual void* ChavePrivada() { return nullptr; }
+  // The certificates sent after the client certificate (the intermediate authorities that came
+  // with it), as X509*; owned by the back-end like the certificate.
+  virtual std::vector<void*> CadeiaX509() { return {}; }
+  // Client signature algorithms for a key that signs only PKCS#1 v1.5 (OpenSSL list form; TLS is
+  // then held to 1.2, as TLS 1.3 needs RSA-PSS); empty: OpenSSL's defaults.
+  virtual std::string AlgoritmosAssinaturaTLS() { return {}; }
 
   TDadosCertificado& DadosCertificado() { return FpDadosCertificado; }
   TListaCertificados& ListaCertificados() { return FpListaCertificados; }

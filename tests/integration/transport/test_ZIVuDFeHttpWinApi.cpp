@@ -98,6 +98,25 @@ TEST(ZIVuDFeHttpWinApi, SendPresentsThePfxCertificateAndReturnsTheAnswer) {
   EXPECT_EQ(srv.Conexoes(), 1) << "the connection is reused between sends";
 }
 
+TEST(ZIVuDFeHttpWinApi, PfxChainGoesWithTheClientCertificate) {
+  // The server trusts only the root: the intermediate must come from the client.
+  TServidorTeste srv(OpcoesServico(), [](const TRequisicaoCapturada& r) {
+    TRespostaTeste resp;
+    resp.Corpo = r.ClienteSubject;
+    return resp;
+  });
+  for (TSSLCryptLib cry : {cryOpenSSL, cryWinCrypt}) {
+    SCOPED_TRACE(cry);
+    TDFeSSL ssl;
+    Configurar(ssl);
+    ssl.SetSSLCryptLib(cry);
+    ssl.SetArquivoPFX(Certs().Arquivo("filial.pfx"));
+    std::string resposta;
+    EXPECT_EQ(Erro([&] { resposta = ssl.Enviar(kEnvelope, srv.URL("/"), "", "text/xml", kAcao); }), "");
+    EXPECT_THAT(resposta, HasSubstr("CN=EMPRESA FILIAL LTDA:12345678000195"));
+  }
+}
+
 TEST(ZIVuDFeHttpWinApi, StatusOutside200To202AndTransportFailuresGiveTheComposedMessage) {
   TServidorTeste srv(OpcoesServico(), [](const TRequisicaoCapturada& r) {
     TRespostaTeste resp;
