@@ -317,7 +317,8 @@ class TDFeSSL {
                            const std::string& IdSignature = "", const std::string& IdAttr = "");
 
   // HTTPS send (the transport). Enviar posts ConteudoXML to URL under the send lock, or, with
-  // TimeOutPorThread, on a worker thread with a deadline of TimeOut (whole seconds); an empty
+  // TimeOutPorThread, on a worker thread with a deadline of TimeOut in whole seconds, rounded up
+  // (none when TimeOut is 0: the library's own time-outs end the exchange); an empty
   // content type becomes "application/soap+xml; charset=utf-8". HTTPMethod, HTTPGet and
   // HTTPPost are plain calls through the current back-end, without the lock (downloads).
   std::string Enviar(const std::string& ConteudoXML, const std::string& URL, const std::string& AAuthorizationHeader,

@@ -200,6 +200,13 @@ TEST(ZIVuDFeHttpWinApi, WorkerThreadModeAnswersFailsAndGivesUpAtTheDeadline) {
             "Erro na thread de envio: Erro Interno: 0\r\nErro HTTP: 500\r\nURL: " + url500 +
                 "\r\n\r\nresposta /500");
 
+  // A time-out under one second still waits one whole second (it used to give up at once), and
+  // 0 (the library's own time-outs) sets no deadline of its own.
+  for (int t : {500, 0}) {
+    ssl.TimeOut = t;
+    EXPECT_EQ(Erro([&] { ssl.Enviar(kEnvelope, srv.URL("/ok"), "", "text/xml", kAcao); }), "") << t;
+  }
+
   // The engine's own time-out is longer than the deadline here, so the deadline decides.
   ssl.TimeOut = 1999;
   EXPECT_EQ(Erro([&] { ssl.Enviar(kEnvelope, srv.URL("/espera"), "", "text/xml", kAcao); }),
