@@ -9,6 +9,7 @@
 
 #include "SimCert.h"
 #include "SimMessages.h"
+#include "SimTotalsXml.h"
 #include "SimUtil.h"
 
 namespace sim {
@@ -16,7 +17,8 @@ namespace sim {
 namespace {
 const std::string kSchemaRoot = "http://www.reinf.esocial.gov.br/schemas/";
 
-const std::set<std::string> kSupported = {"v1_04_00", "v1_05_00", "v1_05_01"};
+const std::set<std::string> kSupported = {"v1_02_00", "v1_03_00", "v1_03_02",
+                                           "v1_04_00", "v1_05_00", "v1_05_01"};
 const std::set<std::string> kPeriodic = {"2010", "2020", "2030", "2040", "2050", "2055", "2060", "3010"};
 
 bool IsTable(const std::string& tp) {
@@ -53,32 +55,60 @@ std::string EvtTotalId() {
   return "ID" + digits.substr(0, 34);
 }
 
-std::string Money(std::int64_t v) {
-  return FormatMoney(v);
-}
-
 std::int64_t M(xmlNode* n, const char* path) {
   return ParseMoney(Text(n, path)).value_or(0);
 }
 
-void AddCr(std::vector<CrValor>& list, const std::string& cr, std::int64_t v, std::int64_t susp) {
-  if (v == 0 && susp == 0) return;
-  for (auto& c : list)
-    if (c.cr == cr) {
-      c.valor += v;
-      c.susp += susp;
-      return;
+// A process an event names: nrProc/tpProc, nrProcRetPrinc/tpProcRetPrinc, nrProcRetAdic/tpProcRetAdic,
+// or nrProcJud (R-2055, without a kind).
+struct ProcessRef {
+  std::string tpProc, nrProc, where;
+};
+void CollectProcesses(xmlNode* n, std::vector<ProcessRef>& out) {
+  for (xmlNode* c = n ? n->children : nullptr; c; c = c->next) {
+    if (c->type != XML_ELEMENT_NODE) continue;
+    std::string local = Local(c);
+    if (local == "nrProc" || local == "nrProcRetPrinc" || local == "nrProcRetAdic" || local == "nrProcJud") {
+      std::string tpTag = local == "nrProcJud" ? "" : "tp" + local.substr(2);
+      out.push_back({tpTag.empty() ? "" : Text(n, tpTag.c_str()), Content(c), Local(n) + "/" + local});
     }
-  list.push_back({cr, v, susp});
+    CollectProcesses(c, out);
+  }
+}
+std::vector<ProcessRef> ProcessesOf(xmlNode* evt) {
+  std::vector<ProcessRef> r;
+  CollectProcesses(evt, r);
+  return r;
 }
 
-std::string CrXml(const char* group, const char* crTag, const char* vTag, const char* suspTag,
-                  const CrValor& c) {
-  std::string r = std::string("<") + group + ">" + Tag(crTag, c.cr) + Tag(vTag, Money(c.valor));
-  if (c.susp) r += Tag(suspTag, Money(c.susp));
-  return r + "</" + group + ">";
+// An invoice of an R-2010 (issued by the prestador) or R-2020 (issued by the contributor's establishment).
+struct Nota {
+  std::string emitente, serie, numDocto, chave;
+};
+std::vector<Nota> NotasOf(xmlNode* evt, const std::string& tp) {
+  std::vector<Nota> r;
+  xmlNode* estab = Find(evt, tp == "2010" ? "ideEstabObra" : "ideEstabPrest");
+  std::string emitente = tp == "2020" ? Text(estab, "nrInscEstabPrest") : "";
+  for (xmlNode* parte : Children(estab, tp == "2010" ? "idePrestServ" : "ideTomador")) {
+    std::string e = tp == "2010" ? Text(parte, "cnpjPrestador") : emitente;
+    for (xmlNode* nf : Children(parte, "nfs")) {
+      Nota n{e, Text(nf, "serie"), Text(nf, "numDocto"), ""};
+      n.chave = n.emitente + "|" + n.serie + "|" + n.numDocto;
+      r.push_back(n);
+    }
+  }
+  return r;
 }
 }  // namespace
+
+bool Service::ProcessInForce(const std::string& root, const std::string& tpProc, const std::string& nrProc,
+                             const std::string& period) {
+  for (const Validity& v : state_.Validities("1070", root, tpProc.empty() ? "*" : tpProc + "|" + nrProc)) {
+    if (tpProc.empty() && v.chave.substr(v.chave.find('|') + 1) != nrProc) continue;
+    if (v.iniValid <= period && (v.fimValid.empty() || period <= v.fimValid)) return true;
+  }
+  return false;
+}
 
 bool Totals::AnyValue() const {
   if (tomBase || prBase || prRetPrinc || espReceita) return true;
@@ -123,6 +153,11 @@ struct Service::Item {
   std::string recibo, protocolo;
   bool tableQuirk = false;
   Totals totals;
+  // The closing's totals (R-5001 of a 1.02.00 closing) and the contributor's flags (1.02.00).
+  std::optional<PeriodTotals> periodo;
+  std::string indEscrituracao = "0", indDesoneracao = "0", indAcordoIsenMulta = "0";
+  // An answer document built with the state (the closing's totals): sent in place of the R-5001.
+  std::string answerXml;
 };
 
 Service::Service(SchemaRegistry& schemas, State& state, const AnswerSigner& signer, X509_STORE* trust,
@@ -299,6 +334,7 @@ void Service::ApplyRules(Item& item, const std::string& versao, std::size_t batc
   const std::string& tp = item.tp;
   const std::string& root = item.root;
   if (state_.EventIdExists(item.eventoId)) return fail("MS0022", Msg::Ms0022, "evento/@id");
+  std::vector<std::string> notas;  // invoice keys of the event, kept when it is accepted
 
   EventRow row;
   row.id = item.eventoId;
@@ -378,18 +414,35 @@ void Service::ApplyRules(Item& item, const std::string& versao, std::size_t batc
     if (closing)
       return fail(tp == "3010" ? "MS1138" : "MS1078", tp == "3010" ? Msg::Ms1138 : Msg::Ms1078, "perApur");
     std::string indRetif = Text(evt, "ideEvento/indRetif");
+    std::string rectified;  // id of the event this one rectifies
     if (indRetif == "2") {
       std::string nr = Text(evt, "ideEvento/nrRecibo");
       if (nr.empty()) return fail("MS1024", Msg::Ms1024, "ideEvento/nrRecibo");
       auto old = state_.EventByReceipt(nr);
       if (!old || old->tp != tp || old->nrInsc != root || old->situacao != 1 || old->chave != row.chave)
         return fail("MS1022", Msg::Ms1022, "ideEvento/nrRecibo");
-      state_.SetSituacao(old->id, 2);
+      rectified = old->id;
     } else if (state_.ActiveByKey(root, tp, row.chave)) {
       if (tp == "2010" || tp == "2020") return fail("MS1089", Msg::Ms1089, "ideEvento/perApur");
       if (tp == "2055") return fail("MS1182", Msg::Ms1182, "ideEvento/perApur");
       return fail("MS1091", Msg::Ms1091, "ideEvento/perApur");
     }
+    for (const ProcessRef& proc : ProcessesOf(evt))
+      if (!ProcessInForce(root, proc.tpProc, proc.nrProc, p.substr(0, 7)))
+        return fail("MS1037", Msg::Ms1037, proc.where);
+    if (tp == "2010" || tp == "2020") {
+      // One invoice in one active event only (the event rectified gives its invoices up).
+      std::set<std::string> seen;
+      for (const Nota& n : NotasOf(evt, tp)) {
+        if (!seen.insert(n.chave).second || state_.ActiveNota(root, tp, n.chave, rectified))
+          return fail(tp == "2010" ? "MS1023" : "MS1055",
+                      tp == "2010" ? Msg::Ms1023(n.emitente, n.serie, n.numDocto)
+                                   : Msg::Ms1055(n.emitente, n.serie, n.numDocto),
+                      "nfs/numDocto");
+        notas.push_back(n.chave);
+      }
+    }
+    if (!rectified.empty()) state_.SetSituacao(rectified, 2);
     item.totals = t;
   } else if (tp == "2098") {
     row.chave = period;
@@ -407,7 +460,7 @@ void Service::ApplyRules(Item& item, const std::string& versao, std::size_t batc
         {"evtServTm", "2010", "MS1061", "MS1062"},     {"evtServPr", "2020", "MS1063", "MS1064"},
         {"evtAssDespRec", "2030", "MS1065", "MS1066"}, {"evtAssDespRep", "2040", "MS1067", "MS1068"},
         {"evtComProd", "2050", "MS1069", "MS1070"},    {"evtCPRB", "2060", "MS1071", "MS1072"},
-        {"evtAquis", "2055", "MS1216", "MS1217"}};
+        {"evtAquis", "2055", "MS1075", "MS1075"}};
     auto events = state_.ActiveInPeriod(root, period);
     std::vector<Ocorrencia> closingErrors;
     xmlNode* infoFech = Find(evt, "infoFech");
@@ -425,6 +478,20 @@ void Service::ApplyRules(Item& item, const std::string& versao, std::size_t batc
         closingErrors.push_back(
             {codeSome, "Foram enviados eventos R-" + std::string(kind) + " no período de apuração informado.",
              tag});
+    }
+    // A first period without movement (lasting until this one): nothing may be declared or sent from it on.
+    std::string semMovto = Text(infoFech, "compSemMovto");
+    if (!semMovto.empty()) {
+      bool anyFlag = false;
+      for (auto& fl : flags)
+        if (Content(Child(infoFech, std::get<0>(fl))) == "S") anyFlag = true;
+      auto since = state_.ActiveBetween(root, semMovto, period.substr(0, 7));
+      bool anyEvent = std::any_of(since.begin(), since.end(),
+                                  [](const EventRow& e) { return kPeriodic.count(e.tp) != 0; });
+      if (semMovto > period.substr(0, 7))
+        closingErrors.push_back({"MS1217", Msg::Ms1217, "infoFech/compSemMovto"});
+      else if (anyFlag || anyEvent)
+        closingErrors.push_back({"MS1216", Msg::Ms1216, "infoFech/compSemMovto"});
     }
     if (!async && !closingErrors.empty()) {
       item.errors = closingErrors;
@@ -455,6 +522,8 @@ void Service::ApplyRules(Item& item, const std::string& versao, std::size_t batc
     row.situacao = 1;
     state_.InsertEvent(row);
     item.cdRetorno = async ? "2" : "0";
+    // Before 1.04.00 the closing's totals ride in the batch answer in place of its R-5001.
+    if (LeiauteOf(versao) != Leiaute::V1_04_00) item.answerXml = c.r5011;
     return;
   } else if (tp == "9000") {
     std::string tpEvento = Text(evt, "infoExclusao/tpEvento");
@@ -474,7 +543,9 @@ void Service::ApplyRules(Item& item, const std::string& versao, std::size_t batc
   item.recibo = NewReceipt(tp);
   row.recibo = item.recibo;
   state_.InsertEvent(row);
+  state_.InsertNotas(row.id, root, tp, notas);
   item.cdRetorno = "0";
+  if (LeiauteOf(versao) == Leiaute::V1_02_00) ContribFlags(item);
 }
 
 std::string Service::ReceberLoteEventos(xmlNode* loteEventos, const ClientInfo& client) {
@@ -534,7 +605,7 @@ std::string Service::ReceberLoteEventos(xmlNode* loteEventos, const ClientInfo& 
   if (!items.empty()) {
     body += "<retornoEventos>";
     for (auto& item : items)
-      body += "<evento id=\"" + Esc(item.eventoId) + "\">" + BuildR5001(item, versao, client) + "</evento>";
+      body += "<evento id=\"" + Esc(item.eventoId) + "\">" + EventAnswer(item, versao, client) + "</evento>";
     body += "</retornoEventos>";
   }
   body += "</retornoLoteEventos></Reinf>";
@@ -557,8 +628,23 @@ std::string Service::BatchError(const std::string& versao, const ClientInfo& cli
   return SignDocument(body, "retornoLoteEventos");
 }
 
-std::string Service::BuildR5001(const Item& item, const std::string& versao, const ClientInfo& client) {
-  bool quirk = item.tableQuirk || (cfg_.offSchemaTableAnswers && IsTable(item.tp) && !item.errors.empty());
+std::string Service::StatusXml(const std::string& versao, const std::string& cdRetorno,
+                               const std::string& descRetorno, const std::vector<Ocorrencia>& ocorrs) {
+  // Before 1.04.00 the texts are shorter (255 characters, location 100).
+  bool old = LeiauteOf(versao) != Leiaute::V1_04_00;
+  std::string x = "<ideStatus>" + Tag("cdRetorno", cdRetorno) + Tag("descRetorno", Cut(descRetorno, old ? 255 : 1000));
+  for (auto& e : ocorrs)
+    x += "<regOcorrs><tpOcorr>1</tpOcorr>" +
+         Tag("localErroAviso", Cut(e.local.empty() ? "evento" : e.local, old ? 100 : 200)) +
+         Tag("codResp", e.codigo) + Tag("dscResp", Cut(e.descricao, old ? 255 : 999)) + "</regOcorrs>";
+  return x + "</ideStatus>";
+}
+
+std::string Service::R5001Xml(const Item& item, const std::string& versao, const ClientInfo& client) {
+  Leiaute l = LeiauteOf(versao);
+  // The off-schema answer of table events was seen from 1.04.00 on; older shapes stay valid.
+  bool quirk = l == Leiaute::V1_04_00 &&
+               (item.tableQuirk || (cfg_.offSchemaTableAnswers && IsTable(item.tp) && !item.errors.empty()));
   std::string perApur = IsTable(item.tp) || item.tp == "9000" ? item.perApur.substr(0, 7) : item.perApur;
   if (!ValidPeriod(perApur))
     perApur = ValidPeriod(item.perApur.substr(0, 7)) ? item.perApur.substr(0, 7) : "";
@@ -570,69 +656,111 @@ std::string Service::BuildR5001(const Item& item, const std::string& versao, con
   std::string nrInsc = item.nrInsc;
   static const std::regex insc("[0-9]{8}|[0-9]{11}|[0-9]{14}");
   if (!std::regex_match(nrInsc, insc)) nrInsc = client.cnpj.empty() ? "00000000" : client.cnpj.substr(0, 8);
+  std::string dhProcess = DhProcess(Clock::now());
+  std::string tpEv = item.tp.empty() ? "0" : item.tp;
+  std::string idEv = item.eventoId.empty() ? "0" : item.eventoId;
+  // Before 1.04.00 idEv holds at most 20 characters: the tail of the id (date, time and sequence) is kept.
+  idEv = l == Leiaute::V1_04_00 ? Cut(idEv, 36) : idEv.substr(idEv.size() > 20 ? idEv.size() - 20 : 0);
+  std::string hash = item.hash.empty() ? Sha256Base64("") : item.hash;
   std::string x = "<Reinf xmlns=\"" + kSchemaRoot + "evtTotal/" + versao + "\"><evtTotal id=\"" +
                   EvtTotalId() + "\"><ideEvento>" +
                   (quirk ? std::string("<perApur />") : Tag("perApur", perApur)) + "</ideEvento><ideContri>" +
-                  Tag("tpInsc", tpInsc) + Tag("nrInsc", nrInsc) + "</ideContri><ideRecRetorno><ideStatus>" +
-                  Tag("cdRetorno", item.cdRetorno) +
-                  Tag("descRetorno", item.cdRetorno == "0"   ? "SUCESSO"
-                                     : item.cdRetorno == "2" ? "EM PROCESSAMENTO"
-                                                             : "ERRO");
-  for (auto& e : item.errors)
-    x += "<regOcorrs><tpOcorr>1</tpOcorr>" +
-         Tag("localErroAviso", Cut(e.local.empty() ? "evento" : e.local, 200)) + Tag("codResp", e.codigo) +
-         Tag("dscResp", Cut(e.descricao, 999)) + "</regOcorrs>";
-  x += "</ideStatus></ideRecRetorno><infoRecEv>";
-  if (!item.protocolo.empty()) x += Tag("nrProtEntr", item.protocolo);
-  x += Tag("dhProcess", DhProcess(Clock::now())) + Tag("tpEv", item.tp.empty() ? "0" : item.tp) +
-       Tag("idEv", Cut(item.eventoId.empty() ? "0" : item.eventoId, 36)) +
-       Tag("hash", item.hash.empty() ? Sha256Base64("") : item.hash) + "</infoRecEv>";
-  if (item.cdRetorno == "0" && !item.recibo.empty()) {
-    x += "<infoTotal>" + Tag("nrRecArqBase", item.recibo) + "<ideEstab>";
-    const Totals& t = item.totals;
-    if (quirk) {
-      x += "<tpInsc>0</tpInsc>";
-    } else {
-      std::string tp = t.estabTp, nr = t.estabNr;
-      if (nr.size() != 14 || (tp != "1" && tp != "4")) {
-        tp = "1";
-        nr = client.cnpj.substr(0, 8) == item.root ? client.cnpj : item.root + "000100";
+                  Tag("tpInsc", tpInsc) + Tag("nrInsc", nrInsc) + "</ideContri><ideRecRetorno>" +
+                  StatusXml(versao, item.cdRetorno,
+                            item.cdRetorno == "0"   ? "SUCESSO"
+                            : item.cdRetorno == "2" ? "EM PROCESSAMENTO"
+                                                    : "ERRO",
+                            item.errors);
+  if (l == Leiaute::V1_02_00)
+    // 1.02.00 repeats the reception data inside ideRecRetorno, where the event kind has room for three
+    // characters only (guess: its first three).
+    x += "<infoRecEv>" + Tag("dhProcess", dhProcess) + Tag("tpEv", tpEv.substr(0, 3)) + Tag("idEv", idEv) +
+         Tag("hash", hash) + "</infoRecEv>";
+  x += "</ideRecRetorno><infoRecEv>";
+  if (!item.protocolo.empty() && l != Leiaute::V1_02_00) x += Tag("nrProtEntr", item.protocolo);
+  // 1.02.00 and 1.03.00 give only the date of processing here.
+  bool dateOnly = l == Leiaute::V1_02_00 || l == Leiaute::V1_03_00;
+  x += Tag("dhProcess", dateOnly ? dhProcess.substr(0, 10) : dhProcess) + Tag("tpEv", tpEv) + Tag("idEv", idEv) +
+       Tag("hash", hash) + "</infoRecEv>";
+  bool ok = item.cdRetorno == "0" && !item.recibo.empty();
+  const Totals& t = item.totals;
+  if (l == Leiaute::V1_02_00) {
+    // Always present: the contributor's flags and, for a closing, the totals of the period.
+    std::string ind = item.periodo ? item.periodo->IndExistInfo()
+                      : !ok || !kPeriodic.count(item.tp) ? "3"
+                      : t.AnyValue()                      ? "1"
+                                                          : "2";
+    x += "<infoTotal>" + (ok ? Tag("nrRecArqBase", item.recibo) : "") + Tag("indExistInfo", ind) +
+         "<infoContrib>" + Tag("indEscrituracao", item.indEscrituracao) +
+         Tag("indDesoneracao", item.indDesoneracao) + Tag("indAcordoIsenMulta", item.indAcordoIsenMulta);
+    if (item.periodo)
+      x += PeriodTotalsXml(*item.periodo, l, versao);
+    else if (ok)
+      x += EventTotalsXml(t, l, versao);
+    x += "</infoContrib></infoTotal>";
+  } else if (ok) {
+    x += "<infoTotal>" + Tag("nrRecArqBase", item.recibo);
+    if (l == Leiaute::V1_04_00) {
+      x += "<ideEstab>";
+      if (quirk) {
+        x += "<tpInsc>0</tpInsc>";
+      } else {
+        std::string tp = t.estabTp, nr = t.estabNr;
+        if (nr.size() != 14 || (tp != "1" && tp != "4")) {
+          tp = "1";
+          nr = client.cnpj.substr(0, 8) == item.root ? client.cnpj : item.root + "000100";
+        }
+        x += Tag("tpInsc", tp) + Tag("nrInsc", nr);
       }
-      x += Tag("tpInsc", tp) + Tag("nrInsc", nr);
+      x += EventTotalsXml(t, l, versao) + "</ideEstab>";
+    } else {
+      x += EventTotalsXml(t, l, versao);
     }
-    if (t.hasRTom) {
-      x += "<RTom>" + Tag("cnpjPrestador", t.cnpjPrestador) + Tag("vlrTotalBaseRet", Money(t.tomBase));
-      for (auto& c : t.tomCr) x += CrXml("infoCRTom", "CRTom", "VlrCRTom", "VlrCRTomSusp", c);
-      x += "</RTom>";
-    }
-    if (t.hasRPrest) {
-      x += "<RPrest>" + Tag("tpInscTomador", t.tpInscTomador) + Tag("nrInscTomador", t.nrInscTomador) +
-           Tag("vlrTotalBaseRet", Money(t.prBase)) + Tag("vlrTotalRetPrinc", Money(t.prRetPrinc));
-      if (t.prRetAdic) x += Tag("vlrTotalRetAdic", Money(t.prRetAdic));
-      if (t.prNRetPrinc) x += Tag("vlrTotalNRetPrinc", Money(t.prNRetPrinc));
-      if (t.prNRetAdic) x += Tag("vlrTotalNRetAdic", Money(t.prNRetAdic));
-      x += "</RPrest>";
-    }
-    for (auto& r : t.repAD) {
-      x += "<RRecRepAD>" + Tag("cnpjAssocDesp", r.cnpj) + Tag("vlrTotalRep", Money(r.rep)) +
-           Tag("CRRecRepAD", r.cr.cr) + Tag("vlrCRRecRepAD", Money(r.cr.valor));
-      if (r.cr.susp) x += Tag("vlrCRRecRepADSusp", Money(r.cr.susp));
-      x += "</RRecRepAD>";
-    }
-    for (auto& c : t.coml) x += CrXml("RComl", "CRComl", "vlrCRComl", "vlrCRComlSusp", c);
-    if (versao >= "v1_05_00")
-      for (auto& c : t.aquis) x += CrXml("RAquis", "CRAquis", "vlrCRAquis", "vlrCRAquisSusp", c);
-    for (auto& c : t.cprb) x += CrXml("RCPRB", "CRCPRB", "vlrCRCPRB", "vlrCRCPRBSusp", c);
-    if (t.hasEsp) {
-      x += "<RRecEspetDesp>" + Tag("CRRecEspetDesp", t.esp.cr) + Tag("vlrReceitaTotal", Money(t.espReceita)) +
-           Tag("vlrCRRecEspetDesp", Money(t.esp.valor));
-      if (t.esp.susp) x += Tag("vlrCRRecEspetDespSusp", Money(t.esp.susp));
-      x += "</RRecEspetDesp>";
-    }
-    x += "</ideEstab></infoTotal>";
+    x += "</infoTotal>";
   }
   x += "</evtTotal></Reinf>";
-  return SignDocument(x, "evtTotal");
+  return x;
+}
+
+PeriodTotals Service::SumPeriod(const std::string& root, const std::string& perApur) {
+  PeriodTotals p;
+  for (auto& e : state_.ActiveInPeriod(root, perApur.substr(0, 7))) {
+    if (!kPeriodic.count(e.tp)) continue;
+    std::string err;
+    Doc d = ParseOutside(e.xml, &err);
+    if (!d) continue;
+    p.Add(ComputeTotals(FirstElement(xmlDocGetRootElement(d.get())), e.tp, e.versao));
+  }
+  return p;
+}
+
+void Service::ContribFlags(Item& item) {
+  // The flags of the R-1000 in force: the event itself, or the last active one received.
+  xmlNode* cad = nullptr;
+  Doc d;
+  if (item.tp == "1000") {
+    cad = Find(item.evt, "infoCadastro");
+  } else {
+    auto list = state_.Events(item.root, "1000");
+    for (auto it = list.rbegin(); it != list.rend() && !cad; ++it) {
+      if (it->situacao != 1) continue;
+      std::string err;
+      d = ParseOutside(it->xml, &err);
+      if (d) cad = Find(xmlDocGetRootElement(d.get()), "infoCadastro");
+    }
+  }
+  auto flag = [&](const char* name) {
+    std::string v = Text(cad, name);
+    return v == "1" ? v : std::string("0");
+  };
+  item.indEscrituracao = flag("indEscrituracao");
+  item.indDesoneracao = flag("indDesoneracao");
+  item.indAcordoIsenMulta = flag("indAcordoIsenMulta");
+}
+
+const char* Service::R5011Local(const std::string& versao) {
+  // 1.02.00 has no R-5011: the closing is answered with an R-5001 carrying the period's totals.
+  return LeiauteOf(versao) == Leiaute::V1_02_00 ? "evtTotal" : "evtTotalContrib";
 }
 
 std::string Service::BuildR5011(const std::string& versao, const std::string& perApur,
@@ -641,87 +769,63 @@ std::string Service::BuildR5011(const std::string& versao, const std::string& pe
                                 const std::string& protocolo, const std::string& dhProcess,
                                 const std::string& idEv, const std::string& hash, const std::string& recibo,
                                 bool withTotals) {
+  Leiaute l = LeiauteOf(versao);
+  if (l == Leiaute::V1_02_00) {
+    Item it;
+    it.eventoId = idEv;
+    it.tp = "2099";
+    it.tpInsc = root.size() == 11 ? "2" : "1";
+    it.nrInsc = it.root = root;
+    it.perApur = perApur;
+    it.hash = hash;
+    it.errors = ocorrs;
+    it.cdRetorno = cdRetorno;
+    it.recibo = recibo;
+    if (withTotals) it.periodo = SumPeriod(root, perApur);
+    ContribFlags(it);
+    return R5001Xml(it, versao, ClientInfo{});
+  }
   std::string x = "<Reinf xmlns=\"" + kSchemaRoot + "evtTotalContrib/" + versao +
                   "\"><evtTotalContrib id=\"" + EvtTotalId() + "\">";
-  if (ValidPeriod(perApur))
-    x += "<ideEvento>" + Tag("perApur", perApur.substr(0, 7)) + "</ideEvento>";
+  std::string period = perApur.substr(0, 7);
+  if (!ValidPeriod(period) && l != Leiaute::V1_04_00) {
+    // Before 1.04.00 the period is mandatory even in an error answer: the current month.
+    std::string now = CompactTime(Clock::now());
+    period = now.substr(0, 4) + "-" + now.substr(4, 2);
+  }
+  if (ValidPeriod(period))
+    x += "<ideEvento>" + Tag("perApur", period) + "</ideEvento>";
   else
     x += "<ideEvento />";
   x += "<ideContri>" + Tag("tpInsc", root.size() == 11 ? "2" : "1") + Tag("nrInsc", root) +
-       "</ideContri><ideRecRetorno><ideStatus>" + Tag("cdRetorno", cdRetorno) +
-       Tag("descRetorno", descRetorno);
-  for (auto& e : ocorrs)
-    x += "<regOcorrs><tpOcorr>1</tpOcorr>" +
-         Tag("localErroAviso", Cut(e.local.empty() ? "evento" : e.local, 200)) + Tag("codResp", e.codigo) +
-         Tag("dscResp", Cut(e.descricao, 999)) + "</regOcorrs>";
-  x += "</ideStatus></ideRecRetorno><infoRecEv>" + Tag("nrProtEntr", protocolo) +
-       Tag("dhProcess", dhProcess) + Tag("tpEv", "2099") + Tag("idEv", idEv) + Tag("hash", hash) +
-       "</infoRecEv>";
+       "</ideContri><ideRecRetorno>" + StatusXml(versao, cdRetorno, descRetorno, ocorrs) +
+       "</ideRecRetorno><infoRecEv>" + Tag("nrProtEntr", protocolo) + Tag("dhProcess", dhProcess) +
+       Tag("tpEv", "2099") + Tag("idEv", idEv) + Tag("hash", hash) + "</infoRecEv>";
   if (withTotals) {
-    auto events = state_.ActiveInPeriod(root, perApur.substr(0, 7));
-    std::map<std::string, Totals> tom;    // by prestador
-    std::map<std::string, Totals> prest;  // by tomador
-    std::vector<CrValor> repAD, coml, aquis, cprb;
-    bool anyPeriodic = false, anyValue = false;
-    for (auto& e : events) {
-      if (!kPeriodic.count(e.tp)) continue;
-      anyPeriodic = true;
-      std::string err;
-      Doc d = ParseOutside(e.xml, &err);
-      if (!d) continue;
-      Totals t = ComputeTotals(FirstElement(xmlDocGetRootElement(d.get())), e.tp, e.versao);
-      anyValue = anyValue || t.AnyValue();
-      if (t.hasRTom) {
-        Totals& a = tom[t.cnpjPrestador];
-        a.cnpjPrestador = t.cnpjPrestador;
-        a.tomBase += t.tomBase;
-        for (auto& c : t.tomCr) AddCr(a.tomCr, c.cr, c.valor, c.susp);
-      }
-      if (t.hasRPrest) {
-        Totals& a = prest[t.tpInscTomador + "|" + t.nrInscTomador];
-        a.tpInscTomador = t.tpInscTomador;
-        a.nrInscTomador = t.nrInscTomador;
-        a.prBase += t.prBase;
-        a.prRetPrinc += t.prRetPrinc;
-        a.prRetAdic += t.prRetAdic;
-        a.prNRetPrinc += t.prNRetPrinc;
-        a.prNRetAdic += t.prNRetAdic;
-      }
-      for (auto& r : t.repAD) AddCr(repAD, r.cr.cr, r.cr.valor, r.cr.susp);
-      for (auto& c : t.coml) AddCr(coml, c.cr, c.valor, c.susp);
-      for (auto& c : t.aquis) AddCr(aquis, c.cr, c.valor, c.susp);
-      for (auto& c : t.cprb) AddCr(cprb, c.cr, c.valor, c.susp);
-    }
+    PeriodTotals p = SumPeriod(root, perApur);
     x += "<infoTotalContrib>";
     if (!recibo.empty()) x += Tag("nrRecArqBase", recibo);
-    x += Tag("indExistInfo", !anyPeriodic ? "3" : anyValue ? "1" : "2");
+    x += Tag("indExistInfo", p.IndExistInfo());
     if (versao >= "v1_05_01") x += Tag("identEscritDCTF", std::to_string(state_.Next("dctf", 100000001)));
-    for (auto& [k, a] : tom) {
-      std::vector<CrValor> crs;
-      for (auto& c : a.tomCr)
-        if (c.valor || c.susp) crs.push_back(c);
-      if (crs.empty()) crs.push_back({"114106", 0, 0});
-      x += "<RTom>" + Tag("cnpjPrestador", a.cnpjPrestador) + Tag("vlrTotalBaseRet", Money(a.tomBase));
-      for (auto& c : crs) x += CrXml("infoCRTom", "CRTom", "VlrCRTom", "VlrCRTomSusp", c);
-      x += "</RTom>";
-    }
-    for (auto& [k, a] : prest) {
-      x += "<RPrest>" + Tag("tpInscTomador", a.tpInscTomador) + Tag("nrInscTomador", a.nrInscTomador) +
-           Tag("vlrTotalBaseRet", Money(a.prBase)) + Tag("vlrTotalRetPrinc", Money(a.prRetPrinc));
-      if (a.prRetAdic) x += Tag("vlrTotalRetAdic", Money(a.prRetAdic));
-      if (a.prNRetPrinc) x += Tag("vlrTotalNRetPrinc", Money(a.prNRetPrinc));
-      if (a.prNRetAdic) x += Tag("vlrTotalNRetAdic", Money(a.prNRetAdic));
-      x += "</RPrest>";
-    }
-    for (auto& c : repAD) x += CrXml("RRecRepAD", "CRRecRepAD", "vlrCRRecRepAD", "vlrCRRecRepADSusp", c);
-    for (auto& c : coml) x += CrXml("RComl", "CRComl", "vlrCRComl", "vlrCRComlSusp", c);
-    if (versao >= "v1_05_01")
-      for (auto& c : aquis) x += CrXml("RAquis", "CRAquis", "vlrCRAquis", "vlrCRAquisSusp", c);
-    for (auto& c : cprb) x += CrXml("RCPRB", "CRCPRB", "vlrCRCPRB", "vlrCRCPRBSusp", c);
-    x += "</infoTotalContrib>";
+    x += PeriodTotalsXml(p, l, versao) + "</infoTotalContrib>";
+  } else if (l != Leiaute::V1_04_00) {
+    // Mandatory before 1.04.00; an answer without totals says there is nothing to total (guess).
+    x += "<infoTotalContrib>" + Tag("indExistInfo", "3") + "</infoTotalContrib>";
   }
   x += "</evtTotalContrib></Reinf>";
   return x;
+}
+
+std::string Service::EventAnswer(const Item& item, const std::string& versao, const ClientInfo& client) {
+  if (!item.answerXml.empty()) return SignDocument(item.answerXml, R5011Local(versao));
+  Leiaute l = LeiauteOf(versao);
+  if (item.tp == "2099" && (l == Leiaute::V1_03_00 || l == Leiaute::V1_03_02))
+    // A refused closing is answered with its R-5011 too.
+    return SignDocument(BuildR5011(versao, item.perApur, item.root.empty() ? "00000000" : item.root, "1", "ERRO",
+                                   item.errors, item.protocolo.size() == 49 ? item.protocolo : std::string(49, '0'),
+                                   DhProcess(Clock::now()), Cut(item.eventoId, 36), item.hash, "", false),
+                        "evtTotalContrib");
+  return SignDocument(R5001Xml(item, versao, client), "evtTotal");
 }
 
 std::string Service::SignDocument(const std::string& xml, const char* signedLocal) {
@@ -748,6 +852,11 @@ std::string Service::ConsultaFechamento(xmlNode* op, bool resultado2099, const C
   {
     std::lock_guard<std::mutex> lock(mu_);
     c = state_.ClosingByProtocol(protocolo);
+    if (!c) {
+      // Consultations of the early layouts named the closing by its receipt.
+      auto ev = state_.EventByReceipt(protocolo);
+      if (ev && ev->tp == "2099" && !ev->protocolo.empty()) c = state_.ClosingByProtocol(ev->protocolo);
+    }
     if (c && c->estado == "processando" && c->readyAt <= NowMs()) {
       state_.SetClosingEstado(c->protocolo, "fechado");
       c->estado = "fechado";
@@ -762,13 +871,13 @@ std::string Service::ConsultaFechamento(xmlNode* op, bool resultado2099, const C
         BuildR5011(versao, "", root.empty() ? "00000000" : root, "1", "ERRO",
                    {{"MS0010", Msg::Ms0010, "numeroProtocoloFechamento"}}, padded, DhProcess(Clock::now()),
                    "ID" + std::string(34, '0'), Sha256Base64(protocolo), "", false),
-        "evtTotalContrib");
+        R5011Local(versao));
   }
   if (client.cnpj.substr(0, 8) != root) {
     std::lock_guard<std::mutex> lock(mu_);
     return SignDocument(BuildR5011(versao, c->perApur, root, "1", "ERRO", {{"MS0015", Msg::Ms0015, "nrInsc"}},
                                    c->protocolo, c->dhProcess, c->eventId, c->hash, "", false),
-                        "evtTotalContrib");
+                        R5011Local(versao));
   }
   if (c->readyAt > NowMs()) {
     std::lock_guard<std::mutex> lock(mu_);
@@ -776,7 +885,7 @@ std::string Service::ConsultaFechamento(xmlNode* op, bool resultado2099, const C
                                    c->dhProcess, c->eventId, c->hash, "", false),
                         "evtTotalContrib");
   }
-  return SignDocument(c->r5011, "evtTotalContrib");
+  return SignDocument(c->r5011, R5011Local(versao));
 }
 
 std::string Service::ConsultaReciboEvento(xmlNode* op, const std::string& n, const ClientInfo& client) {

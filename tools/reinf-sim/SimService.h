@@ -63,6 +63,8 @@ struct Totals {
   bool AnyValue() const;
 };
 
+struct PeriodTotals;
+
 class Service {
  public:
   Service(SchemaRegistry& schemas, State& state, const AnswerSigner& signer, X509_STORE* trust,
@@ -82,9 +84,20 @@ class Service {
   void CheckEvent(Item& item, const std::string& versao, const ClientInfo& client, std::size_t batchSize);
   void ApplyRules(Item& item, const std::string& versao, std::size_t batchSize);
   bool InForce(const std::string& root, const std::string& period);
+  // An R-1070 of that process (any kind when tpProc is empty) in force in the period (AAAA-MM).
+  bool ProcessInForce(const std::string& root, const std::string& tpProc, const std::string& nrProc,
+                      const std::string& period);
   std::string NewReceipt(const std::string& tp);
   std::string NewProtocol();
-  std::string BuildR5001(const Item& item, const std::string& versao, const ClientInfo& client);
+  // The answer of one event of a batch, signed: its R-5001 (or, for closings of the early layouts, the
+  // closing's totals).
+  std::string EventAnswer(const Item& item, const std::string& versao, const ClientInfo& client);
+  std::string R5001Xml(const Item& item, const std::string& versao, const ClientInfo& client);
+  std::string StatusXml(const std::string& versao, const std::string& cdRetorno, const std::string& descRetorno,
+                        const std::vector<Ocorrencia>& ocorrs);
+  PeriodTotals SumPeriod(const std::string& root, const std::string& perApur);
+  void ContribFlags(Item& item);
+  static const char* R5011Local(const std::string& versao);
   std::string BuildR5011(const std::string& versao, const std::string& perApur, const std::string& root,
                          const std::string& cdRetorno, const std::string& descRetorno,
                          const std::vector<Ocorrencia>& ocorrs, const std::string& protocolo,

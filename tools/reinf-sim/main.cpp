@@ -1,4 +1,4 @@
-// reinf-sim: a simulated EFD-Reinf web service (layouts 1.04.00 to 1.05.01) on loopback, with mutual TLS.
+// reinf-sim: a simulated EFD-Reinf web service (layouts 1.02.00 to 1.05.01) on loopback, with mutual TLS.
 #include <libxml/parser.h>
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
@@ -28,7 +28,8 @@ void OnSignal(int) {
 
 const char* kHelp = R"(usage: reinf-sim --cert FILE --key FILE --client-ca FILE --schemas DIR [options]
 
-A simulated EFD-Reinf web service (SOAP 1.1, layouts 1.04.00, 1.05.00 and 1.05.01) for tests and the demo.
+A simulated EFD-Reinf web service (SOAP 1.1, layouts 1.02.00, 1.03.00, 1.03.02, 1.04.00, 1.05.00 and 1.05.01)
+for tests and the demo.
 It listens on loopback with mutual TLS; the first line on standard output is always
 "listening on https://127.0.0.1:PORT". SIGTERM or SIGINT stop it cleanly.
 
@@ -53,8 +54,8 @@ Options:
   --closing-delay MS     how long an R-2099 of layout 1.05.00 or later stays "em processamento" before its
                          R-5011 is available by consultation (default 3000)
   --strict-answers       answer the R-5001 of table events (R-1000, R-1070) valid against the schema; by
-                         default they come as the real service sends them: empty perApur and a bare
-                         ideEstab/tpInsc 0
+                         default they come as the real service sends them from 1.04.00: empty perApur and a
+                         bare ideEstab/tpInsc 0
   --fault SPEC           inject a fault (repeatable). SPEC is KIND[:ARG][*N]; without *N every request:
                            delay:MS      wait MS milliseconds before answering
                            reset-before  reset the connection before any answer byte
@@ -71,13 +72,18 @@ Options:
   --help                 this text
 
 Answers: retornoLoteEventos with one R-5001 (evtTotal) per event, R-5011 (evtTotalContrib) and
-retornoRecibosChaveEvento, in the namespace version of the request, signed (RSA-SHA256, enveloped) by --cert.
+retornoRecibosChaveEvento, in the namespace version of the request and the shape of that layout, signed
+(RSA-SHA256, enveloped) by --cert. Before 1.05.00 a closing (R-2099) is processed at once; before 1.04.00 its
+totals ride in the batch answer in place of its R-5001 (an R-5011, or in 1.02.00 an R-5001 with the period's
+totals); early consultations may name the closing by its receipt (numeroReciboFechamento).
 Checks made on reception: batch and events against the official schemas; each event's signature (libxmlsec1:
 C14N, RSA-SHA256, one reference to the event id, X509Certificate) and its certificate chain; the client and
 signer certificates' CNPJ root against the contributor (MS0015); tpAmb 2 (MS0038); duplicate id (MS0022);
 R-1000 in force (MS1009); duplicates per period and key (MS1089/MS1091/MS1182); rectification and exclusion by
-receipt (MS1022/MS1024/MS0033/MS0034/MS0035/MS0039); closed period (MS1078/MS1138/MS1092); reopening (MS1060);
-R-2099 flags against the period (MS1061-MS1072, MS1216/MS1217); R-2099 alone in its batch from 1.05.00.
+receipt (MS1022/MS1024/MS0033/MS0034/MS0035/MS0039); every process named by an event with an R-1070 in force
+in its period (MS1037); one invoice in one active R-2010/R-2020 only (MS1023/MS1055); closed period
+(MS1078/MS1138/MS1092); reopening (MS1060); R-2099 flags against the period (MS1061-MS1072, MS1075) and its
+first period without movement, compSemMovto (MS1216/MS1217); R-2099 alone in its batch from 1.05.00.
 )";
 
 bool Take(std::vector<std::string>& args, std::size_t& i, std::string* out) {

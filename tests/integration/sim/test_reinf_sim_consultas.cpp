@@ -207,3 +207,75 @@ TEST(ReinfSimConsultas, ReceiptConsultations) {
   EXPECT_EQ(FindAll(xmlDocGetRootElement(r2055.get()), "regOcorrs").size(), 2u);
   EXPECT_EQ(SchemaErrors(r2055.get(), "v1_05_01", "retornoRecibosChaveEvento-v1_05_01.xsd"), "");
 }
+
+// Layouts 1.02.00 to 1.03.02 answer in their own schemas, and their closing is answered at once with the
+// period's totals riding in the batch answer: an R-5011 (1.03.x) or, in 1.02.00 which has no R-5011, the
+// closing's R-5001 carrying them. The closing consultation gives the same totals.
+TEST(ReinfSimConsultas, EarlyLayoutsAnswerInTheirOwnShapes) {
+  struct Case {
+    std::string v, retidoTag, totalsElement;
+  };
+  const Case cases[] = {{"v1_02_00", "vlrTotalRetPrinc", "evtTotal"},
+                        {"v1_03_00", "vlrTotalRetPrinc", "evtTotalContrib"},
+                        {"v1_03_02", "VlrCRTom", "evtTotalContrib"}};
+  const std::string prest = "11222333000181";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.v);
+    SimProcess sim;
+    ASSERT_GT(sim.port(), 0);
+    const std::string ns = "http://www.reinf.esocial.gov.br/schemas/";
+    auto a = SendBatch(
+        sim,
+        {{EventId(140), Sign(R1000(EventId(140), "2026-01", c.v))},
+         {EventId(141), Sign(R2010(EventId(141), "2026-03", prest, "100,00", "11,00", "", c.v))}},
+        c.v);
+    ASSERT_EQ(a.events.size(), 2u);
+    for (auto& e : a.events) ASSERT_EQ(e.cdRetorno, "0") << e.detail;
+    // Valid against the version's schema even for a table event (checked by SendBatch when perApur is set).
+    EXPECT_EQ(a.events[0].perApur, "2026-01");
+    xmlNode* r2010 = xmlDocGetRootElement(a.events[1].r5001.get());
+    EXPECT_EQ(reinterpret_cast<const char*>(r2010->ns->href), ns + "evtTotal/" + c.v);
+    EXPECT_EQ(TextOf(r2010, c.retidoTag), "11,00");
+    if (c.v == "v1_02_00") {
+      EXPECT_EQ(TextOf(r2010, "indEscrituracao"), "1");  // from the R-1000 in force
+    }
+    EXPECT_TRUE(VerifiedByXmlsec(a.events[1].r5001.get(), ns + "evtTotal/" + c.v, "evtTotal"));
+
+    // Flags that contradict the period: refused at once, in the shape of the closing's answer.
+    auto wrong = SendBatch(sim, {{EventId(142), Sign(R2099(EventId(142), "2026-03", 'N', 'N', c.v))}}, c.v);
+    ASSERT_EQ(wrong.events.size(), 1u);
+    EXPECT_EQ(wrong.events[0].cdRetorno, "1");
+    EXPECT_TRUE(Has(wrong.events[0].codes, "MS1062")) << wrong.events[0].detail;
+    EXPECT_STREQ(reinterpret_cast<const char*>(xmlDocGetRootElement(wrong.events[0].r5001.get())->children->name),
+                 c.totalsElement.c_str());
+
+    auto closing = SendBatch(sim, {{EventId(143), Sign(R2099(EventId(143), "2026-03", 'S', 'N', c.v))}}, c.v);
+    ASSERT_EQ(closing.events.size(), 1u);
+    ASSERT_EQ(closing.events[0].cdRetorno, "0") << closing.events[0].detail;
+    xmlDoc* totals = closing.events[0].r5001.get();
+    xmlNode* root = xmlDocGetRootElement(totals);
+    ASSERT_STREQ(reinterpret_cast<const char*>(root->children->name), c.totalsElement.c_str());
+    EXPECT_EQ(TextOf(root, "indExistInfo"), "1");
+    EXPECT_EQ(TextOf(root, c.retidoTag), "11,00");
+    EXPECT_NE(closing.events[0].recibo.find("-2099-"), std::string::npos);
+    EXPECT_EQ(closing.events[0].protocolo.size(), c.v == "v1_02_00" ? 0u : 49u);
+    EXPECT_TRUE(VerifiedByXmlsec(totals, reinterpret_cast<const char*>(root->ns->href), c.totalsElement));
+
+    // 1.02.00 has no protocol: its consultation names the closing by receipt.
+    Doc r = Consult(sim, "ConsultaInformacoesConsolidadas",
+                    {{"tipoInscricaoContribuinte", "1"},
+                     {"numeroInscricaoContribuinte", "12345678"},
+                     c.v == "v1_02_00" ? std::pair<std::string, std::string>{"numeroReciboFechamento",
+                                                                             closing.events[0].recibo}
+                                       : std::pair<std::string, std::string>{"numeroProtocoloFechamento",
+                                                                             closing.events[0].protocolo}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(c.v == "v1_02_00"
+                  ? SchemaErrors(r.get(), c.v, "retornoTotalizadorContribuinte-v1_02_00.xsd")
+                  : AnswerSchemaErrors(r.get(), c.v),
+              "");
+    EXPECT_EQ(TextOf(xmlDocGetRootElement(r.get()), "cdRetorno"), "0");
+    EXPECT_EQ(TextOf(xmlDocGetRootElement(r.get()), c.retidoTag), "11,00");
+    EXPECT_EQ(sim.Stop(), 0);
+  }
+}
