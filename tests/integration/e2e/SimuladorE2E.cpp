@@ -139,8 +139,11 @@ std::string Simulador::TabelaServicos() const {
   std::string t;
   for (const char* secao : {"Reinf_H", "Reinf_P"}) {
     t += std::string("[") + secao + "]\n";
-    t += "EnviarLoteEventos_1.40=" + URL("/WsREINF/RecepcaoLoteReinf.svc") + "\n";
-    t += "ConsultarLoteEventos_1.40=" + URL("/WsREINFConsultas/ConsultasReinf.svc") + "\n";
+    // Every versioned key, and the bare names that versions below the first key fall back to.
+    for (const char* versao : {"", "_1.30", "_1.32", "_1.40"}) {
+      t += std::string("EnviarLoteEventos") + versao + "=" + URL("/WsREINF/RecepcaoLoteReinf.svc") + "\n";
+      t += std::string("ConsultarLoteEventos") + versao + "=" + URL("/WsREINFConsultas/ConsultasReinf.svc") + "\n";
+    }
   }
   return t;
 }

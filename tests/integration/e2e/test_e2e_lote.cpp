@@ -270,3 +270,52 @@ TEST(E2ELote, FaultsGiveTheDocumentedErrorsAndSaveNoAnswer) {
     for (const auto& a : Arquivos(c.pasta / "docs")) EXPECT_FALSE(a.ends_with("-R5001.xml")) << a;
   }
 }
+
+// Each older layout end to end: the events written in that layout, the batch in its namespace, the
+// answer in that layout's shape read back; the closing synchronous before 1.05.00 (its receipt in the
+// batch answer) and "em processamento" from 1.05.00, consulted in the form of that version.
+TEST(E2ELote, OlderLayoutsSendAndReadTheirAnswers) {
+  for (TVersaoReinf v : {v1_02_00, v1_03_00, v1_03_02, v1_04_00, v1_05_00}) {
+    SCOPED_TRACE(VersaoReinfToStr(v));
+    Simulador sim({"--closing-delay", "0"});
+    Cliente c(sim, v);
+    TZIVuReinf& reinf = *c.reinf;
+
+    const auto processos = ProcessosDasAmostras(reinf, {"R-2010"});
+    Amostra(reinf, "R-1000");
+    for (const auto& [tp, nr] : processos)
+      dynamic_cast<TevtTabProcesso&>(Amostra(reinf, "R-1070", tp == "2" ? "inclusao" : "administrativo"))
+          .infoProcesso.ideProcesso.nrProc = nr;
+    {
+      const TRetEnvioLote& r = AssinarEEnviar(reinf);
+      ASSERT_EQ(r.evento.Count(), static_cast<int>(processos.size()) + 1);
+      EXPECT_EQ(Recibos(c, r).size(), 2u);
+    }
+    reinf.Eventos().Clear();
+    Amostra(reinf, "R-2010");
+    {
+      const TRetEnvioLote& r = AssinarEEnviar(reinf);
+      ASSERT_EQ(r.evento.Count(), 1);
+      EXPECT_EQ(Recibos(c, r).size(), 1u);  // 1.02.00 answers carry tpEv in three characters
+    }
+
+    if (v < v1_04_00) continue;  // these layouts' closing of a period after 2018-10 is not schema-valid
+    reinf.Eventos().Clear();
+    auto& fech = dynamic_cast<TevtFechaEvPer&>(Amostra(reinf, "R-2099"));
+    fech.ideEvento.perApur = "2021-08";
+    fech.infoFech.evtServPr = tpNao;
+    const TRetEnvioLote& r = AssinarEEnviar(reinf);
+    ASSERT_EQ(r.evento.Count(), 1);
+    const TEvtTotal& t = r.evento[0].evtTotal;
+    if (v == v1_04_00) {
+      EXPECT_EQ(t.IdeStatus.cdRetorno, "0") << Ocorrencias(t);
+      EXPECT_FALSE(t.InfoTotal.nrRecArqBase.empty());
+      continue;
+    }
+    EXPECT_EQ(t.IdeStatus.cdRetorno, "2") << Ocorrencias(t);
+    ASSERT_TRUE(reinf.Consultar(t.InfoRecEv.nrProtEntr));
+    const TRetConsulta& rc = reinf.WebServices().Consultar().RetConsulta();
+    EXPECT_EQ(rc.evtTotalContrib.IdeStatus.cdRetorno, "0") << rc.XML;
+    EXPECT_FALSE(rc.evtTotalContrib.InfoTotalContrib.nrRecArqBase.empty()) << rc.XML;
+  }
+}
