@@ -67,7 +67,9 @@ TEST(E2EConsultas, FaultsGiveTheDocumentedErrorsAndSaveNoAnswer) {
     SCOPED_TRACE(caso.falha + (caso.porThread ? " (thread)" : ""));
     Cliente c(sim);
     TZIVuReinf& reinf = *c.reinf;
-    reinf.Configuracoes().WebServices().SetTimeOut(1000);
+    // Only the delayed answer meets a short time-out: the others get the harness's long one, so a
+    // slow machine cannot turn them into time-outs.
+    if (caso.falha.starts_with("delay")) reinf.Configuracoes().WebServices().SetTimeOut(1000);
     reinf.Configuracoes().WebServices().SetTimeOutPorThread(caso.porThread);
     InjetarFalha(sim, caso.falha);
     if (caso.inicios.empty()) {

@@ -247,7 +247,9 @@ TEST(E2ELote, FaultsGiveTheDocumentedErrorsAndSaveNoAnswer) {
     SCOPED_TRACE(caso.falha);
     Cliente c(sim);
     TZIVuReinf& reinf = *c.reinf;
-    reinf.Configuracoes().WebServices().SetTimeOut(1000);
+    // Only the delayed answer meets a short time-out: the others get the harness's long one, so a
+    // slow machine cannot turn them into time-outs.
+    if (caso.falha.starts_with("delay")) reinf.Configuracoes().WebServices().SetTimeOut(1000);
     reinf.Eventos().Clear();
     Amostra(reinf, "R-1000");
     reinf.AssinarEventos();
