@@ -2,50 +2,28 @@
 // exit codes for a full read, a partial read and files that cannot be read.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "../../support/ComandoTeste.h"
 
 namespace {
 
 const std::string kReinfctl = std::string(TAVO_BINARY_DIR) + "/tools/reinfctl";
 const std::string kRespostas = std::string(TAVO_SOURCE_DIR) + "/tests/fixtures/answers/";
 
-struct Saida {
-  int codigo = -1;
-  std::string out;
-  std::string err;
-};
-
-Saida Rodar(const std::string& argumentos) {
-  const auto errArq = std::filesystem::temp_directory_path() / ("read_answer_err_" + std::to_string(::getpid()));
-  const std::string cmd = kReinfctl + " read-answer " + argumentos + " 2>" + errArq.string();
-  Saida s;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return s;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) s.out.append(buf, n);
-  const int st = ::pclose(p);
-  s.codigo = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  std::ifstream e(errArq);
-  s.err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
-  std::filesystem::remove(errArq);
-  return s;
+// Runs reinfctl read-answer with the arguments.
+teste::SaidaComando Rodar(const std::string& argumentos) {
+  return teste::RodarComando(kReinfctl + " read-answer " + argumentos);
 }
 
-bool TemLinha(const std::string& out, const std::string& linha) {
-  return ("\n" + out).find("\n" + linha + "\n") != std::string::npos;
-}
+using teste::TemLinha;
 
 }  // namespace
 
 TEST(ReinfctlReadAnswer, PrintsTheBatchAnswer) {
-  const Saida s = Rodar(kRespostas + "lote_sucesso.xml");
+  const teste::SaidaComando s = Rodar(kRespostas + "lote_sucesso.xml");
   ASSERT_EQ(s.codigo, 0) << s.err;
   for (const char* linha : {
            "Id = ID77C54070256B2C12662E74608C45A28C",
@@ -64,7 +42,7 @@ TEST(ReinfctlReadAnswer, PrintsTheBatchAnswer) {
 }
 
 TEST(ReinfctlReadAnswer, PrintsConsultationAnswers) {
-  Saida s = Rodar(kRespostas + "consulta_5011.xml");
+  teste::SaidaComando s = Rodar(kRespostas + "consulta_5011.xml");
   ASSERT_EQ(s.codigo, 0) << s.err;
   EXPECT_TRUE(TemLinha(s.out, "evtTotalContrib.InfoTotalContrib.RTom[1].infoCRTom[1].CRTom = 116202"));
   EXPECT_TRUE(TemLinha(s.out, "evtTotalContrib.InfoTotalContrib.indExistInfo = eiComMovComInfo"));
@@ -85,7 +63,7 @@ TEST(ReinfctlReadAnswer, ExitCodes) {
   std::ofstream(parcial) << "<retornoLoteEventos><retornoEventos><evento id=\"A\"><evtTotal><infoRecEv>"
                             "<dhProcess>ontem</dhProcess></infoRecEv></evtTotal></evento><evento id=\"B\"></evento>"
                             "</retornoEventos></retornoLoteEventos>";
-  Saida s = Rodar(parcial.string());
+  teste::SaidaComando s = Rodar(parcial.string());
   EXPECT_EQ(s.codigo, 3);
   EXPECT_TRUE(TemLinha(s.out, "evento[0].Id = A"));
   EXPECT_FALSE(TemLinha(s.out, "evento[1].Id = B"));

@@ -2,15 +2,13 @@
 // tampered event and a batch whose second event is broken are refused with the validator's message.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "../../support/ComandoTeste.h"
 #include "../../unit/dfe/CertificadosTeste.h"
 #include "ZIVuReinfEventos.h"
 #include "ZIVuReinfLoteEventos.h"
@@ -24,26 +22,7 @@ namespace {
 const std::string kReinfctl = std::string(TAVO_BINARY_DIR) + "/tools/reinfctl";
 const std::string kSchemas = TAVO_SCHEMAS_DIR;
 
-struct Saida {
-  int codigo = -1;
-  std::string out, err;
-};
-
-Saida Rodar(const std::string& argumentos) {
-  const auto errArq = fs::temp_directory_path() / ("sample_err_" + std::to_string(::getpid()));
-  const std::string cmd = kReinfctl + " " + argumentos + " 2>" + errArq.string();
-  Saida s;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return s;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) s.out.append(buf, n);
-  const int st = ::pclose(p);
-  s.codigo = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  s.err = teste::LerArquivo(errArq);
-  fs::remove(errArq);
-  return s;
-}
+teste::SaidaComando Rodar(const std::string& argumentos) { return teste::RodarComando(kReinfctl + " " + argumentos); }
 
 class Pasta {
  public:
