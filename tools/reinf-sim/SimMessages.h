@@ -54,6 +54,19 @@ inline const std::string Ms1022 =
     "possível "
     "enviar retificações se o período não estiver fechado.";
 inline const std::string Ms1024 = "O número do recibo deve ser informado para eventos retificadores.";
+inline const std::string Ms1037 =
+    "Não foi enviado evento R-1070 para o número do processo judicial, com validade vigente no período de "
+    "apuração informado.";
+// {cnpjPrestador}, {serie}, {numDocto} filled in by the caller.
+inline std::string Ms1023(const std::string& cnpj, const std::string& serie, const std::string& numDocto) {
+  return "Já foi enviado outro evento com a mesma nota fiscal: CNPJ " + cnpj + ", Série " + serie +
+         " e Número " + numDocto + ".";
+}
+// inferred wording (the R-2020 counterpart of MS1023; the issuer is the contributor's establishment)
+inline std::string Ms1055(const std::string& estab, const std::string& serie, const std::string& numDocto) {
+  return "Já foi enviado outro evento com a mesma nota fiscal: Estabelecimento " + estab + ", Série " + serie +
+         " e Número " + numDocto + ".";
+}
 inline const std::string Ms1060 = "Não existe evento de fechamento para o período informado.";
 inline const std::string Ms1078 =
     "A EFD já foi fechada para o período informado, ou existe um evento de fechamento em processamento.";
@@ -71,6 +84,18 @@ inline const std::string Ms1138 =
     "O evento não pode ser recebido porque existe fechamento para o período de apuração informado.";
 inline const std::string Ms1182 =
     "Não é permitido o envio de mais de um evento para o contribuinte num mesmo período de apuração";
+// inferred wording, and inferred split between the two codes the message catalogue gives to compSemMovto:
+// MS1216 movement declared or sent from the period without movement on; MS1217 that period after the
+// closing's.
+inline const std::string Ms1216 =
+    "Foram enviados eventos periódicos ou informadas movimentações a partir da competência sem movimento "
+    "informada.";
+inline const std::string Ms1217 =
+    "A competência sem movimento deve ser anterior ou igual ao período de apuração do fechamento.";
+// R-2099 flags against the events of the period (texts built in SimService.cpp): inferred mapping of
+// MS1061-MS1072 to the flags (odd code: flag S without events, even code: flag N with events) and inferred
+// MS1075 for evtAquis (listed with the closing flags without its text); inferred wording
+// "Não foram enviados eventos R-xxxx ..." / "Foram enviados eventos R-xxxx ...".
 inline const std::string Ms2099Lote =
     "O evento R-2099 não pode ser enviado em lote, pois é o único assíncrono.";
 // inferred wording for a batch refused as a whole

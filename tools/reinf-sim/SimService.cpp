@@ -59,7 +59,56 @@ std::int64_t M(xmlNode* n, const char* path) {
   return ParseMoney(Text(n, path)).value_or(0);
 }
 
+// A process an event names: nrProc/tpProc, nrProcRetPrinc/tpProcRetPrinc, nrProcRetAdic/tpProcRetAdic,
+// or nrProcJud (R-2055, without a kind).
+struct ProcessRef {
+  std::string tpProc, nrProc, where;
+};
+void CollectProcesses(xmlNode* n, std::vector<ProcessRef>& out) {
+  for (xmlNode* c = n ? n->children : nullptr; c; c = c->next) {
+    if (c->type != XML_ELEMENT_NODE) continue;
+    std::string local = Local(c);
+    if (local == "nrProc" || local == "nrProcRetPrinc" || local == "nrProcRetAdic" || local == "nrProcJud") {
+      std::string tpTag = local == "nrProcJud" ? "" : "tp" + local.substr(2);
+      out.push_back({tpTag.empty() ? "" : Text(n, tpTag.c_str()), Content(c), Local(n) + "/" + local});
+    }
+    CollectProcesses(c, out);
+  }
+}
+std::vector<ProcessRef> ProcessesOf(xmlNode* evt) {
+  std::vector<ProcessRef> r;
+  CollectProcesses(evt, r);
+  return r;
+}
+
+// An invoice of an R-2010 (issued by the prestador) or R-2020 (issued by the contributor's establishment).
+struct Nota {
+  std::string emitente, serie, numDocto, chave;
+};
+std::vector<Nota> NotasOf(xmlNode* evt, const std::string& tp) {
+  std::vector<Nota> r;
+  xmlNode* estab = Find(evt, tp == "2010" ? "ideEstabObra" : "ideEstabPrest");
+  std::string emitente = tp == "2020" ? Text(estab, "nrInscEstabPrest") : "";
+  for (xmlNode* parte : Children(estab, tp == "2010" ? "idePrestServ" : "ideTomador")) {
+    std::string e = tp == "2010" ? Text(parte, "cnpjPrestador") : emitente;
+    for (xmlNode* nf : Children(parte, "nfs")) {
+      Nota n{e, Text(nf, "serie"), Text(nf, "numDocto"), ""};
+      n.chave = n.emitente + "|" + n.serie + "|" + n.numDocto;
+      r.push_back(n);
+    }
+  }
+  return r;
+}
 }  // namespace
+
+bool Service::ProcessInForce(const std::string& root, const std::string& tpProc, const std::string& nrProc,
+                             const std::string& period) {
+  for (const Validity& v : state_.Validities("1070", root, tpProc.empty() ? "*" : tpProc + "|" + nrProc)) {
+    if (tpProc.empty() && v.chave.substr(v.chave.find('|') + 1) != nrProc) continue;
+    if (v.iniValid <= period && (v.fimValid.empty() || period <= v.fimValid)) return true;
+  }
+  return false;
+}
 
 bool Totals::AnyValue() const {
   if (tomBase || prBase || prRetPrinc || espReceita) return true;
@@ -285,6 +334,7 @@ void Service::ApplyRules(Item& item, const std::string& versao, std::size_t batc
   const std::string& tp = item.tp;
   const std::string& root = item.root;
   if (state_.EventIdExists(item.eventoId)) return fail("MS0022", Msg::Ms0022, "evento/@id");
+  std::vector<std::string> notas;  // invoice keys of the event, kept when it is accepted
 
   EventRow row;
   row.id = item.eventoId;
@@ -364,18 +414,35 @@ void Service::ApplyRules(Item& item, const std::string& versao, std::size_t batc
     if (closing)
       return fail(tp == "3010" ? "MS1138" : "MS1078", tp == "3010" ? Msg::Ms1138 : Msg::Ms1078, "perApur");
     std::string indRetif = Text(evt, "ideEvento/indRetif");
+    std::string rectified;  // id of the event this one rectifies
     if (indRetif == "2") {
       std::string nr = Text(evt, "ideEvento/nrRecibo");
       if (nr.empty()) return fail("MS1024", Msg::Ms1024, "ideEvento/nrRecibo");
       auto old = state_.EventByReceipt(nr);
       if (!old || old->tp != tp || old->nrInsc != root || old->situacao != 1 || old->chave != row.chave)
         return fail("MS1022", Msg::Ms1022, "ideEvento/nrRecibo");
-      state_.SetSituacao(old->id, 2);
+      rectified = old->id;
     } else if (state_.ActiveByKey(root, tp, row.chave)) {
       if (tp == "2010" || tp == "2020") return fail("MS1089", Msg::Ms1089, "ideEvento/perApur");
       if (tp == "2055") return fail("MS1182", Msg::Ms1182, "ideEvento/perApur");
       return fail("MS1091", Msg::Ms1091, "ideEvento/perApur");
     }
+    for (const ProcessRef& proc : ProcessesOf(evt))
+      if (!ProcessInForce(root, proc.tpProc, proc.nrProc, p.substr(0, 7)))
+        return fail("MS1037", Msg::Ms1037, proc.where);
+    if (tp == "2010" || tp == "2020") {
+      // One invoice in one active event only (the event rectified gives its invoices up).
+      std::set<std::string> seen;
+      for (const Nota& n : NotasOf(evt, tp)) {
+        if (!seen.insert(n.chave).second || state_.ActiveNota(root, tp, n.chave, rectified))
+          return fail(tp == "2010" ? "MS1023" : "MS1055",
+                      tp == "2010" ? Msg::Ms1023(n.emitente, n.serie, n.numDocto)
+                                   : Msg::Ms1055(n.emitente, n.serie, n.numDocto),
+                      "nfs/numDocto");
+        notas.push_back(n.chave);
+      }
+    }
+    if (!rectified.empty()) state_.SetSituacao(rectified, 2);
     item.totals = t;
   } else if (tp == "2098") {
     row.chave = period;
@@ -393,7 +460,7 @@ void Service::ApplyRules(Item& item, const std::string& versao, std::size_t batc
         {"evtServTm", "2010", "MS1061", "MS1062"},     {"evtServPr", "2020", "MS1063", "MS1064"},
         {"evtAssDespRec", "2030", "MS1065", "MS1066"}, {"evtAssDespRep", "2040", "MS1067", "MS1068"},
         {"evtComProd", "2050", "MS1069", "MS1070"},    {"evtCPRB", "2060", "MS1071", "MS1072"},
-        {"evtAquis", "2055", "MS1216", "MS1217"}};
+        {"evtAquis", "2055", "MS1075", "MS1075"}};
     auto events = state_.ActiveInPeriod(root, period);
     std::vector<Ocorrencia> closingErrors;
     xmlNode* infoFech = Find(evt, "infoFech");
@@ -411,6 +478,20 @@ void Service::ApplyRules(Item& item, const std::string& versao, std::size_t batc
         closingErrors.push_back(
             {codeSome, "Foram enviados eventos R-" + std::string(kind) + " no período de apuração informado.",
              tag});
+    }
+    // A first period without movement (lasting until this one): nothing may be declared or sent from it on.
+    std::string semMovto = Text(infoFech, "compSemMovto");
+    if (!semMovto.empty()) {
+      bool anyFlag = false;
+      for (auto& fl : flags)
+        if (Content(Child(infoFech, std::get<0>(fl))) == "S") anyFlag = true;
+      auto since = state_.ActiveBetween(root, semMovto, period.substr(0, 7));
+      bool anyEvent = std::any_of(since.begin(), since.end(),
+                                  [](const EventRow& e) { return kPeriodic.count(e.tp) != 0; });
+      if (semMovto > period.substr(0, 7))
+        closingErrors.push_back({"MS1217", Msg::Ms1217, "infoFech/compSemMovto"});
+      else if (anyFlag || anyEvent)
+        closingErrors.push_back({"MS1216", Msg::Ms1216, "infoFech/compSemMovto"});
     }
     if (!async && !closingErrors.empty()) {
       item.errors = closingErrors;
@@ -462,6 +543,7 @@ void Service::ApplyRules(Item& item, const std::string& versao, std::size_t batc
   item.recibo = NewReceipt(tp);
   row.recibo = item.recibo;
   state_.InsertEvent(row);
+  state_.InsertNotas(row.id, root, tp, notas);
   item.cdRetorno = "0";
   if (LeiauteOf(versao) == Leiaute::V1_02_00) ContribFlags(item);
 }

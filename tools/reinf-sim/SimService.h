@@ -84,6 +84,9 @@ class Service {
   void CheckEvent(Item& item, const std::string& versao, const ClientInfo& client, std::size_t batchSize);
   void ApplyRules(Item& item, const std::string& versao, std::size_t batchSize);
   bool InForce(const std::string& root, const std::string& period);
+  // An R-1070 of that process (any kind when tpProc is empty) in force in the period (AAAA-MM).
+  bool ProcessInForce(const std::string& root, const std::string& tpProc, const std::string& nrProc,
+                      const std::string& period);
   std::string NewReceipt(const std::string& tp);
   std::string NewProtocol();
   // The answer of one event of a batch, signed: its R-5001 (or, for closings of the early layouts, the

@@ -14,6 +14,8 @@ CREATE TABLE IF NOT EXISTS events(
 CREATE INDEX IF NOT EXISTS events_recibo ON events(recibo);
 CREATE INDEX IF NOT EXISTS events_key ON events(nrInsc, tp, chave);
 CREATE INDEX IF NOT EXISTS events_period ON events(nrInsc, perApur);
+CREATE TABLE IF NOT EXISTS notas(nrInsc TEXT, tp TEXT, chave TEXT, eventId TEXT);
+CREATE INDEX IF NOT EXISTS notas_key ON notas(nrInsc, tp, chave);
 CREATE TABLE IF NOT EXISTS validities(tp TEXT, nrInsc TEXT, chave TEXT, iniValid TEXT, fimValid TEXT);
 CREATE TABLE IF NOT EXISTS closings(
   protocolo TEXT PRIMARY KEY, nrInsc TEXT, perApur TEXT, recibo TEXT, eventId TEXT, estado TEXT, versao TEXT,
@@ -163,6 +165,33 @@ void State::InsertEvent(const EventRow& e) {
 
 void State::SetSituacao(const std::string& id, int situacao) {
   Exec("UPDATE events SET situacao = ?2 WHERE id = ?1", {id, std::to_string(situacao)});
+}
+
+std::vector<EventRow> State::ActiveBetween(const std::string& nrInsc, const std::string& from,
+                                          const std::string& to) {
+  std::vector<EventRow> r;
+  for (auto& row : Query((std::string("SELECT ") + kEventCols +
+                          " FROM events WHERE nrInsc = ?1 AND substr(perApur, 1, 7) BETWEEN ?2 AND ?3 AND "
+                          "situacao = 1 ORDER BY rowid")
+                             .c_str(),
+                         {nrInsc, from, to}))
+    r.push_back(ToEvent(row));
+  return r;
+}
+
+void State::InsertNotas(const std::string& eventId, const std::string& nrInsc, const std::string& tp,
+                        const std::vector<std::string>& chaves) {
+  for (auto& c : chaves)
+    Exec("INSERT INTO notas(nrInsc, tp, chave, eventId) VALUES(?1, ?2, ?3, ?4)", {nrInsc, tp, c, eventId});
+}
+
+bool State::ActiveNota(const std::string& nrInsc, const std::string& tp, const std::string& chave,
+                       const std::string& exceptEventId) {
+  return !Query(
+              "SELECT 1 FROM notas n JOIN events e ON e.id = n.eventId WHERE n.nrInsc = ?1 AND n.tp = ?2 AND "
+              "n.chave = ?3 AND e.situacao = 1 AND e.id <> ?4 LIMIT 1",
+              {nrInsc, tp, chave, exceptEventId})
+              .empty();
 }
 
 std::vector<Validity> State::Validities(const std::string& tp, const std::string& nrInsc,

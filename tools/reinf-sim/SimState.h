@@ -46,9 +46,18 @@ class State {
                                       const std::string& chave);
   std::vector<EventRow> Events(const std::string& nrInsc, const std::string& tp);
   std::vector<EventRow> ActiveInPeriod(const std::string& nrInsc, const std::string& perApurPrefix);
+  // Active events whose period (AAAA-MM) lies from `from` to `to`, both included.
+  std::vector<EventRow> ActiveBetween(const std::string& nrInsc, const std::string& from, const std::string& to);
   void InsertEvent(const EventRow& e);
   void SetSituacao(const std::string& id, int situacao);
 
+  // Invoices (issuer|serie|numDocto) named by an event, to find one sent again in another active event.
+  void InsertNotas(const std::string& eventId, const std::string& nrInsc, const std::string& tp,
+                   const std::vector<std::string>& chaves);
+  bool ActiveNota(const std::string& nrInsc, const std::string& tp, const std::string& chave,
+                  const std::string& exceptEventId);
+
+  // chave "*" lists every key.
   std::vector<Validity> Validities(const std::string& tp, const std::string& nrInsc,
                                    const std::string& chave);
   void InsertValidity(const Validity& v);

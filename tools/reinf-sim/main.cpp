@@ -80,8 +80,10 @@ Checks made on reception: batch and events against the official schemas; each ev
 C14N, RSA-SHA256, one reference to the event id, X509Certificate) and its certificate chain; the client and
 signer certificates' CNPJ root against the contributor (MS0015); tpAmb 2 (MS0038); duplicate id (MS0022);
 R-1000 in force (MS1009); duplicates per period and key (MS1089/MS1091/MS1182); rectification and exclusion by
-receipt (MS1022/MS1024/MS0033/MS0034/MS0035/MS0039); closed period (MS1078/MS1138/MS1092); reopening (MS1060);
-R-2099 flags against the period (MS1061-MS1072, MS1216/MS1217); R-2099 alone in its batch from 1.05.00.
+receipt (MS1022/MS1024/MS0033/MS0034/MS0035/MS0039); every process named by an event with an R-1070 in force
+in its period (MS1037); one invoice in one active R-2010/R-2020 only (MS1023/MS1055); closed period
+(MS1078/MS1138/MS1092); reopening (MS1060); R-2099 flags against the period (MS1061-MS1072, MS1075) and its
+first period without movement, compSemMovto (MS1216/MS1217); R-2099 alone in its batch from 1.05.00.
 )";
 
 bool Take(std::vector<std::string>& args, std::size_t& i, std::string* out) {

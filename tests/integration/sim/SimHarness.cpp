@@ -266,7 +266,14 @@ std::string R1000(const std::string& id, const std::string& iniValid, const std:
 
 std::string R2010(const std::string& id, const std::string& perApur, const std::string& prestador,
                   const std::string& base, const std::string& ret, const std::string& nrRecibo,
-                  const std::string& v) {
+                  const std::string& v, const std::string& numDocto, const std::string& procRetPrinc) {
+  // One invoice, numbered after the period unless told otherwise; optionally a judicial process (tpProc 2)
+  // suspending part of the retention.
+  std::string nf = numDocto.empty() ? perApur.substr(0, 4) + perApur.substr(5, 2) : numDocto;
+  std::string proc = procRetPrinc.empty() ? ""
+                                          : "<infoProcRetPr><tpProcRetPrinc>2</tpProcRetPrinc><nrProcRetPrinc>" +
+                                                procRetPrinc + "</nrProcRetPrinc><valorPrinc>" + ret +
+                                                "</valorPrinc></infoProcRetPr>";
   std::string retif = nrRecibo.empty() ? "<indRetif>1</indRetif>"
                                        : "<indRetif>2</indRetif><nrRecibo>" + nrRecibo + "</nrRecibo>";
   return Wrap(
@@ -276,21 +283,36 @@ std::string R2010(const std::string& id, const std::string& perApur, const std::
           "<indObra>0</indObra><idePrestServ><cnpjPrestador>" +
           prestador + "</cnpjPrestador><vlrTotalBruto>" + base + "</vlrTotalBruto><vlrTotalBaseRet>" + base +
           "</vlrTotalBaseRet><vlrTotalRetPrinc>" + ret +
-          "</vlrTotalRetPrinc><indCPRB>0</indCPRB><nfs><serie>1</serie><numDocto>123</numDocto>"
+          "</vlrTotalRetPrinc><indCPRB>0</indCPRB><nfs><serie>1</serie><numDocto>" +
+          nf + "</numDocto>"
           "<dtEmissaoNF>" +
           perApur + "-05</dtEmissaoNF><vlrBruto>" + base +
           "</vlrBruto><infoTpServ><tpServico>100000001</tpServico><vlrBaseRet>" + base +
           "</vlrBaseRet><vlrRetencao>" + ret +
-          "</vlrRetencao></infoTpServ></nfs></idePrestServ></ideEstabObra></infoServTom>");
+          "</vlrRetencao></infoTpServ></nfs>" +
+          proc + "</idePrestServ></ideEstabObra></infoServTom>");
+}
+
+std::string R1070(const std::string& id, const std::string& nrProc, const std::string& iniValid,
+                  const std::string& v) {
+  return Wrap("evtTabProcesso", v, "evtTabProcesso", id,
+              "<ideEvento>" + Ide() + "</ideEvento>" + kContri +
+                  "<infoProcesso><inclusao><ideProcesso><tpProc>2</tpProc><nrProc>" + nrProc +
+                  "</nrProc><iniValid>" + iniValid +
+                  "</iniValid><indAutoria>1</indAutoria><infoSusp><codSusp>1</codSusp><indSusp>01</indSusp>"
+                  "<dtDecisao>2025-12-01</dtDecisao><indDeposito>N</indDeposito></infoSusp><dadosProcJud>"
+                  "<ufVara>SP</ufVara><codMunic>3550308</codMunic><idVara>1</idVara></dadosProcJud>"
+                  "</ideProcesso></inclusao></infoProcesso>");
 }
 
 std::string R2099(const std::string& id, const std::string& perApur, char servTm, char servPr,
-                  const std::string& v) {
+                  const std::string& v, const std::string& compSemMovto) {
   std::string flags =
       std::string("<evtServTm>") + servTm + "</evtServTm><evtServPr>" + servPr +
       "</evtServPr><evtAssDespRec>N</evtAssDespRec><evtAssDespRep>N</evtAssDespRep><evtComProd>N</"
       "evtComProd><evtCPRB>N</evtCPRB>";
   if (v < "v1_04_00") flags += "<evtPgtos>N</evtPgtos>";  // payments (R-2070) still mandatory
+  if (!compSemMovto.empty()) flags += "<compSemMovto>" + compSemMovto + "</compSemMovto>";
   if (v >= "v1_05_00") flags += "<evtAquis>N</evtAquis>";
   return Wrap("evtFechamento", v, "evtFechaEvPer", id,
               "<ideEvento><perApur>" + perApur + "</perApur>" + Ide() + "</ideEvento>" + kContri +

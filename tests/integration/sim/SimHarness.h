@@ -65,9 +65,13 @@ std::string R1000(const std::string& id, const std::string& iniValid, const std:
                   const std::string& tpAmb = "2");
 std::string R2010(const std::string& id, const std::string& perApur, const std::string& prestador,
                   const std::string& base, const std::string& ret, const std::string& nrRecibo = "",
+                  const std::string& v = "v1_05_01", const std::string& numDocto = "",
+                  const std::string& procRetPrinc = "");
+// R-1070 inclusion of a judicial process (tpProc 2) valid from iniValid.
+std::string R1070(const std::string& id, const std::string& nrProc, const std::string& iniValid,
                   const std::string& v = "v1_05_01");
 std::string R2099(const std::string& id, const std::string& perApur, char servTm, char servPr,
-                  const std::string& v = "v1_05_01");
+                  const std::string& v = "v1_05_01", const std::string& compSemMovto = "");
 std::string R2098(const std::string& id, const std::string& perApur, const std::string& v = "v1_05_01");
 std::string R9000(const std::string& id, const std::string& tpEvento, const std::string& nrRecEvt,
                   const std::string& perApur, const std::string& v = "v1_05_01");

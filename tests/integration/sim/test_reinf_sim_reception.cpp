@@ -177,3 +177,70 @@ TEST(ReinfSimReception, AnswersInTheLayoutVersionOfTheBatch) {
   auto mixed = SendBatch(sim, {{EventId(31), Sign(R1000(EventId(31), "2026-02"))}}, "v1_04_00");
   EXPECT_TRUE(Has(mixed.events.at(0).codes, "MS0036"));
 }
+
+// Rules across events: a process named by an event needs its R-1070 in force in the period (MS1037); an
+// invoice goes in one active event only (MS1023), the event rectified giving it up; a first period without
+// movement (compSemMovto) admits no movement from it on (MS1216) and may not come after the closing's
+// period (MS1217).
+TEST(ReinfSimReception, ProcessesInvoicesAndPeriodsWithoutMovement) {
+  SimProcess sim;
+  ASSERT_GT(sim.port(), 0);
+  const std::string prest = "11222333000181", proc = "00012342026";
+  auto a = SendBatch(sim, {{EventId(50), Sign(R1000(EventId(50), "2026-01"))},
+                           {EventId(51), Sign(R2010(EventId(51), "2026-02", prest, "10,00", "1,10", "",
+                                                    "v1_05_01", "", proc))}});
+  ASSERT_EQ(a.events.size(), 2u);
+  EXPECT_EQ(a.events[0].cdRetorno, "0") << a.events[0].detail;
+  EXPECT_TRUE(Has(a.events[1].codes, "MS1037")) << a.events[1].detail;
+
+  // The process from 2026-03: still missing in 2026-02, in force in 2026-03.
+  auto b = SendBatch(sim, {{EventId(52), Sign(R1070(EventId(52), proc, "2026-03"))},
+                           {EventId(53), Sign(R2010(EventId(53), "2026-02", prest, "10,00", "1,10", "",
+                                                    "v1_05_01", "", proc))},
+                           {EventId(54), Sign(R2010(EventId(54), "2026-03", prest, "10,00", "1,10", "",
+                                                    "v1_05_01", "", proc))}});
+  ASSERT_EQ(b.events.size(), 3u);
+  EXPECT_EQ(b.events[0].cdRetorno, "0") << b.events[0].detail;
+  EXPECT_TRUE(Has(b.events[1].codes, "MS1037")) << b.events[1].detail;
+  EXPECT_EQ(b.events[2].cdRetorno, "0") << b.events[2].detail;
+
+  // The invoice of 2026-03 again in 2026-04 is refused with its data in the text; a rectification of the
+  // 2026-03 event keeps it.
+  auto again = SendBatch(
+      sim, {{EventId(55), Sign(R2010(EventId(55), "2026-04", prest, "10,00", "1,10", "", "v1_05_01", "202603"))}});
+  ASSERT_EQ(again.events.size(), 1u);
+  EXPECT_TRUE(Has(again.events[0].codes, "MS1023")) << again.events[0].detail;
+  EXPECT_NE(again.events[0].detail.find("CNPJ " + prest + ", Série 1 e Número 202603"), std::string::npos)
+      << again.events[0].detail;
+  auto retif = SendBatch(sim, {{EventId(56), Sign(R2010(EventId(56), "2026-03", prest, "20,00", "2,20",
+                                                        b.events[2].recibo, "v1_05_01", "", proc))}});
+  ASSERT_EQ(retif.events.size(), 1u);
+  EXPECT_EQ(retif.events[0].cdRetorno, "0") << retif.events[0].detail;
+
+  // Closings of 1.04.00 (answered at once) with a first period without movement.
+  struct Case {
+    std::string perApur, semMovto;
+    char servTm;
+    std::string code;  // empty: accepted
+  };
+  const Case cases[] = {
+      {"2026-06", "2026-07", 'N', "MS1217"},  // after the closing's period
+      {"2026-06", "2026-03", 'N', "MS1216"},  // the R-2010 of 2026-03 is movement
+      {"2026-06", "2026-05", 'S', "MS1216"},  // a flag declaring movement
+      {"2026-06", "2026-05", 'N', ""},
+  };
+  int seq = 60;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.semMovto + " " + c.servTm);
+    ++seq;
+    auto r = SendBatch(sim, {{EventId(seq), Sign(R2099(EventId(seq), c.perApur, c.servTm, 'N', "v1_04_00",
+                                                       c.semMovto))}},
+                       "v1_04_00");
+    ASSERT_EQ(r.events.size(), 1u);
+    if (c.code.empty())
+      EXPECT_EQ(r.events[0].cdRetorno, "0") << r.events[0].detail;
+    else
+      EXPECT_TRUE(Has(r.events[0].codes, c.code)) << r.events[0].detail;
+  }
+  EXPECT_EQ(sim.Stop(), 0);
+}
