@@ -2,21 +2,21 @@
 // program starts (port 0, state in a temporary folder, stopped with SIGTERM at the end), beside the
 // simulator alone, in the same run:
 //
-// - BM_EnvioLote100: the Reinf component's road for one batch: AssinarEventos (generate, sign,
-//   validate 100 events) and Enviar (batch document, envelope, HTTPS post through the facade,
-//   extraction and reading of the answer, R-5001 files). Counters split it into phases, in ms per
-//   batch: gerar_assinar_validar_ms, lote_envelope_ms (batch document and envelope, request
-//   saved), envio_ms (the facade's HTTPS send: transport + simulator) and leitura_ms (answer
-//   extracted, read, R-5001 files written); nosso_ms is everything but envio_ms and nosso_pct its
-//   share of the batch. The send is timed through the component's OnTransmit hook, which makes the
-//   same facade call the call frame makes without it.
+// - BM_EnvioLote100/direto: the Reinf component's road for one batch, untouched: AssinarEventos
+//   (generate, sign, validate 100 events) and Enviar (batch document, envelope, HTTPS post through
+//   the facade, extraction and reading of the answer, R-5001 files).
+// - BM_EnvioLote100/fases: the same, its send timed through the component's OnTransmit hook (which
+//   makes the facade call the call frame makes without it). Counters in ms per batch:
+//   gerar_assinar_validar_ms, lote_envelope_ms (batch document and envelope, request saved),
+//   envio_ms (the facade's HTTPS send: transport + simulator) and leitura_ms (answer extracted,
+//   read, R-5001 files written); nosso_ms is everything but envio_ms and nosso_pct its share.
 // - BM_SimuladorLote100: the simulator alone: a batch of the same kind, built and signed by the
 //   component outside the timed region, posted with a minimal libcurl client (one keep-alive
 //   connection, like the transport's) and its answer received, not read. The answer is read and
 //   checked afterwards, untimed.
 //
-// Every iteration sends 100 new events of a period of its own (distinct providers inside the
-// batch), after one R-1000 in force from 2000-01 sent at start-up, and every event must come back
+// Every iteration sends 100 new events of a period of its own (one new provider each, so new
+// invoices), after one R-1000 in force from 2000-01 sent at start-up, and every event must come back
 // accepted with its receipt: an iteration with a refusal stops the benchmark with the reason.
 // Times are manual (std::chrono::steady_clock around the measured part only).
 //
@@ -186,8 +186,9 @@ class Ambiente {
     if (!FPasta.empty()) fs::remove_all(FPasta, ec);
   }
 
-  // Empties the component's lists and fills them with 100 R-2010 of a new period, one provider
-  // each, with Ids that no other batch of this run has. False when the periods the schemas
+  // Empties the component's lists and fills them with 100 R-2010 (the sample: two invoices of two
+  // service kinds each) of a new period, one provider each, with Ids that no other batch of this
+  // run has. False when the periods the schemas
   // accept (2000-01 to 2099-12) are used up.
   bool PreencherLote() {
     TZIVuReinf& r = *reinf;
@@ -199,8 +200,20 @@ class Ambiente {
     for (int i = 0; i < kEventos; ++i) {
       auto& e = dynamic_cast<TevtServTom&>(AmostraReinf("R-2010")->Preencher(r.Eventos().ReinfEventos, "original"));
       e.ideEvento.perApur = periodo;
-      e.infoServTom.ideEstabObra.idePrestServ.cnpjPrestador = CNPJ(20000000 + i);
       e.Sequencial = 1 + FSequencial++ % 99999;
+      // A provider new to the run, so that its invoices are new to the service too.
+      auto& prest = e.infoServTom.ideEstabObra.idePrestServ;
+      prest.cnpjPrestador = CNPJ(20000000 + FPrestadores++);
+      // No suspension processes (each would need its R-1070 in force), so nothing unretained.
+      prest.infoProcRetPr.Clear();
+      prest.infoProcRetAd.Clear();
+      prest.vlrTotalNRetPrinc = 0;
+      prest.vlrTotalNRetAdic = 0;
+      for (auto& nf : prest.nfs)
+        for (auto& tp : nf.infoTpServ) {
+          tp.vlrNRetPrinc = 0;
+          tp.vlrNRetAdic = 0;
+        }
     }
     return true;
   }
@@ -343,6 +356,7 @@ class Ambiente {
   int FPorta = 0;
   int FMeses = 0;  // periods used, from 2000-01 on
   int32_t FSequencial = 0;
+  int FPrestadores = 0;  // providers used
 };
 
 Ambiente& Amb() {
