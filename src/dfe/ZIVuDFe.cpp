@@ -47,6 +47,8 @@ void TZIVuDFe::CopiarConfiguracoesParaSSL() {
   if (!cert.DadosPFX().empty()) ssl.SetDadosPFX(cert.DadosPFX());
   if (!cert.NumeroSerie().empty()) ssl.SetNumeroSerie(cert.NumeroSerie());
   ssl.SetSenha(cert.Senha());
+  ssl.SetModuloPKCS11(cert.ModuloPKCS11());
+  ssl.SetParamsPKCS11(cert.ParamsPKCS11());
   ssl.NameSpaceURI = GetNameSpaceURI();
   TWebServicesConf& ws = c.WebServices();
   ssl.ProxyHost = ws.ProxyHost();
@@ -56,6 +58,9 @@ void TZIVuDFe::CopiarConfiguracoesParaSSL() {
   ssl.TimeOut = ws.TimeOut();
   ssl.TimeOutPorThread = ws.TimeOutPorThread();
   ssl.SSLType = ws.SSLType();
+  ssl.VerificarCertificadoServidor = ws.VerificarCertificadoServidor();
+  ssl.ArquivoCA = ws.ArquivoCA();
+  ssl.CAsDoSistema = ws.CAsDoSistema();
   ssl.SetSSLCryptLib(c.Geral().SSLCryptLib());
   ssl.SetSSLHttpLib(c.Geral().SSLHttpLib());
   ssl.SetSSLXmlSignLib(c.Geral().SSLXmlSignLib());

@@ -187,6 +187,53 @@ void TWebServicesConf::SetProxyPass(const std::string& v) {
   if (TDFeSSL* ssl = FConfiguracoes.SSL()) ssl->ProxyPass = v;
 }
 
+void TWebServicesConf::SetVerificarCertificadoServidor(bool v) {
+  FVerificarCertificadoServidor = v;
+  if (TDFeSSL* ssl = FConfiguracoes.SSL()) ssl->VerificarCertificadoServidor = v;
+}
+
+void TWebServicesConf::SetArquivoCA(const std::string& v) {
+  if (v == FArquivoCA) return;
+  FArquivoCA = v;
+  if (TDFeSSL* ssl = FConfiguracoes.SSL()) ssl->ArquivoCA = v;
+}
+
+void TWebServicesConf::SetCAsDoSistema(bool v) {
+  FCAsDoSistema = v;
+  if (TDFeSSL* ssl = FConfiguracoes.SSL()) ssl->CAsDoSistema = v;
+}
+
+namespace {
+const char* const kSecaoWebServices = "WebServices";
+}
+
+void TWebServicesConf::LerIni(const TMemIniFile& AIni) {
+  const char* s = kSecaoWebServices;
+  SetTimeOut(AIni.ReadInteger(s, "TimeOut", FTimeOut));
+  SetTimeOutPorThread(AIni.ReadBool(s, "TimeOutPorThread", FTimeOutPorThread));
+  const int tipo = AIni.ReadInteger(s, "SSLType", FSSLType);
+  if (tipo >= LT_all && tipo <= LT_SSHv2) SetSSLType(static_cast<TSSLType>(tipo));
+  SetProxyHost(AIni.ReadString(s, "ProxyHost", FProxyHost));
+  SetProxyPort(AIni.ReadString(s, "ProxyPort", FProxyPort));
+  SetProxyUser(AIni.ReadString(s, "ProxyUser", FProxyUser));
+  SetVerificarCertificadoServidor(AIni.ReadBool(s, "VerificarCertificadoServidor", FVerificarCertificadoServidor));
+  SetArquivoCA(AIni.ReadString(s, "ArquivoCA", FArquivoCA));
+  SetCAsDoSistema(AIni.ReadBool(s, "CAsDoSistema", FCAsDoSistema));
+}
+
+void TWebServicesConf::GravarIni(TMemIniFile& AIni) const {
+  const char* s = kSecaoWebServices;
+  AIni.WriteInteger(s, "TimeOut", FTimeOut);
+  AIni.WriteBool(s, "TimeOutPorThread", FTimeOutPorThread);
+  AIni.WriteInteger(s, "SSLType", FSSLType);
+  AIni.WriteString(s, "ProxyHost", FProxyHost);
+  AIni.WriteString(s, "ProxyPort", FProxyPort);
+  AIni.WriteString(s, "ProxyUser", FProxyUser);
+  AIni.WriteBool(s, "VerificarCertificadoServidor", FVerificarCertificadoServidor);
+  AIni.WriteString(s, "ArquivoCA", FArquivoCA);
+  AIni.WriteBool(s, "CAsDoSistema", FCAsDoSistema);
+}
+
 void TWebServicesConf::Assign(const TWebServicesConf& o) {
   Ambiente = o.Ambiente;
   SetUF(o.FUF);
@@ -199,6 +246,9 @@ void TWebServicesConf::Assign(const TWebServicesConf& o) {
   SetProxyPort(o.FProxyPort);
   SetProxyUser(o.FProxyUser);
   SetProxyPass(o.ProxyPass());
+  SetVerificarCertificadoServidor(o.FVerificarCertificadoServidor);
+  SetArquivoCA(o.FArquivoCA);
+  SetCAsDoSistema(o.FCAsDoSistema);
   ResourceName = o.ResourceName;
   Params = o.Params;
   QuebradeLinha = o.QuebradeLinha;

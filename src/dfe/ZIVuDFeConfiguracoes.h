@@ -105,6 +105,15 @@ class TWebServicesConf {
   void SetProxyUser(const std::string& v);
   std::string ProxyPass() const { return FProxyPass.Get(); }
   void SetProxyPass(const std::string& v);
+  // Verification of the service's certificate and host name (on by default; switching it off
+  // is for a lab and is logged). ArquivoCA names a PEM bundle trusted besides the system store
+  // (where the ICP-Brasil chain goes); CAsDoSistema false trusts the bundle only.
+  bool VerificarCertificadoServidor() const { return FVerificarCertificadoServidor; }
+  void SetVerificarCertificadoServidor(bool v);
+  const std::string& ArquivoCA() const { return FArquivoCA; }
+  void SetArquivoCA(const std::string& v);
+  bool CAsDoSistema() const { return FCAsDoSistema; }
+  void SetCAsDoSistema(bool v);
   std::string ResourceName = "ZIVuServicos";
   TStringList Params;
   std::string QuebradeLinha = "|";
@@ -119,6 +128,12 @@ class TWebServicesConf {
   // IBGE code of a federative unit, 0 when unknown.
   static int CodigoUF(const std::string& uf);
 
+  // The transport settings in section "WebServices" of an INI (keys named after the
+  // properties; SSLType as its number). Reading goes through the setters, so the facade follows;
+  // a missing key keeps the current value. The proxy password is never written to the file.
+  void LerIni(const TMemIniFile& AIni);
+  void GravarIni(TMemIniFile& AIni) const;
+
  private:
   TConfiguracoes& FConfiguracoes;
   std::string FUF = "SP";
@@ -128,6 +143,9 @@ class TWebServicesConf {
   TSSLType FSSLType = LT_all;
   std::string FProxyHost, FProxyPort, FProxyUser;
   TDFeSenha FProxyPass;  // a password: held scrambled like Senha
+  bool FVerificarCertificadoServidor = true;
+  std::string FArquivoCA;
+  bool FCAsDoSistema = true;
   int FTentativas = 5;
   int FIntervaloTentativas = 1000;
 };

@@ -25,8 +25,13 @@ void TDFeHttpWinHttp::ConfigurarHTTP() {
   if (FpDFeSSL.UseCertificateHTTP && !FSemCertificado) {
     FpDFeSSL.CarregarCertificadoSeNecessario();
     TDFeSSLCryptClass& cry = FpDFeSSL.SSLCryptClass();
-    if (auto* x = static_cast<X509*>(cry.CertificadoX509()))
-      e.CertContext = std::make_shared<TZIVuCertContext>(x, static_cast<EVP_PKEY*>(cry.ChavePrivada()));
+    if (auto* x = static_cast<X509*>(cry.CertificadoX509())) {
+      std::vector<X509*> cadeia;
+      for (void* c : cry.CadeiaX509()) cadeia.push_back(static_cast<X509*>(c));
+      e.CertContext = std::make_shared<TZIVuCertContext>(x, static_cast<EVP_PKEY*>(cry.ChavePrivada()), cadeia);
+      e.CertContext->AlgoritmosAssinatura = cry.AlgoritmosAssinaturaTLS();
+      e.CertContext->MaximoTLS12 = !e.CertContext->AlgoritmosAssinatura.empty();
+    }
   }
   e.SSLType = FpDFeSSL.SSLType;
   e.TimeOut = FpDFeSSL.TimeOut;

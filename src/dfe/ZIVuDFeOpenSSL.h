@@ -24,6 +24,7 @@ class TDFeOpenSSL : public TDFeSSLCryptClass {
   bool CarregarCertificadoPublico(const std::string& DadosX509Base64) override;
   void* CertificadoX509() override { return FCertificado.get(); }
   void* ChavePrivada() override { return FChave.get(); }
+  std::vector<void*> CadeiaX509() override;
   // The chain that came with the PFX (intermediate certificates), for the TLS layer.
   const std::vector<X509Ptr>& Cadeia() const { return FCadeia; }
 

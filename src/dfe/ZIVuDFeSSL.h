@@ -112,6 +112,12 @@ class TDFeSSLCryptClass {
   // usable by OpenSSL, or null. Owned by the back-end, valid while the certificate is loaded.
   virtual void* CertificadoX509() { return nullptr; }
   virtual void* ChavePrivada() { return nullptr; }
+  // The certificates sent after the client certificate (the intermediate authorities that came
+  // with it), as X509*; owned by the back-end like the certificate.
+  virtual std::vector<void*> CadeiaX509() { return {}; }
+  // Client signature algorithms for a key that signs only PKCS#1 v1.5 (OpenSSL list form; TLS is
+  // then held to 1.2, as TLS 1.3 needs RSA-PSS); empty: OpenSSL's defaults.
+  virtual std::string AlgoritmosAssinaturaTLS() { return {}; }
 
   TDadosCertificado& DadosCertificado() { return FpDadosCertificado; }
   TListaCertificados& ListaCertificados() { return FpListaCertificados; }
@@ -311,7 +317,8 @@ class TDFeSSL {
                            const std::string& IdSignature = "", const std::string& IdAttr = "");
 
   // HTTPS send (the transport). Enviar posts ConteudoXML to URL under the send lock, or, with
-  // TimeOutPorThread, on a worker thread with a deadline of TimeOut (whole seconds); an empty
+  // TimeOutPorThread, on a worker thread with a deadline of TimeOut in whole seconds, rounded up
+  // (none when TimeOut is 0: the library's own time-outs end the exchange); an empty
   // content type becomes "application/soap+xml; charset=utf-8". HTTPMethod, HTTPGet and
   // HTTPPost are plain calls through the current back-end, without the lock (downloads).
   std::string Enviar(const std::string& ConteudoXML, const std::string& URL, const std::string& AAuthorizationHeader,

@@ -1,5 +1,6 @@
 #include "ZIVuDFeWinCrypt.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <istream>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include <openssl/err.h>
 #include <openssl/pkcs12.h>
 
+#include "ZIVuDFeChaveToken.h"
 #include "ZIVuDFeException.h"
 #include "ZIVuDFeX509.h"
 #include "ZIVuPKCS11.h"
@@ -26,6 +28,10 @@ struct TDFeWinCrypt::Estado {
   X509Ptr cert;
   EVPKeyPtr chave;  // PFX source
   std::vector<X509Ptr> cadeia;
+  // Token source: the TLS key object and its link to this back-end (cut when unloading).
+  std::shared_ptr<TLigacaoToken> ligacao;
+  EVPKeyPtr chaveToken;
+  bool somentePKCS1 = false;  // the token cannot do raw RSA (CKM_RSA_X_509)
   std::mutex token;  // one operation at a time on the session
 
   CK_FUNCTION_LIST* F() const { return modulo->F(); }
@@ -94,7 +100,42 @@ const char* const kPrefixoSHA512 = "\x30\x51\x30\x0d\x06\x09\x60\x86\x48\x01\x65
 
 void* TDFeWinCrypt::GetCertContextWinApi() { return E->cert.get(); }
 void* TDFeWinCrypt::CertificadoX509() { return E->cert.get(); }
-void* TDFeWinCrypt::ChavePrivada() { return E->chave.get(); }
+void* TDFeWinCrypt::ChavePrivada() {
+  if (E->chave || E->sessao == CK_INVALID_HANDLE) return E->chave.get();
+  if (!E->chaveToken) {
+    // From the token's list: some tokens answer C_GetMechanismInfo for mechanisms they hide.
+    CK_ULONG n = 0;
+    std::vector<CK_MECHANISM_TYPE> lista;
+    if (E->F()->C_GetMechanismList(E->slot, nullptr, &n) == CKR_OK && n > 0) {
+      lista.resize(n);
+      if (E->F()->C_GetMechanismList(E->slot, lista.data(), &n) != CKR_OK) n = 0;
+      lista.resize(n);
+    }
+    auto temMecanismo = [&](CK_MECHANISM_TYPE m) {
+      CK_MECHANISM_INFO info{};
+      return std::find(lista.begin(), lista.end(), m) != lista.end() &&
+             E->F()->C_GetMechanismInfo(E->slot, m, &info) == CKR_OK && (info.flags & CKF_SIGN);
+    };
+    const bool bruto = temMecanismo(CKM_RSA_X_509);
+    if (!bruto && !temMecanismo(CKM_RSA_PKCS)) return nullptr;
+    E->somentePKCS1 = !bruto;
+    E->ligacao = std::make_shared<TLigacaoToken>(
+        [this](unsigned long mecanismo, const std::string& dados) { return AssinarComMecanismo(mecanismo, dados); });
+    E->chaveToken.reset(CriarChaveToken(E->cert.get(), E->ligacao));
+  }
+  return E->chaveToken.get();
+}
+
+std::vector<void*> TDFeWinCrypt::CadeiaX509() {
+  std::vector<void*> out;
+  for (const X509Ptr& c : E->cadeia)
+    if (X509_cmp(c.get(), E->cert.get()) != 0) out.push_back(c.get());
+  return out;
+}
+
+std::string TDFeWinCrypt::AlgoritmosAssinaturaTLS() {
+  return E->chaveToken && E->somentePKCS1 ? "RSA+SHA256:RSA+SHA384:RSA+SHA512" : "";
+}
 bool TDFeWinCrypt::ChaveNoToken() const { return E->sessao != CK_INVALID_HANDLE; }
 
 void TDFeWinCrypt::CarregarCertificadoDeDadosPFX() { CarregarDadosPFX(FpDFeSSL.DadosPFX()); }
@@ -308,6 +349,11 @@ bool TDFeWinCrypt::ValidarHash(std::istream& AStream, TSSLDgst Digest, const std
 }
 
 void TDFeWinCrypt::DescarregarCertificado() {
+  // Key objects still held by a TLS context stop signing before the session goes.
+  if (E->ligacao) E->ligacao->Desligar();
+  E->ligacao.reset();
+  E->chaveToken.reset();
+  E->somentePKCS1 = false;
   if (E->sessao != CK_INVALID_HANDLE && E->modulo) {
     std::lock_guard<std::mutex> lock(E->token);
     std::string& lista = ListaPINsInformados();

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ZIVuDFeSSL.h"
 
@@ -31,7 +32,11 @@ class TDFeWinCrypt : public TDFeSSLCryptClass {
   void LerCertificadosStore() override;
   bool CarregarCertificadoPublico(const std::string& DadosX509Base64) override;
   void* CertificadoX509() override;
+  // The PFX key, or for a token a key object whose signing is done by the token (built on first
+  // use; null when the token offers no RSA signing mechanism).
   void* ChavePrivada() override;
+  std::vector<void*> CadeiaX509() override;
+  std::string AlgoritmosAssinaturaTLS() override;
 
   // For the TLS layer with a token key: signs `dados` with the loaded certificate's key using
   // one PKCS#11 mechanism (CKM_RSA_PKCS over a DigestInfo, CKM_RSA_X_509, ...). Throws when the

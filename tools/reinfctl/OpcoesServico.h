@@ -73,7 +73,11 @@ inline bool AplicarOpcoesServico(std::vector<std::string>& args, TZIVuReinf& rei
   const bool salvar = TakeOption(args, "--pasta", pasta);
   c.Geral().Salvar = salvar;
   c.Arquivos().Salvar = salvar;
-  if (salvar) c.Arquivos().SetPathSalvar(pasta);
+  if (salvar) {
+    // The Reinf path of the files configuration creates the folder when it is missing.
+    c.Arquivos().SetPathSalvar(pasta);
+    c.Arquivos().SetPathSalvar(c.Arquivos().GetPathReinf());
+  }
 
   if (TakeOption(args, "--contribuinte", contribuinte)) {
     c.Geral().IdContribuinte = contribuinte;

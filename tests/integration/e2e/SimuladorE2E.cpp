@@ -162,7 +162,10 @@ Cliente::Cliente(const Simulador& sim, TVersaoReinf versao, const std::string& p
   c.WebServices().Ambiente = taHomologacao;
   c.WebServices().SetTimeOut(20000);
   c.Arquivos().SetIniServicos((pasta / "ZIVuReinfServicos.ini").string());
+  // As the program does: the save folder is the Reinf path of the files configuration, which
+  // creates it.
   c.Arquivos().SetPathSalvar((pasta / "docs").string());
+  c.Arquivos().SetPathSalvar(c.Arquivos().GetPathReinf());
   c.Arquivos().SetPathSchemas(TAVO_SCHEMAS_DIR);
   reinf->SSL().ArquivoCA = Certificado("ca.crt");
 }

@@ -359,6 +359,22 @@ const TCertificadosTeste& TCertificadosTeste::Obter() {
           "-subj /CN=outro.exemplo");
     Rodar(ossl + "x509 -req -in outro.csr -CA '" + c.PastaComum + "/ca.crt' -CAkey '" + c.PastaComum +
           "/ca.key' -set_serial 7 -days 30 -out outro.crt -extfile outro.ext");
+    // A company certificate issued by an intermediate authority under the test CA, in a PFX that
+    // carries the intermediate too (servers trust only the root).
+    std::ofstream(d + "/intermediaria.ext") << "basicConstraints=critical,CA:TRUE\n"
+                                               "keyUsage=critical,keyCertSign,cRLSign\n";
+    std::ofstream(d + "/filial.ext") << "basicConstraints=CA:FALSE\nextendedKeyUsage=clientAuth\n";
+    const std::string chaveEC = "req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes ";
+    Rodar(ossl + chaveEC + "-keyout intermediaria.key -out intermediaria.csr -subj '/CN=AC Intermediaria Teste'");
+    Rodar(ossl + "x509 -req -in intermediaria.csr -CA '" + c.PastaComum + "/ca.crt' -CAkey '" + c.PastaComum +
+          "/ca.key' -set_serial 8 -days 30 -out intermediaria.crt -extfile intermediaria.ext");
+    Rodar(ossl + chaveEC + "-keyout filial.key -out filial.csr -subj '/CN=EMPRESA FILIAL LTDA:12345678000195'");
+    Rodar(ossl +
+          "x509 -req -in filial.csr -CA intermediaria.crt -CAkey intermediaria.key -set_serial 9 -days 30 "
+          "-out filial.crt -extfile filial.ext");
+    Rodar(ossl +
+          "pkcs12 -export -inkey filial.key -in filial.crt -certfile intermediaria.crt -out filial.pfx "
+          "-passout pass:1234");
     static char pastaApagar[sizeof modelo];
     std::memcpy(pastaApagar, modelo, sizeof modelo);
     std::atexit([] {

@@ -98,6 +98,25 @@ TEST(ZIVuDFeHttpWinApi, SendPresentsThePfxCertificateAndReturnsTheAnswer) {
   EXPECT_EQ(srv.Conexoes(), 1) << "the connection is reused between sends";
 }
 
+TEST(ZIVuDFeHttpWinApi, PfxChainGoesWithTheClientCertificate) {
+  // The server trusts only the root: the intermediate must come from the client.
+  TServidorTeste srv(OpcoesServico(), [](const TRequisicaoCapturada& r) {
+    TRespostaTeste resp;
+    resp.Corpo = r.ClienteSubject;
+    return resp;
+  });
+  for (TSSLCryptLib cry : {cryOpenSSL, cryWinCrypt}) {
+    SCOPED_TRACE(cry);
+    TDFeSSL ssl;
+    Configurar(ssl);
+    ssl.SetSSLCryptLib(cry);
+    ssl.SetArquivoPFX(Certs().Arquivo("filial.pfx"));
+    std::string resposta;
+    EXPECT_EQ(Erro([&] { resposta = ssl.Enviar(kEnvelope, srv.URL("/"), "", "text/xml", kAcao); }), "");
+    EXPECT_THAT(resposta, HasSubstr("CN=EMPRESA FILIAL LTDA:12345678000195"));
+  }
+}
+
 TEST(ZIVuDFeHttpWinApi, StatusOutside200To202AndTransportFailuresGiveTheComposedMessage) {
   TServidorTeste srv(OpcoesServico(), [](const TRequisicaoCapturada& r) {
     TRespostaTeste resp;
@@ -180,6 +199,13 @@ TEST(ZIVuDFeHttpWinApi, WorkerThreadModeAnswersFailsAndGivesUpAtTheDeadline) {
   EXPECT_EQ(Erro([&] { ssl.Enviar(kEnvelope, url500, "", "text/xml", kAcao); }),
             "Erro na thread de envio: Erro Interno: 0\r\nErro HTTP: 500\r\nURL: " + url500 +
                 "\r\n\r\nresposta /500");
+
+  // A time-out under one second still waits one whole second (it used to give up at once), and
+  // 0 (the library's own time-outs) sets no deadline of its own.
+  for (int t : {500, 0}) {
+    ssl.TimeOut = t;
+    EXPECT_EQ(Erro([&] { ssl.Enviar(kEnvelope, srv.URL("/ok"), "", "text/xml", kAcao); }), "") << t;
+  }
 
   // The engine's own time-out is longer than the deadline here, so the deadline decides.
   ssl.TimeOut = 1999;

@@ -85,6 +85,61 @@ TEST(TConfiguracoes, CertificateSettingsReachTheFacade) {
   EXPECT_EQ(copia.Geral().SSLLib(), libOpenSSL);
 }
 
+TEST(TConfiguracoes, ServerVerificationSettingsReachTheFacadeAndTheIni) {
+  TDono dono;
+  TConfiguracoes c(&dono);
+  EXPECT_TRUE(c.WebServices().VerificarCertificadoServidor());  // verification is on by default
+  EXPECT_TRUE(c.WebServices().CAsDoSistema());
+  EXPECT_EQ(c.WebServices().ArquivoCA(), "");
+  c.WebServices().SetVerificarCertificadoServidor(false);
+  c.WebServices().SetArquivoCA("/etc/tavo/icp-brasil.pem");
+  c.WebServices().SetCAsDoSistema(false);
+  EXPECT_FALSE(dono.ssl.VerificarCertificadoServidor);
+  EXPECT_EQ(dono.ssl.ArquivoCA, "/etc/tavo/icp-brasil.pem");
+  EXPECT_FALSE(dono.ssl.CAsDoSistema);
+  c.WebServices().SetTimeOut(750);
+  c.WebServices().SetTimeOutPorThread(true);
+  c.WebServices().SetSSLType(LT_TLSv1_3);
+  c.WebServices().SetProxyHost("proxy.local");
+  c.WebServices().SetProxyPort("3128");
+  c.WebServices().SetProxyUser("usuario");
+  c.WebServices().SetProxyPass("segredo");
+
+  // Saved and read back into another component's configuration: its facade follows.
+  TMemIniFile ini;
+  c.WebServices().GravarIni(ini);
+  EXPECT_EQ(ini.GetText().find("segredo"), std::string::npos) << "the proxy password stays out of the file";
+  TDono outroDono;
+  TConfiguracoes lida(&outroDono);
+  TMemIniFile texto;
+  texto.SetText(ini.GetText());
+  lida.WebServices().LerIni(texto);
+  EXPECT_FALSE(outroDono.ssl.VerificarCertificadoServidor);
+  EXPECT_EQ(outroDono.ssl.ArquivoCA, "/etc/tavo/icp-brasil.pem");
+  EXPECT_FALSE(outroDono.ssl.CAsDoSistema);
+  EXPECT_EQ(outroDono.ssl.TimeOut, 750);
+  EXPECT_TRUE(outroDono.ssl.TimeOutPorThread);
+  EXPECT_EQ(outroDono.ssl.SSLType, LT_TLSv1_3);
+  EXPECT_EQ(outroDono.ssl.ProxyHost, "proxy.local");
+  EXPECT_EQ(outroDono.ssl.ProxyPort, "3128");
+  EXPECT_EQ(outroDono.ssl.ProxyUser, "usuario");
+
+  // Missing keys and an unknown protocol number keep what is set; Assign copies the settings.
+  TDono terceiroDono;
+  TConfiguracoes outra(&terceiroDono);
+  TMemIniFile parcial;
+  parcial.SetText("[WebServices]\nArquivoCA=/tmp/ca.pem\nSSLType=99\n");
+  outra.WebServices().LerIni(parcial);
+  EXPECT_TRUE(terceiroDono.ssl.VerificarCertificadoServidor);
+  EXPECT_EQ(terceiroDono.ssl.ArquivoCA, "/tmp/ca.pem");
+  EXPECT_EQ(outra.WebServices().SSLType(), LT_all);
+  EXPECT_EQ(outra.WebServices().TimeOut(), 5000);
+  outra.Assign(c);
+  EXPECT_FALSE(terceiroDono.ssl.VerificarCertificadoServidor);
+  EXPECT_EQ(terceiroDono.ssl.ArquivoCA, "/etc/tavo/icp-brasil.pem");
+  EXPECT_FALSE(terceiroDono.ssl.CAsDoSistema);
+}
+
 TEST(TConfiguracoes, SimpleRules) {
   TConfiguracoes c;
   EXPECT_EQ(c.WebServices().UFCodigo(), 35);

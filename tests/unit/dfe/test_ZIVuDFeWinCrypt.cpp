@@ -5,6 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/rsa.h>
+#include <openssl/x509.h>
+
 #include "CertificadosTeste.h"
 #include "ZIVuDFeException.h"
 #include "ZIVuDFeSSL.h"
@@ -86,6 +91,64 @@ TEST(TDFeWinCrypt, TokenCertificateBySerialSignsLikeThePfx) {
   }());
   ssl.DescarregarCertificado();  // logs out and leaves the PIN list
   EXPECT_EQ(ListaPINsInformados(), "");
+}
+
+// The TLS key of a token certificate: an OpenSSL key object whose signing is done by the token,
+// in both forms TLS uses, and which stops signing once the certificate is unloaded.
+TEST(TDFeWinCrypt, TokenKeyObjectSignsThroughTheToken) {
+  ListaPINsInformados().clear();
+  TDFeSSL ssl;
+  UsarSoftHSM(ssl);
+  ssl.SetNumeroSerie("1A2B3C4D5E6F7081");
+  ssl.SetSenha("1234");
+  ssl.CarregarCertificado();
+  auto* chave = static_cast<EVP_PKEY*>(ssl.SSLCryptClass().ChavePrivada());
+  ASSERT_NE(chave, nullptr);
+  EXPECT_EQ(ssl.SSLCryptClass().AlgoritmosAssinaturaTLS(), "") << "SoftHSM offers raw RSA: PSS works";
+  EVP_PKEY* publica = X509_get0_pubkey(static_cast<X509*>(ssl.SSLCryptClass().CertificadoX509()));
+  const std::string dados = "handshake transcript";
+  auto assinar = [&](EVP_PKEY* k, int padding, std::string& sig) {
+    EVP_MD_CTX* md = EVP_MD_CTX_new();
+    EVP_PKEY_CTX* pctx = nullptr;
+    std::size_t n = 0;
+    bool ok = EVP_DigestSignInit(md, &pctx, EVP_sha256(), nullptr, k) == 1 &&
+              EVP_PKEY_CTX_set_rsa_padding(pctx, padding) == 1 &&
+              (padding != RSA_PKCS1_PSS_PADDING || EVP_PKEY_CTX_set_rsa_pss_saltlen(pctx, RSA_PSS_SALTLEN_DIGEST) == 1) &&
+              EVP_DigestSign(md, nullptr, &n, reinterpret_cast<const unsigned char*>(dados.data()), dados.size()) == 1;
+    sig.assign(n, '\0');
+    ok = ok && EVP_DigestSign(md, reinterpret_cast<unsigned char*>(sig.data()), &n,
+                              reinterpret_cast<const unsigned char*>(dados.data()), dados.size()) == 1;
+    sig.resize(n);
+    EVP_MD_CTX_free(md);
+    ERR_clear_error();
+    return ok;
+  };
+  auto verificar = [&](int padding, const std::string& sig) {
+    EVP_MD_CTX* md = EVP_MD_CTX_new();
+    EVP_PKEY_CTX* pctx = nullptr;
+    const bool ok = EVP_DigestVerifyInit(md, &pctx, EVP_sha256(), nullptr, publica) == 1 &&
+                    EVP_PKEY_CTX_set_rsa_padding(pctx, padding) == 1 &&
+                    EVP_DigestVerify(md, reinterpret_cast<const unsigned char*>(sig.data()), sig.size(),
+                                     reinterpret_cast<const unsigned char*>(dados.data()), dados.size()) == 1;
+    EVP_MD_CTX_free(md);
+    return ok;
+  };
+  for (int padding : {RSA_PKCS1_PADDING, RSA_PKCS1_PSS_PADDING}) {
+    SCOPED_TRACE(padding);
+    std::string sig;
+    ASSERT_TRUE(assinar(chave, padding, sig));
+    EXPECT_EQ(sig.size(), 256u);
+    EXPECT_TRUE(verificar(padding, sig));
+    if (padding == RSA_PKCS1_PADDING) {
+      EXPECT_EQ(sig, AssinaturaPFX(dados));
+    }
+  }
+  // A TLS context may still hold the key after the certificate is unloaded: it no longer signs.
+  ASSERT_EQ(EVP_PKEY_up_ref(chave), 1);
+  ssl.DescarregarCertificado();
+  std::string sig;
+  EXPECT_FALSE(assinar(chave, RSA_PKCS1_PADDING, sig));
+  EVP_PKEY_free(chave);
 }
 
 TEST(TDFeWinCrypt, PinAndSerialFailures) {
