@@ -4,8 +4,10 @@
 // the codes and the answer headers back.
 //
 // Client credential: the crypto back-end's loaded certificate and private key as OpenSSL
-// objects (TDFeSSLCryptClass::CertificadoX509 / ChavePrivada). For a token, ChavePrivada is a
-// key object whose signing goes to PKCS#11; the engine never needs the key's bytes.
+// objects (TDFeSSLCryptClass::CertificadoX509 / ChavePrivada), followed by the intermediate
+// certificates that came with it (CadeiaX509). For a token, ChavePrivada is a key object whose
+// signing goes to PKCS#11, and a token that signs only PKCS#1 v1.5 restricts the signature
+// algorithms and holds TLS to 1.2; the engine never needs the key's bytes.
 #pragma once
 
 #include <memory>
