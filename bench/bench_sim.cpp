@@ -1,6 +1,7 @@
 // Throughput of reinf-sim: batches of signed events posted over mutual TLS (keep-alive connections, one
 // per client thread), beside a batch of one event and a receipt consultation as baselines.
-// The simulator is started as a process; the events are signed once by the xmlsec1 command. A batch is
+// The simulator is started as a process (REINF_SIM_BIN names another build of it); the events are signed
+// once by the xmlsec1 command. A batch is
 // sent again and again, so after the first round its events come back as duplicates (MS0022): every
 // event is still parsed, schema-validated and signature-checked and every answer signed, which is the
 // cost that matters to an end-to-end test.
@@ -19,6 +20,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -198,7 +200,10 @@ struct Fixture {
   void StartSim() {
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe");
-    std::vector<std::string> argv = {std::string(TAVO_BINARY_DIR) + "/tools/reinf-sim/reinf-sim",
+    // REINF_SIM_BIN runs another build of the simulator (to compare two builds on the same machine).
+    const char* bin = std::getenv("REINF_SIM_BIN");
+    std::vector<std::string> argv = {bin && *bin ? std::string(bin)
+                                                 : std::string(TAVO_BINARY_DIR) + "/tools/reinf-sim/reinf-sim",
                                      "--cert",
                                      kCerts + "/server.crt",
                                      "--key",

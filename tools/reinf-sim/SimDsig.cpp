@@ -10,6 +10,8 @@
 #include <xmlsec/xmltree.h>
 
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "SimXml.h"
@@ -33,10 +35,10 @@ bool RegisterId(xmlDoc* doc, xmlNode* element) {
   return true;
 }
 
-X509Ptr CertFromBase64(const std::string& b64) {
-  std::string clean;
-  for (char c : b64)
-    if (!std::isspace(static_cast<unsigned char>(c))) clean += c;
+std::mutex mu;
+std::map<std::string, X509Ptr> seen;  // decoded certificates by their base64 text
+
+X509Ptr DecodeCert(const std::string& clean) {
   std::vector<unsigned char> der(clean.size());
   int n = EVP_DecodeBlock(der.data(), reinterpret_cast<const unsigned char*>(clean.data()),
                           static_cast<int>(clean.size()));
@@ -45,6 +47,31 @@ X509Ptr CertFromBase64(const std::string& b64) {
   const unsigned char* p = der.data();
   return X509Ptr(d2i_X509(nullptr, &p, n));
 }
+
+// The events of a batch are nearly always signed by one certificate, and decoding one costs more with
+// OpenSSL 3 than checking a signature: the certificates seen last are kept, decoded, by their text.
+X509Ptr CertFromBase64(const std::string& b64) {
+  std::string clean;
+  for (char c : b64)
+    if (!std::isspace(static_cast<unsigned char>(c))) clean += c;
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    auto it = seen.find(clean);
+    if (it != seen.end()) {
+      X509_up_ref(it->second.get());
+      return X509Ptr(it->second.get());
+    }
+  }
+  X509Ptr cert = DecodeCert(clean);
+  if (!cert) return nullptr;
+  std::lock_guard<std::mutex> lock(mu);
+  if (seen.size() >= 16) seen.clear();
+  X509_up_ref(cert.get());
+  seen.emplace(clean, X509Ptr(cert.get()));
+  return cert;
+}
+
+
 }  // namespace
 
 bool DsigInit(std::string* error) {
@@ -64,6 +91,10 @@ bool DsigInit(std::string* error) {
 }
 
 void DsigShutdown() {
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    seen.clear();
+  }
   xmlSecCryptoShutdown();
   xmlSecCryptoAppShutdown();
   xmlSecShutdown();
@@ -150,6 +181,7 @@ SignatureCheck VerifyEventSignature(xmlDoc* doc) {
 AnswerSigner::AnswerSigner() = default;
 
 AnswerSigner::~AnswerSigner() {
+  for (void* k : pool_) xmlSecKeyDestroy(static_cast<xmlSecKeyPtr>(k));
   if (key_) xmlSecKeyDestroy(static_cast<xmlSecKeyPtr>(key_));
 }
 
@@ -188,10 +220,30 @@ bool AnswerSigner::Sign(xmlDoc* doc, xmlNode* signedElement, std::string* error)
   xmlNode* x509 = xmlSecTmplKeyInfoAddX509Data(ki);
   xmlSecTmplX509DataAddCertificate(x509);
   RegisterId(doc, signedElement);
+  // A signing context takes its key for its own; a duplicate costs a certificate copy (an ASN.1
+  // decode), so duplicates are kept in a pool and each is lent to one signature at a time.
+  xmlSecKeyPtr key = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(poolMu_);
+    if (!pool_.empty()) {
+      key = static_cast<xmlSecKeyPtr>(pool_.back());
+      pool_.pop_back();
+    }
+  }
+  if (!key) key = xmlSecKeyDuplicate(static_cast<xmlSecKeyPtr>(key_));
+  if (!key) {
+    *error = "falha ao preparar a chave de assinatura";
+    return false;
+  }
   xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(nullptr);
-  ctx->signKey = xmlSecKeyDuplicate(static_cast<xmlSecKeyPtr>(key_));
+  ctx->signKey = key;
   int rc = xmlSecDSigCtxSign(ctx, sig);
+  ctx->signKey = nullptr;
   xmlSecDSigCtxDestroy(ctx);
+  {
+    std::lock_guard<std::mutex> lock(poolMu_);
+    pool_.push_back(key);
+  }
   if (rc < 0) {
     *error = "falha ao assinar a resposta";
     return false;

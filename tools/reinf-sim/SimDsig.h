@@ -6,7 +6,9 @@
 #include <openssl/x509.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace sim {
 
@@ -42,6 +44,8 @@ class AnswerSigner {
 
  private:
   void* key_ = nullptr;  // xmlSecKeyPtr
+  mutable std::mutex poolMu_;
+  mutable std::vector<void*> pool_;  // duplicates of key_, each used by one signature at a time
 };
 
 }  // namespace sim

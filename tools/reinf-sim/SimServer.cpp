@@ -5,6 +5,8 @@
 #include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <poll.h>
+#include <pthread.h>
+#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -211,10 +213,16 @@ void Server::Run(const std::atomic<bool>& stop) {
       }
     }
   };
+  // The stop signals are blocked in every thread (see main); they are let in only during this wait.
+  sigset_t waitMask;
+  pthread_sigmask(SIG_SETMASK, nullptr, &waitMask);
+  sigdelset(&waitMask, SIGTERM);
+  sigdelset(&waitMask, SIGINT);
+  const timespec slice{0, 200 * 1000 * 1000};
   while (!stop.load()) {
     reap(false);
     pollfd p{listenFd_, POLLIN, 0};
-    int r = poll(&p, 1, 200);
+    int r = ppoll(&p, 1, &slice, &waitMask);
     if (r <= 0) continue;
     int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;

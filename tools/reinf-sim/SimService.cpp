@@ -659,7 +659,8 @@ std::string Service::R5001Xml(const Item& item, const std::string& versao, const
   std::string dhProcess = DhProcess(Clock::now());
   std::string tpEv = item.tp.empty() ? "0" : item.tp;
   std::string idEv = item.eventoId.empty() ? "0" : item.eventoId;
-  // Before 1.04.00 idEv holds at most 20 characters: the tail of the id (date, time and sequence) is kept.
+  // Before 1.04.00 idEv holds at most 20 characters: the tail of the id (date, time and sequence) is kept
+  // (guess: no real answer of those layouts was found).
   idEv = l == Leiaute::V1_04_00 ? Cut(idEv, 36) : idEv.substr(idEv.size() > 20 ? idEv.size() - 20 : 0);
   std::string hash = item.hash.empty() ? Sha256Base64("") : item.hash;
   std::string x = "<Reinf xmlns=\"" + kSchemaRoot + "evtTotal/" + versao + "\"><evtTotal id=\"" +

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -95,9 +96,58 @@ bool Take(std::vector<std::string>& args, std::size_t& i, std::string* out) {
   return true;
 }
 
+// Runs the service until SIGTERM or SIGINT; every object it makes is destroyed before it returns.
+int Serve(const sim::ServerConfig& server, const sim::ServiceConfig& service, const std::string& schemasDir,
+          const std::string& statePath, sim::FaultQueue& faults) {
+  std::string error;
+  sim::SchemaRegistry schemas(schemasDir);
+  if (schemas.Count() == 0) {
+    std::cerr << "reinf-sim: nenhum esquema encontrado em " << schemasDir << "\n";
+    return 1;
+  }
+  sim::State state;
+  if (!state.Open(statePath, &error)) {
+    std::cerr << "reinf-sim: " << error << "\n";
+    return 1;
+  }
+  sim::AnswerSigner signer;
+  if (!signer.Load(server.key, server.cert, &error)) {
+    std::cerr << "reinf-sim: " << error << "\n";
+    return 1;
+  }
+  std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> trust(X509_STORE_new(), X509_STORE_free);
+  if (X509_STORE_load_file(trust.get(), server.clientCa.c_str()) != 1) {
+    std::cerr << "reinf-sim: AC de clientes ilegível: " << server.clientCa << "\n";
+    return 1;
+  }
+  sim::Service svc(schemas, state, signer, trust.get(), service);
+  sim::Server srv(server, svc, faults);
+  if (!srv.Start(&error)) {
+    std::cerr << "reinf-sim: " << error << "\n";
+    return 1;
+  }
+  // SIGTERM and SIGINT stay blocked in every thread; the accept loop alone takes them, while it waits
+  // (Server::Run), so no connection thread is ever interrupted by them.
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  std::cout << "listening on https://127.0.0.1:" << srv.port() << std::endl;
+  srv.Run(g_stop);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Blocked before any thread exists, so that every thread inherits the mask.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
   std::vector<std::string> args(argv + 1, argv + argc);
   sim::ServerConfig server;
   sim::ServiceConfig service;
@@ -186,45 +236,9 @@ int main(int argc, char** argv) {
     std::cerr << "reinf-sim: " << error << "\n";
     return 1;
   }
-  sim::SchemaRegistry schemas(schemasDir);
-  if (schemas.Count() == 0) {
-    std::cerr << "reinf-sim: nenhum esquema encontrado em " << schemasDir << "\n";
-    return 1;
-  }
-  sim::State state;
-  if (!state.Open(statePath, &error)) {
-    std::cerr << "reinf-sim: " << error << "\n";
-    return 1;
-  }
-  sim::AnswerSigner signer;
-  if (!signer.Load(server.key, server.cert, &error)) {
-    std::cerr << "reinf-sim: " << error << "\n";
-    return 1;
-  }
-  X509_STORE* trust = X509_STORE_new();
-  if (X509_STORE_load_file(trust, server.clientCa.c_str()) != 1) {
-    std::cerr << "reinf-sim: AC de clientes ilegível: " << server.clientCa << "\n";
-    return 1;
-  }
-
-  int rc = 0;
-  {
-    sim::Service svc(schemas, state, signer, trust, service);
-    sim::Server srv(server, svc, faults);
-    if (!srv.Start(&error)) {
-      std::cerr << "reinf-sim: " << error << "\n";
-      rc = 1;
-    } else {
-      struct sigaction sa {};
-      sa.sa_handler = OnSignal;
-      sigaction(SIGTERM, &sa, nullptr);
-      sigaction(SIGINT, &sa, nullptr);
-      signal(SIGPIPE, SIG_IGN);
-      std::cout << "listening on https://127.0.0.1:" << srv.port() << std::endl;
-      srv.Run(g_stop);
-    }
-  }
-  X509_STORE_free(trust);
+  int rc = Serve(server, service, schemasDir, statePath, faults);
+  // Only now that every object using libxml2 and libxmlsec1 is gone (and every connection thread joined) are
+  // the libraries shut down; nothing may touch them afterwards.
   sim::DsigShutdown();
   xmlCleanupParser();
   return rc;

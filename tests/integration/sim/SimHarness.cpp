@@ -293,6 +293,20 @@ std::string R2010(const std::string& id, const std::string& perApur, const std::
           proc + "</idePrestServ></ideEstabObra></infoServTom>");
 }
 
+std::string R2060(const std::string& id, const std::string& perApur, const std::string& cprb,
+                  const std::string& v) {
+  return Wrap("evtInfoCPRB", v, "evtCPRB", id,
+              "<ideEvento><indRetif>1</indRetif><perApur>" + perApur + "</perApur>" + Ide() + "</ideEvento>" +
+                  kContri +
+                  "<infoCPRB><ideEstab><tpInscEstab>1</tpInscEstab><nrInscEstab>12345678000195</nrInscEstab>"
+                  "<vlrRecBrutaTotal>1000,00</vlrRecBrutaTotal><vlrCPApurTotal>" +
+                  cprb +
+                  "</vlrCPApurTotal><tipoCod><codAtivEcon>12345678</codAtivEcon><vlrRecBrutaAtiv>1000,00"
+                  "</vlrRecBrutaAtiv><vlrExcRecBruta>0,00</vlrExcRecBruta><vlrAdicRecBruta>0,00"
+                  "</vlrAdicRecBruta><vlrBcCPRB>1000,00</vlrBcCPRB><vlrCPRBapur>" +
+                  cprb + "</vlrCPRBapur></tipoCod></ideEstab></infoCPRB>");
+}
+
 std::string R1070(const std::string& id, const std::string& nrProc, const std::string& iniValid,
                   const std::string& v) {
   return Wrap("evtTabProcesso", v, "evtTabProcesso", id,

@@ -67,6 +67,9 @@ std::string R2010(const std::string& id, const std::string& perApur, const std::
                   const std::string& base, const std::string& ret, const std::string& nrRecibo = "",
                   const std::string& v = "v1_05_01", const std::string& numDocto = "",
                   const std::string& procRetPrinc = "");
+// R-2060 (CPRB) of the establishment 12345678000195 with one activity code.
+std::string R2060(const std::string& id, const std::string& perApur, const std::string& cprb,
+                  const std::string& v = "v1_05_01");
 // R-1070 inclusion of a judicial process (tpProc 2) valid from iniValid.
 std::string R1070(const std::string& id, const std::string& nrProc, const std::string& iniValid,
                   const std::string& v = "v1_05_01");

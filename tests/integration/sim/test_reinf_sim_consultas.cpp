@@ -213,11 +213,11 @@ TEST(ReinfSimConsultas, ReceiptConsultations) {
 // closing's R-5001 carrying them. The closing consultation gives the same totals.
 TEST(ReinfSimConsultas, EarlyLayoutsAnswerInTheirOwnShapes) {
   struct Case {
-    std::string v, retidoTag, totalsElement;
+    std::string v, retidoTag, cprbTag, totalsElement;
   };
-  const Case cases[] = {{"v1_02_00", "vlrTotalRetPrinc", "evtTotal"},
-                        {"v1_03_00", "vlrTotalRetPrinc", "evtTotalContrib"},
-                        {"v1_03_02", "VlrCRTom", "evtTotalContrib"}};
+  const Case cases[] = {{"v1_02_00", "vlrTotalRetPrinc", "vlrCPApurTotal", "evtTotal"},
+                        {"v1_03_00", "vlrTotalRetPrinc", "vlrCPApurTotal", "evtTotalContrib"},
+                        {"v1_03_02", "VlrCRTom", "vlrCRCPRB", "evtTotalContrib"}};
   const std::string prest = "11222333000181";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.v);
@@ -227,9 +227,10 @@ TEST(ReinfSimConsultas, EarlyLayoutsAnswerInTheirOwnShapes) {
     auto a = SendBatch(
         sim,
         {{EventId(140), Sign(R1000(EventId(140), "2026-01", c.v))},
-         {EventId(141), Sign(R2010(EventId(141), "2026-03", prest, "100,00", "11,00", "", c.v))}},
+         {EventId(141), Sign(R2010(EventId(141), "2026-03", prest, "100,00", "11,00", "", c.v))},
+         {EventId(144), Sign(R2060(EventId(144), "2026-04", "45,00", c.v))}},
         c.v);
-    ASSERT_EQ(a.events.size(), 2u);
+    ASSERT_EQ(a.events.size(), 3u);
     for (auto& e : a.events) ASSERT_EQ(e.cdRetorno, "0") << e.detail;
     // Valid against the version's schema even for a table event (checked by SendBatch when perApur is set).
     EXPECT_EQ(a.events[0].perApur, "2026-01");
@@ -240,6 +241,8 @@ TEST(ReinfSimConsultas, EarlyLayoutsAnswerInTheirOwnShapes) {
       EXPECT_EQ(TextOf(r2010, "indEscrituracao"), "1");  // from the R-1000 in force
     }
     EXPECT_TRUE(VerifiedByXmlsec(a.events[1].r5001.get(), ns + "evtTotal/" + c.v, "evtTotal"));
+    xmlNode* r2060 = xmlDocGetRootElement(a.events[2].r5001.get());
+    EXPECT_EQ(TextOf(r2060, c.cprbTag), "45,00");
 
     // Flags that contradict the period: refused at once, in the shape of the closing's answer.
     auto wrong = SendBatch(sim, {{EventId(142), Sign(R2099(EventId(142), "2026-03", 'N', 'N', c.v))}}, c.v);
