@@ -731,13 +731,13 @@ std::string TDFeSSL::Enviar(const std::string& ConteudoXML, const std::string& U
     return FSSLHttpClass->Enviar(ConteudoXML, URL, AAuthorizationHeader, mime, ASoapAction);
   }
 
-  // The deadline counts whole seconds, rounded up: a time-out under one second waits one second
-  // instead of giving up before the request is even sent. A time-out of 0 (or less) keeps the
-  // library's own time-outs in the engine, so it sets no deadline here either: the wait ends
-  // when the exchange ends.
+  // The deadline counts whole seconds, the fraction dropped, but at least one: a time-out under
+  // one second waits one second instead of giving up before the request is even sent. A time-out
+  // of 0 (or less) keeps the library's own time-outs in the engine, so it sets no deadline here
+  // either: the wait ends when the exchange ends.
   using Relogio = std::chrono::steady_clock;
   const bool comPrazo = TimeOut > 0;
-  const auto prazo = Relogio::now() + std::chrono::seconds(comPrazo ? (TimeOut + 999) / 1000 : 0);
+  const auto prazo = Relogio::now() + std::chrono::seconds(comPrazo ? std::max(1, TimeOut / 1000) : 0);
   auto t = std::make_shared<TDFeSendThread>(this, mime, ASoapAction, URL, ConteudoXML,
                                             CriarSSLHttpClass(FSSLHttpLib));
   while (!t->Terminado() && (!comPrazo || Relogio::now() < prazo))
