@@ -1,0 +1,493 @@
+// One batch of 100 R-2010 events sent end to end over mutual TLS on loopback to a reinf-sim this
+// program starts (port 0, state in a temporary folder, stopped with SIGTERM at the end), beside the
+// simulator alone, in the same run:
+//
+// - BM_EnvioLote100/direto: the Reinf component's road for one batch, untouched: AssinarEventos
+//   (generate, sign, validate 100 events) and Enviar (batch document, envelope, HTTPS post through
+//   the facade, extraction and reading of the answer, R-5001 files).
+// - BM_EnvioLote100/fases: the same, its send timed through the component's OnTransmit hook (which
+//   makes the facade call the call frame makes without it). Counters in ms per batch:
+//   gerar_assinar_validar_ms, lote_envelope_ms (batch document and envelope, request saved),
+//   envio_ms (the facade's HTTPS send: transport + simulator) and leitura_ms (answer extracted,
+//   read, R-5001 files written); nosso_ms is everything but envio_ms and nosso_pct its share.
+// - BM_SimuladorLote100: the simulator alone: a batch of the same kind, built and signed by the
+//   component outside the timed region, posted with a minimal libcurl client (one keep-alive
+//   connection, like the transport's) and its answer received, not read. The answer is read and
+//   checked afterwards, untimed.
+//
+// Every iteration sends 100 new events of a period of its own (one new provider each, so new
+// invoices), after one R-1000 in force from 2000-01 sent at start-up, and every event must come back
+// accepted with its receipt: an iteration with a refusal stops the benchmark with the reason.
+// Times are manual (std::chrono::steady_clock around the measured part only).
+//
+//   cmake --preset release && cmake --build --preset release --target bench_envio_lote -j2
+//   build/release/bench/bench_envio_lote --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ZIVuDFeException.h"
+#include "ZIVuReinf.h"
+#include "pcnReinfAmostras.h"
+#include "pcnReinfR1000.h"
+#include "pcnReinfR2010.h"
+
+namespace fs = std::filesystem;
+using Relogio = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kEventos = 100;
+const fs::path kRaiz = fs::path(__FILE__).parent_path().parent_path();
+const fs::path kCertificados = fs::path(TAVO_BINARY_DIR) / "test-certs";
+
+double Segundos(Relogio::time_point a, Relogio::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+std::string Ler(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// A CNPJ of the head office (0001) of base `raiz` (8 digits), with its two check digits.
+std::string CNPJ(int raiz) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%08d0001", raiz);
+  std::string n = buf;
+  for (int dv = 0; dv < 2; ++dv) {
+    int soma = 0, peso = 2;
+    for (auto it = n.rbegin(); it != n.rend(); ++it) {
+      soma += (*it - '0') * peso;
+      peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int resto = soma % 11;
+    n += static_cast<char>('0' + (resto < 2 ? 0 : 11 - resto));
+  }
+  return n;
+}
+
+// A minimal HTTPS client: one libcurl handle kept between posts (its connection reused), the
+// company certificate as client credential, the test CA as the only trust.
+class ClienteCurl {
+ public:
+  ClienteCurl() : FCurl(curl_easy_init()) {
+    const std::string crt = (kCertificados / "empresa.crt").string();
+    const std::string key = (kCertificados / "empresa.key").string();
+    const std::string ca = (kCertificados / "ca.crt").string();
+    curl_easy_setopt(FCurl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(FCurl, CURLOPT_SSLCERT, crt.c_str());
+    curl_easy_setopt(FCurl, CURLOPT_SSLKEY, key.c_str());
+    curl_easy_setopt(FCurl, CURLOPT_CAINFO, ca.c_str());
+    curl_easy_setopt(FCurl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(FCurl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(FCurl, CURLOPT_TIMEOUT, 120L);
+    curl_easy_setopt(FCurl, CURLOPT_WRITEFUNCTION, &ClienteCurl::Receber);
+    curl_easy_setopt(FCurl, CURLOPT_WRITEDATA, &FResposta);
+  }
+  ~ClienteCurl() {
+    if (FCabecalhos) curl_slist_free_all(FCabecalhos);
+    curl_easy_cleanup(FCurl);
+  }
+  ClienteCurl(const ClienteCurl&) = delete;
+  ClienteCurl& operator=(const ClienteCurl&) = delete;
+
+  // Posts `corpo` with the header lines the transport sends; returns the HTTP status (0 with
+  // `erro` filled when the post failed). The answer body is in Resposta().
+  long Post(const std::string& url, const std::string& corpo, const std::string& mimeType,
+            const std::string& soapAction, std::string& erro) {
+    if (FCabecalhos) curl_slist_free_all(FCabecalhos);
+    FCabecalhos = nullptr;
+    for (const std::string& h : {"Content-Type: " + mimeType + "; charset=utf-8", std::string("Accept-Charset: utf-8"),
+                                 "SOAPAction: \"" + soapAction + "\"", std::string("Expect:")})
+      FCabecalhos = curl_slist_append(FCabecalhos, h.c_str());
+    FResposta.clear();
+    curl_easy_setopt(FCurl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(FCurl, CURLOPT_HTTPHEADER, FCabecalhos);
+    curl_easy_setopt(FCurl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(corpo.size()));
+    curl_easy_setopt(FCurl, CURLOPT_POSTFIELDS, corpo.data());
+    const CURLcode r = curl_easy_perform(FCurl);
+    if (r != CURLE_OK) {
+      erro = curl_easy_strerror(r);
+      return 0;
+    }
+    long status = 0;
+    curl_easy_getinfo(FCurl, CURLINFO_RESPONSE_CODE, &status);
+    return status;
+  }
+  std::string& Resposta() { return FResposta; }
+
+ private:
+  static size_t Receber(char* dados, size_t tamanho, size_t n, void* destino) {
+    static_cast<std::string*>(destino)->append(dados, tamanho * n);
+    return tamanho * n;
+  }
+  CURL* FCurl;
+  curl_slist* FCabecalhos = nullptr;
+  std::string FResposta;
+};
+
+// The simulator process, the component pointed at it and the periods still free.
+class Ambiente {
+ public:
+  Ambiente() {
+    char modelo[] = "/tmp/bench-envio-lote-XXXXXX";
+    if (!::mkdtemp(modelo)) {
+      Erro = "mkdtemp falhou";
+      return;
+    }
+    FPasta = modelo;
+    std::string certs = "'";
+    certs += (kRaiz / "scripts/make-test-certs").string();
+    certs += "' '" + kCertificados.string() + "' >/dev/null 2>&1";
+    if (std::system(certs.c_str()) != 0) {
+      Erro = "scripts/make-test-certs falhou";
+      return;
+    }
+    if (!IniciarSimulador()) return;
+    ConfigurarComponente();
+    EnviarR1000();
+  }
+
+  ~Ambiente() {
+    reinf.reset();
+    if (FPid > 0) {
+      ::kill(FPid, SIGTERM);
+      int status = 0;
+      bool terminou = false;
+      for (int i = 0; i < 200 && !terminou; ++i) {
+        terminou = ::waitpid(FPid, &status, WNOHANG) == FPid;
+        if (!terminou) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      if (!terminou) {
+        std::fprintf(stderr, "reinf-sim não terminou com SIGTERM em 10 s: SIGKILL\n");
+        ::kill(FPid, SIGKILL);
+        ::waitpid(FPid, &status, 0);
+      }
+    }
+    if (FSaida >= 0) ::close(FSaida);
+    std::error_code ec;
+    if (!FPasta.empty()) fs::remove_all(FPasta, ec);
+  }
+
+  // Empties the component's lists and fills them with 100 R-2010 (the sample: two invoices of two
+  // service kinds each) of a new period, one provider each, with Ids that no other batch of this
+  // run has. False when the periods the schemas
+  // accept (2000-01 to 2099-12) are used up.
+  bool PreencherLote() {
+    TZIVuReinf& r = *reinf;
+    r.Eventos().Clear();
+    if (FMeses >= 1200) return false;
+    const int mes = 1 + FMeses % 12;
+    const std::string periodo = std::to_string(2000 + FMeses / 12) + (mes < 10 ? "-0" : "-") + std::to_string(mes);
+    ++FMeses;
+    for (int i = 0; i < kEventos; ++i) {
+      auto& e = dynamic_cast<TevtServTom&>(AmostraReinf("R-2010")->Preencher(r.Eventos().ReinfEventos, "original"));
+      e.ideEvento.perApur = periodo;
+      e.Sequencial = 1 + FSequencial++ % 99999;
+      // A provider new to the run, so that its invoices are new to the service too.
+      auto& prest = e.infoServTom.ideEstabObra.idePrestServ;
+      prest.cnpjPrestador = CNPJ(20000000 + FPrestadores++);
+      // No suspension processes (each would need its R-1070 in force), so nothing unretained.
+      prest.infoProcRetPr.Clear();
+      prest.infoProcRetAd.Clear();
+      prest.vlrTotalNRetPrinc = 0;
+      prest.vlrTotalNRetAdic = 0;
+      for (auto& nf : prest.nfs)
+        for (auto& tp : nf.infoTpServ) {
+          tp.vlrNRetPrinc = 0;
+          tp.vlrNRetAdic = 0;
+        }
+    }
+    return true;
+  }
+
+  // Empty when the batch was received and every event accepted with a receipt; else the reason.
+  std::string Recusa(int esperados) {
+    const TRetEnvioLote& r = reinf->WebServices().EnvioLote().RetEnvioLote();
+    if (r.evento.Count() != esperados)
+      return "lote com " + std::to_string(r.evento.Count()) + " eventos na resposta (esperados " +
+             std::to_string(esperados) + "): " + std::to_string(r.Status.cdStatus) + " " + r.Status.descRetorno;
+    for (const auto& ev : r.evento) {
+      const TEvtTotal& t = ev.evtTotal;
+      if (t.IdeStatus.cdRetorno != "0" || t.InfoTotal.nrRecArqBase.empty()) {
+        std::string m = "evento " + t.InfoRecEv.idEv + " recusado: cdRetorno " + t.IdeStatus.cdRetorno;
+        for (const auto& o : t.IdeStatus.regOcorrs) m += "; " + o.codResp + " " + o.dscResp;
+        return m;
+      }
+    }
+    return {};
+  }
+
+  // The saved files of the last batch go, so the folder stays small between iterations; the
+  // empty folder stays for the next one.
+  void LimparDocumentos() {
+    std::error_code ec;
+    fs::remove_all(FPasta / "docs", ec);
+    fs::create_directories(FPasta / "docs", ec);
+  }
+
+  std::string URLRecepcao() const {
+    return "https://127.0.0.1:" + std::to_string(FPorta) + "/WsREINF/RecepcaoLoteReinf.svc";
+  }
+
+  std::string Erro;  // why the environment could not be set up; empty when it is ready
+  std::unique_ptr<TZIVuReinf> reinf;
+
+ private:
+  bool IniciarSimulador() {
+    const std::string programa = std::string(TAVO_BINARY_DIR) + "/tools/reinf-sim/reinf-sim";
+    std::vector<std::string> argv = {programa,
+                                     "--cert", (kCertificados / "server.crt").string(),
+                                     "--key", (kCertificados / "server.key").string(),
+                                     "--client-ca", (kCertificados / "ca.crt").string(),
+                                     "--schemas", std::string(TAVO_SHARED_DIR) + "/reinf/schemas",
+                                     "--state", (FPasta / "estado.sqlite").string(),
+                                     "--listen", "127.0.0.1:0"};
+    if (!fs::exists(programa)) {
+      Erro = "reinf-sim não encontrado em " + programa;
+      return false;
+    }
+    int saida[2];
+    if (::pipe(saida) != 0) {
+      Erro = "pipe falhou";
+      return false;
+    }
+    FPid = ::fork();
+    if (FPid == 0) {
+      ::dup2(saida[1], STDOUT_FILENO);
+      ::close(saida[0]);
+      ::close(saida[1]);
+      std::vector<char*> args;
+      for (auto& a : argv) args.push_back(a.data());
+      args.push_back(nullptr);
+      ::execv(args[0], args.data());
+      ::_exit(127);
+    }
+    ::close(saida[1]);
+    FSaida = saida[0];
+    if (FPid < 0) {
+      Erro = "fork falhou";
+      return false;
+    }
+    // The first line is "listening on https://127.0.0.1:PORT"; wait for it at most 20 s.
+    std::string linha;
+    const auto limite = Relogio::now() + std::chrono::seconds(20);
+    while (linha.find('\n') == std::string::npos && Relogio::now() < limite) {
+      pollfd p{FSaida, POLLIN, 0};
+      if (::poll(&p, 1, 200) <= 0) continue;
+      char buf[256];
+      const ssize_t n = ::read(FSaida, buf, sizeof buf);
+      if (n <= 0) break;
+      linha.append(buf, static_cast<std::size_t>(n));
+    }
+    const auto pos = linha.find("https://127.0.0.1:");
+    if (pos == std::string::npos) {
+      Erro = "reinf-sim não começou a escutar: \"" + linha + "\"";
+      return false;
+    }
+    FPorta = std::atoi(linha.c_str() + pos + 18);
+    return true;
+  }
+
+  void ConfigurarComponente() {
+    const fs::path ini = FPasta / "ZIVuReinfServicos.ini";
+    {
+      std::ofstream out(ini);
+      const std::string base = "https://127.0.0.1:" + std::to_string(FPorta);
+      for (const char* secao : {"Reinf_H", "Reinf_P"})
+        out << "[" << secao << "]\nEnviarLoteEventos_1.40=" << base << "/WsREINF/RecepcaoLoteReinf.svc\n"
+            << "ConsultarLoteEventos_1.40=" << base << "/WsREINFConsultas/ConsultasReinf.svc\n";
+    }
+    std::string senha = Ler(kCertificados / "pfx-password.txt");
+    while (!senha.empty() && (senha.back() == '\n' || senha.back() == '\r')) senha.pop_back();
+
+    reinf = std::make_unique<TZIVuReinf>();
+    TConfiguracoesReinf& c = reinf->Configuracoes();
+    c.Geral().SetSSLLib(libOpenSSL);
+    c.Certificados().SetArquivoPFX((kCertificados / "empresa.pfx").string());
+    c.Certificados().SetSenha(senha);
+    c.Geral().VersaoDF = v1_05_01;
+    c.Geral().IdContribuinte = kAmostraCNPJ;
+    c.WebServices().Ambiente = taHomologacao;
+    c.WebServices().SetTimeOut(120000);
+    c.Arquivos().SetIniServicos(ini.string());
+    c.Arquivos().SetPathSalvar((FPasta / "docs").string());
+    c.Arquivos().SetPathSchemas(TAVO_SCHEMAS_DIR);
+    reinf->SSL().ArquivoCA = (kCertificados / "ca.crt").string();
+  }
+
+  // The contributor in force from 2000-01, so that every period the batches use is open to it.
+  void EnviarR1000() {
+    LimparDocumentos();
+    try {
+      reinf->Eventos().Clear();
+      auto& e = dynamic_cast<TevtInfoContri&>(AmostraReinf("R-1000")->Preencher(reinf->Eventos().ReinfEventos, "inclusao"));
+      e.infoContribuinte.idePeriodo.IniValid = "2000-01";
+      reinf->AssinarEventos();
+      reinf->Enviar();
+      const std::string recusa = Recusa(1);
+      if (!recusa.empty()) Erro = "R-1000 inicial: " + recusa;
+    } catch (const std::exception& e) {
+      Erro = std::string("R-1000 inicial: ") + e.what();
+    }
+    LimparDocumentos();
+  }
+
+  fs::path FPasta;
+  pid_t FPid = -1;
+  int FSaida = -1;
+  int FPorta = 0;
+  int FMeses = 0;  // periods used, from 2000-01 on
+  int32_t FSequencial = 0;
+  int FPrestadores = 0;  // providers used
+};
+
+Ambiente& Amb() {
+  static Ambiente a;
+  return a;
+}
+
+// `fases`: the send is timed through the OnTransmit hook (the phase counters); without it the
+// call frame sends by itself, untouched, which shows what the hook costs.
+void BM_EnvioLote100(benchmark::State& state, bool fases) {
+  Ambiente& amb = Amb();
+  if (!amb.Erro.empty()) {
+    state.SkipWithError(amb.Erro.c_str());
+    return;
+  }
+  TZIVuReinf& reinf = *amb.reinf;
+  // The send, timed: the same facade call the call frame makes when no hook is set.
+  Relogio::time_point inicioEnvio, fimEnvio;
+  if (fases)
+    reinf.OnTransmit = [&](const std::string& Dados, const std::string& URL, const std::string& SoapAction,
+                           const std::string& MimeType, std::string& Resposta, int& HTTPResultCode,
+                           int& InternalErrorCode) {
+      TDFeSSL& ssl = reinf.SSL();
+      inicioEnvio = Relogio::now();
+      try {
+        Resposta = ssl.Enviar(Dados, URL, "", MimeType, SoapAction);
+      } catch (...) {
+        HTTPResultCode = ssl.HTTPResultCode();
+        InternalErrorCode = ssl.InternalErrorCode();
+        throw;
+      }
+      fimEnvio = Relogio::now();
+      HTTPResultCode = ssl.HTTPResultCode();
+      InternalErrorCode = ssl.InternalErrorCode();
+    };
+
+  double gerar = 0, montar = 0, envio = 0, leitura = 0, total = 0;
+  std::string erro;
+  for (auto _ : state) {
+    if (!amb.PreencherLote()) {
+      erro = "sem períodos livres";
+    } else {
+      const auto t0 = Relogio::now();
+      try {
+        reinf.AssinarEventos();
+        const auto t1 = Relogio::now();
+        reinf.Enviar();
+        const auto t2 = Relogio::now();
+        state.SetIterationTime(Segundos(t0, t2));
+        gerar += Segundos(t0, t1);
+        montar += Segundos(t1, inicioEnvio);
+        envio += Segundos(inicioEnvio, fimEnvio);
+        leitura += Segundos(fimEnvio, t2);
+        total += Segundos(t0, t2);
+        erro = amb.Recusa(kEventos);
+      } catch (const std::exception& e) {
+        erro = e.what();
+      }
+      amb.LimparDocumentos();
+    }
+    if (!erro.empty()) {
+      state.SkipWithError(erro.c_str());
+      break;
+    }
+  }
+  reinf.OnTransmit = nullptr;
+  if (!erro.empty()) return;
+  state.SetItemsProcessed(state.iterations() * kEventos);
+  if (!fases || total <= 0) return;
+
+  using C = benchmark::Counter;
+  const double ms = 1000.0;
+  state.counters["gerar_assinar_validar_ms"] = C(gerar * ms, C::kAvgIterations);
+  state.counters["lote_envelope_ms"] = C(montar * ms, C::kAvgIterations);
+  state.counters["envio_ms"] = C(envio * ms, C::kAvgIterations);
+  state.counters["leitura_ms"] = C(leitura * ms, C::kAvgIterations);
+  state.counters["nosso_ms"] = C((total - envio) * ms, C::kAvgIterations);
+  state.counters["nosso_pct"] = C(100.0 * (total - envio) / total);
+}
+
+void BM_SimuladorLote100(benchmark::State& state) {
+  Ambiente& amb = Amb();
+  if (!amb.Erro.empty()) {
+    state.SkipWithError(amb.Erro.c_str());
+    return;
+  }
+  TZIVuReinf& reinf = *amb.reinf;
+  ClienteCurl cliente;
+  // The component builds the request; the hook posts it with the minimal client, timed, and
+  // hands the answer back so that the component reads it (untimed) for the check.
+  double tempo = 0;
+  std::string erroPost;
+  reinf.OnTransmit = [&](const std::string& Dados, const std::string& URL, const std::string& SoapAction,
+                         const std::string& MimeType, std::string& Resposta, int& HTTPResultCode,
+                         int& InternalErrorCode) {
+    const auto t0 = Relogio::now();
+    const long status = cliente.Post(URL, Dados, MimeType, SoapAction, erroPost);
+    tempo = Segundos(t0, Relogio::now());
+    if (status != 0 && status != 200) erroPost = "HTTP " + std::to_string(status);
+    HTTPResultCode = static_cast<int>(status);
+    InternalErrorCode = status == 200 ? 0 : 1;
+    Resposta.swap(cliente.Resposta());
+  };
+
+  std::string erro;
+  for (auto _ : state) {
+    if (!amb.PreencherLote()) {
+      erro = "sem períodos livres";
+    } else {
+      try {
+        reinf.AssinarEventos();
+        reinf.Enviar();
+        state.SetIterationTime(tempo);
+        erro = amb.Recusa(kEventos);
+      } catch (const std::exception& e) {
+        erro = e.what() + (erroPost.empty() ? std::string() : " (" + erroPost + ")");
+      }
+      amb.LimparDocumentos();
+    }
+    if (!erro.empty()) {
+      state.SkipWithError(erro.c_str());
+      break;
+    }
+  }
+  reinf.OnTransmit = nullptr;
+  if (erro.empty()) state.SetItemsProcessed(state.iterations() * kEventos);
+}
+
+}  // namespace
+
+// About 1 s a batch on the 2 shared cores: 2 s of measured time gives a few batches per repetition.
+BENCHMARK_CAPTURE(BM_EnvioLote100, direto, false)->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EnvioLote100, fases, true)->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimuladorLote100)->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
