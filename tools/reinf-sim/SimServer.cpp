@@ -4,13 +4,14 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <openssl/err.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
-#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <map>
@@ -30,6 +31,7 @@ const std::string kActionRoot = "http://sped.fazenda.gov.br/";
 const std::size_t kMaxHeader = 64 * 1024;
 const std::size_t kMaxBody = 64 * 1024 * 1024;
 const int kIdleMs = 30000;
+const int kHandshakeMs = 10000;
 const int kMaxConnections = 64;
 
 int VerifyAllowExpired(int ok, X509_STORE_CTX* ctx) {
@@ -253,7 +255,7 @@ void Server::Connection(int fd, bool wrongCert) {
   SSL* ssl = SSL_new(wrongCert ? wrongCtx_ : ctx_);
   SSL_set_fd(ssl, fd);
   bool reset = false;
-  if (SSL_accept(ssl) == 1) {
+  if (Handshake(ssl, fd)) {
     Request req;
     X509* peer = SSL_get1_peer_certificate(ssl);
     if (peer) {
@@ -278,6 +280,29 @@ void Server::Connection(int fd, bool wrongCert) {
   }
   SSL_free(ssl);
   close(fd);
+}
+
+bool Server::Handshake(SSL* ssl, int fd) {
+  // Non-blocking, in poll slices, so that a client that never completes its handshake does not hold a stop
+  // back for the whole handshake time-out.
+  int flags = fcntl(fd, F_GETFL);
+  fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  bool ok = false;
+  for (int waited = 0; waited < kHandshakeMs && !stop_->load();) {
+    int r = SSL_accept(ssl);
+    if (r == 1) {
+      ok = true;
+      break;
+    }
+    int e = SSL_get_error(ssl, r);
+    if (e != SSL_ERROR_WANT_READ && e != SSL_ERROR_WANT_WRITE) break;
+    pollfd p{fd, static_cast<short>(e == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT), 0};
+    int pr = poll(&p, 1, 250);
+    if (pr < 0 && errno != EINTR) break;
+    if (pr == 0) waited += 250;
+  }
+  fcntl(fd, F_SETFL, flags);
+  return ok;
 }
 
 bool Server::ReadRequest(SSL* ssl, int fd, Request& req) {

@@ -35,6 +35,8 @@ class Server {
  private:
   struct Request;
   void Connection(int fd, bool wrongCert);
+  // The TLS handshake, given up on a stop or after its time-out.
+  bool Handshake(SSL* ssl, int fd);
   bool ReadRequest(SSL* ssl, int fd, Request& req);
   void Handle(SSL* ssl, int fd, Request& req, bool* keepAlive);
   SSL_CTX* MakeContext(const std::string& cert, const std::string& key, std::string* error);

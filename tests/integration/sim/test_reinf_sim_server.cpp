@@ -2,7 +2,14 @@
 // command line.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "SimHarness.h"
 
@@ -50,6 +57,27 @@ TEST(ReinfSimServer, MutualTlsAndSoapRouting) {
       "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>" + R1000Query();
   EXPECT_EQ(Post(sim, kConsultas, kR1000Action, dtd).status, 400);
   EXPECT_EQ(sim.Stop(), 0);
+}
+
+// A stop while connections are open (a client that never starts its TLS handshake, an answer held back by
+// a delay): the connection threads end and the process exits cleanly, with nothing left for the leak
+// checker, after one answered request has left libxml2 and libxmlsec1 state in a finished thread.
+TEST(ReinfSimServer, StopsCleanlyWithOpenConnections) {
+  SimProcess sim;
+  ASSERT_GT(sim.port(), 0);
+  ASSERT_EQ(Post(sim, kConsultas, kR1000Action, R1000Query()).status, 200);
+  int silent = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(sim.port()));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(Admin(sim, "delay:5000").status, 200);
+  std::thread held([&] { Post(sim, kConsultas, kR1000Action, R1000Query(), "empresa", {"--max-time", "20"}); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the held request reaches its delay
+  EXPECT_EQ(sim.Stop(), 0);
+  held.join();
+  close(silent);
 }
 
 // Each fault, queued through the admin path for the next request, then the service answers normally again.
