@@ -12,8 +12,8 @@
 //   read, R-5001 files written); nosso_ms is everything but envio_ms and nosso_pct its share.
 // - BM_SimuladorLote100: the simulator alone: a batch of the same kind, built and signed by the
 //   component outside the timed region, posted with a minimal libcurl client (one keep-alive
-//   connection, like the transport's) and its answer received, not read. The answer is read and
-//   checked afterwards, untimed.
+//   connection, like the transport's; conexoes_por_lote shows it kept) and its answer received,
+//   not read. The answer is read and checked afterwards, untimed.
 //
 // Every iteration sends 100 new events (one new provider each, so new keys and new invoices; the
 // batch's own period), after one R-1000 in force from 2000-01 sent at start-up, and every event
@@ -131,11 +131,14 @@ class ClienteCurl {
       erro = curl_easy_strerror(r);
       return 0;
     }
-    long status = 0;
+    long status = 0, conexoes = 0;
     curl_easy_getinfo(FCurl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(FCurl, CURLINFO_NUM_CONNECTS, &conexoes);
+    ConexoesNovas += conexoes;
     return status;
   }
   std::string& Resposta() { return FResposta; }
+  long ConexoesNovas = 0;  // connections opened by the posts so far (0 for a reused one)
 
  private:
   static size_t Receber(char* dados, size_t tamanho, size_t n, void* destino) {
@@ -479,7 +482,11 @@ void BM_SimuladorLote100(benchmark::State& state) {
     }
   }
   reinf.OnTransmit = nullptr;
-  if (erro.empty()) state.SetItemsProcessed(state.iterations() * kEventos);
+  if (!erro.empty()) return;
+  state.SetItemsProcessed(state.iterations() * kEventos);
+  // 1 / iterations when the connection is kept between posts, 1 when every post opens its own.
+  state.counters["conexoes_por_lote"] =
+      benchmark::Counter(static_cast<double>(cliente.ConexoesNovas), benchmark::Counter::kAvgIterations);
 }
 
 }  // namespace
