@@ -12,16 +12,20 @@
 //   read, R-5001 files written); nosso_ms is everything but envio_ms and nosso_pct its share.
 // - BM_SimuladorLote100: the simulator alone: a batch of the same kind, built and signed by the
 //   component outside the timed region, posted with a minimal libcurl client (one keep-alive
-//   connection, like the transport's) and its answer received, not read. The answer is read and
-//   checked afterwards, untimed.
+//   connection, like the transport's; conexoes_por_lote shows it kept) and its answer received,
+//   not read. The answer is read and checked afterwards, untimed.
 //
-// Every iteration sends 100 new events of a period of its own (one new provider each, so new
-// invoices), after one R-1000 in force from 2000-01 sent at start-up, and every event must come back
-// accepted with its receipt: an iteration with a refusal stops the benchmark with the reason.
+// Every iteration sends 100 new events (one new provider each, so new keys and new invoices; the
+// batch's own period), after one R-1000 in force from 2000-01 sent at start-up, and every event
+// must come back accepted with its receipt: an iteration with a refusal stops the benchmark with
+// the reason.
 // Times are manual (std::chrono::steady_clock around the measured part only).
 //
 //   cmake --preset release && cmake --build --preset release --target bench_envio_lote -j2
 //   build/release/bench/bench_envio_lote --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//       --benchmark_enable_random_interleaving=true
+// (one command line; interleaving the repetitions of the three spreads the machine's load changes
+// over all of them, so that their medians compare).
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <poll.h>
@@ -127,11 +131,14 @@ class ClienteCurl {
       erro = curl_easy_strerror(r);
       return 0;
     }
-    long status = 0;
+    long status = 0, conexoes = 0;
     curl_easy_getinfo(FCurl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(FCurl, CURLINFO_NUM_CONNECTS, &conexoes);
+    ConexoesNovas += conexoes;
     return status;
   }
   std::string& Resposta() { return FResposta; }
+  long ConexoesNovas = 0;  // connections opened by the posts so far (0 for a reused one)
 
  private:
   static size_t Receber(char* dados, size_t tamanho, size_t n, void* destino) {
@@ -187,16 +194,16 @@ class Ambiente {
   }
 
   // Empties the component's lists and fills them with 100 R-2010 (the sample: two invoices of two
-  // service kinds each) of a new period, one provider each, with Ids that no other batch of this
-  // run has. False when the periods the schemas
-  // accept (2000-01 to 2099-12) are used up.
-  bool PreencherLote() {
+  // service kinds each) of the next period, one provider each, with Ids that no other batch of
+  // this run has. The periods the schemas accept (2000-01 to 2099-12) are taken in turn and then
+  // again from the start: the providers, and so the events' keys and invoices, are new anyway.
+  void PreencherLote() {
     TZIVuReinf& r = *reinf;
     r.Eventos().Clear();
-    if (FMeses >= 1200) return false;
-    const int mes = 1 + FMeses % 12;
-    const std::string periodo = std::to_string(2000 + FMeses / 12) + (mes < 10 ? "-0" : "-") + std::to_string(mes);
-    ++FMeses;
+    const int mes = FLotes % 1200;
+    ++FLotes;
+    const std::string periodo =
+        std::to_string(2000 + mes / 12) + (mes % 12 < 9 ? "-0" : "-") + std::to_string(1 + mes % 12);
     for (int i = 0; i < kEventos; ++i) {
       auto& e = dynamic_cast<TevtServTom&>(AmostraReinf("R-2010")->Preencher(r.Eventos().ReinfEventos, "original"));
       e.ideEvento.perApur = periodo;
@@ -215,7 +222,6 @@ class Ambiente {
           tp.vlrNRetAdic = 0;
         }
     }
-    return true;
   }
 
   // Empty when the batch was received and every event accepted with a receipt; else the reason.
@@ -354,7 +360,7 @@ class Ambiente {
   pid_t FPid = -1;
   int FSaida = -1;
   int FPorta = 0;
-  int FMeses = 0;  // periods used, from 2000-01 on
+  int FLotes = 0;  // batches filled
   int32_t FSequencial = 0;
   int FPrestadores = 0;  // providers used
 };
@@ -396,27 +402,24 @@ void BM_EnvioLote100(benchmark::State& state, bool fases) {
   double gerar = 0, montar = 0, envio = 0, leitura = 0, total = 0;
   std::string erro;
   for (auto _ : state) {
-    if (!amb.PreencherLote()) {
-      erro = "sem períodos livres";
-    } else {
-      const auto t0 = Relogio::now();
-      try {
-        reinf.AssinarEventos();
-        const auto t1 = Relogio::now();
-        reinf.Enviar();
-        const auto t2 = Relogio::now();
-        state.SetIterationTime(Segundos(t0, t2));
-        gerar += Segundos(t0, t1);
-        montar += Segundos(t1, inicioEnvio);
-        envio += Segundos(inicioEnvio, fimEnvio);
-        leitura += Segundos(fimEnvio, t2);
-        total += Segundos(t0, t2);
-        erro = amb.Recusa(kEventos);
-      } catch (const std::exception& e) {
-        erro = e.what();
-      }
-      amb.LimparDocumentos();
+    amb.PreencherLote();
+    const auto t0 = Relogio::now();
+    try {
+      reinf.AssinarEventos();
+      const auto t1 = Relogio::now();
+      reinf.Enviar();
+      const auto t2 = Relogio::now();
+      state.SetIterationTime(Segundos(t0, t2));
+      gerar += Segundos(t0, t1);
+      montar += Segundos(t1, inicioEnvio);
+      envio += Segundos(inicioEnvio, fimEnvio);
+      leitura += Segundos(fimEnvio, t2);
+      total += Segundos(t0, t2);
+      erro = amb.Recusa(kEventos);
+    } catch (const std::exception& e) {
+      erro = e.what();
     }
+    amb.LimparDocumentos();
     if (!erro.empty()) {
       state.SkipWithError(erro.c_str());
       break;
@@ -463,31 +466,33 @@ void BM_SimuladorLote100(benchmark::State& state) {
 
   std::string erro;
   for (auto _ : state) {
-    if (!amb.PreencherLote()) {
-      erro = "sem períodos livres";
-    } else {
-      try {
-        reinf.AssinarEventos();
-        reinf.Enviar();
-        state.SetIterationTime(tempo);
-        erro = amb.Recusa(kEventos);
-      } catch (const std::exception& e) {
-        erro = e.what() + (erroPost.empty() ? std::string() : " (" + erroPost + ")");
-      }
-      amb.LimparDocumentos();
+    amb.PreencherLote();
+    try {
+      reinf.AssinarEventos();
+      reinf.Enviar();
+      state.SetIterationTime(tempo);
+      erro = amb.Recusa(kEventos);
+    } catch (const std::exception& e) {
+      erro = e.what() + (erroPost.empty() ? std::string() : " (" + erroPost + ")");
     }
+    amb.LimparDocumentos();
     if (!erro.empty()) {
       state.SkipWithError(erro.c_str());
       break;
     }
   }
   reinf.OnTransmit = nullptr;
-  if (erro.empty()) state.SetItemsProcessed(state.iterations() * kEventos);
+  if (!erro.empty()) return;
+  state.SetItemsProcessed(state.iterations() * kEventos);
+  // 1 / iterations when the connection is kept between posts, 1 when every post opens its own.
+  state.counters["conexoes_por_lote"] =
+      benchmark::Counter(static_cast<double>(cliente.ConexoesNovas), benchmark::Counter::kAvgIterations);
 }
 
 }  // namespace
 
-// About 1 s a batch on the 2 shared cores: 2 s of measured time gives a few batches per repetition.
+// A batch takes from 0.15 s to over 1 s on the 2 shared cores, depending on their load: 2 s of
+// measured time per repetition.
 BENCHMARK_CAPTURE(BM_EnvioLote100, direto, false)->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EnvioLote100, fases, true)->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimuladorLote100)->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
