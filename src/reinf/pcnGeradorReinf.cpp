@@ -4,7 +4,10 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <random>
+#include <set>
 
 #include "ZIVuDFeException.h"
 #include "pcnTexto.h"
@@ -31,9 +34,25 @@ std::string JuntarCaminho(const std::string& pasta, const std::string& nome) {
 }
 
 // A sequence number from 0 to 99998 when the caller left Sequencial at 0.
-int32_t SequencialAleatorio() {
-  static thread_local std::mt19937 gerador{std::random_device{}()};
-  return std::uniform_int_distribution<int32_t>(0, 99998)(gerador);
+// A pseudo-random sequence number (0 to 99998) not yet drawn in this process for the same Id prefix
+// (inscription and second of emission). Events generated in the same second would otherwise share
+// an Id now and then (about one batch in twenty at 100 events), and the service refuses a batch
+// whose event Ids repeat. Prefixes of earlier seconds are forgotten as time moves on.
+int32_t SequencialAleatorio(const std::string& prefixo) {
+  static std::mutex trava;
+  static std::mt19937 gerador{std::random_device{}()};
+  static std::map<std::string, std::set<int32_t>> sorteados;
+  std::lock_guard<std::mutex> guarda(trava);
+  // The prefix ends with the emission's yyyymmddhhnnss: drop the prefixes of other seconds.
+  const std::string segundo = prefixo.substr(prefixo.size() >= 14 ? prefixo.size() - 14 : 0);
+  std::erase_if(sorteados, [&](const auto& p) { return !p.first.ends_with(segundo); });
+  std::set<int32_t>& usados = sorteados[prefixo];
+  std::uniform_int_distribution<int32_t> faixa(0, 99998);
+  int32_t n = faixa(gerador);
+  // Every number of the second taken (99,999 events in one second): fall back to plain draws.
+  for (int tentativas = 0; usados.count(n) && tentativas < 1000000; ++tentativas) n = faixa(gerador);
+  usados.insert(n);
+  return n;
 }
 
 // The value of the first id= attribute of a document, between its quotes; empty when none.
@@ -142,8 +161,6 @@ bool TReinfEvento::InscricaoCompleta() const {
 
 std::string TReinfEvento::GerarChaveReinf(TDateTime emissao, const std::string& CNPJF, int32_t sequencial) {
   if (Id.size() == 36) return Id;
-  if (sequencial == 0) sequencial = SequencialAleatorio();
-
   std::string numero;
   if (InscricaoCompleta())
     numero = SomenteDigitos(CNPJF);
@@ -151,12 +168,14 @@ std::string TReinfEvento::GerarChaveReinf(TDateTime emissao, const std::string& 
     numero = SomenteDigitos(CNPJF.substr(0, 8));
   numero.append(14, '0');
   numero.resize(14);
+  const std::string prefixo =
+      std::string("ID") + (CNPJF.size() == 14 ? "1" : "2") + numero + FormatDateTime("yyyymmddhhnnss", emissao);
+  if (sequencial == 0) sequencial = SequencialAleatorio(prefixo);
 
   const std::string seq = std::to_string(sequencial < 0 ? -static_cast<int64_t>(sequencial) : sequencial);
   const std::string seq5 = seq.size() >= 5 ? seq.substr(seq.size() - 5) : std::string(5 - seq.size(), '0') + seq;
 
-  Id = std::string("ID") + (CNPJF.size() == 14 ? "1" : "2") + numero + FormatDateTime("yyyymmddhhnnss", emissao) +
-       seq5;
+  Id = prefixo + seq5;
   return Id;
 }
 

@@ -73,6 +73,19 @@ TEST(GerarChaveReinf, SequencialZeroSorteiaEIdDe36EhMantido) {
   EXPECT_GT(sequencias.size(), 1u);
 }
 
+// Events generated in the same second by the same contributor never share an Id: a batch whose Ids
+// repeat is refused whole by the schema (xs:ID) and by the service. 5,000 plain draws from 99,999
+// numbers would repeat about a hundred times.
+TEST(GerarChaveReinf, SequencialSorteadoNaoRepeteNoMesmoSegundo) {
+  TDonoTeste dono;
+  std::set<std::string> ids;
+  for (int i = 0; i < 5000; ++i) {
+    TevtReabreEvPer e(&dono);
+    ids.insert(e.GerarChaveReinf(Emissao(), "12345678000195", 0));
+  }
+  EXPECT_EQ(ids.size(), 5000u);
+}
+
 TEST(TReinfEvento, DonoNuloRecusado) {
   try {
     TevtReabreEvPer e(nullptr);
