@@ -9,6 +9,7 @@
 
 #include "SimCert.h"
 #include "SimMessages.h"
+#include "SimParallel.h"
 #include "SimTotalsXml.h"
 #include "SimUtil.h"
 
@@ -576,15 +577,17 @@ std::string Service::ReceberLoteEventos(xmlNode* loteEventos, const ClientInfo& 
     if (inner) item.doc = CopyAsDocument(inner);
     items.push_back(std::move(item));
   }
-  // Validation and signatures need no state: done before taking the lock.
-  for (auto& item : items) {
+  // Validation and signatures need no state: done before taking the lock, each event on its own
+  // (the schema registry, the signature check and the trust store are safe to share).
+  ForEachParallel(items.size(), [&](std::size_t i) {
+    Item& item = items[i];
     if (!item.doc) {
       item.errors.push_back({"MS0030", Msg::Ms0030, "evento"});
-      continue;
+      return;
     }
     item.hash = Sha256Base64(Serialize(item.doc.get(), false));
     CheckEvent(item, versao, client, items.size());
-  }
+  });
   {
     std::lock_guard<std::mutex> lock(mu_);
     state_.Begin();
@@ -603,9 +606,13 @@ std::string Service::ReceberLoteEventos(xmlNode* loteEventos, const ClientInfo& 
       RandomHex(16) + "\"><ideTransmissor>" + Tag("IdTransmissor", client.cnpj) +
       "</ideTransmissor><status><cdStatus>0</cdStatus><descRetorno>SUCESSO</descRetorno></status>";
   if (!items.empty()) {
+    // Each event's answer is written and signed on its own (the rules were applied above; writing an
+    // answer reads only its item), then joined in the batch's order.
+    std::vector<std::string> answers(items.size());
+    ForEachParallel(items.size(), [&](std::size_t i) { answers[i] = EventAnswer(items[i], versao, client); });
     body += "<retornoEventos>";
-    for (auto& item : items)
-      body += "<evento id=\"" + Esc(item.eventoId) + "\">" + EventAnswer(item, versao, client) + "</evento>";
+    for (std::size_t i = 0; i < items.size(); ++i)
+      body += "<evento id=\"" + Esc(items[i].eventoId) + "\">" + answers[i] + "</evento>";
     body += "</retornoEventos>";
   }
   body += "</retornoLoteEventos></Reinf>";
