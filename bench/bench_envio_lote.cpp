@@ -44,6 +44,7 @@
 #include <thread>
 #include <vector>
 
+#include "../tests/support/ProcessoSimulador.h"
 #include "ZIVuDFeException.h"
 #include "ZIVuReinf.h"
 #include "pcnReinfAmostras.h"
@@ -174,21 +175,7 @@ class Ambiente {
 
   ~Ambiente() {
     reinf.reset();
-    if (FPid > 0) {
-      ::kill(FPid, SIGTERM);
-      int status = 0;
-      bool terminou = false;
-      for (int i = 0; i < 200 && !terminou; ++i) {
-        terminou = ::waitpid(FPid, &status, WNOHANG) == FPid;
-        if (!terminou) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      if (!terminou) {
-        std::fprintf(stderr, "reinf-sim não terminou com SIGTERM em 10 s: SIGKILL\n");
-        ::kill(FPid, SIGKILL);
-        ::waitpid(FPid, &status, 0);
-      }
-    }
-    if (FSaida >= 0) ::close(FSaida);
+    if (!FProcesso.Parar()) std::fprintf(stderr, "reinf-sim não terminou com SIGTERM em 10 s: SIGKILL\n");
     std::error_code ec;
     if (!FPasta.empty()) fs::remove_all(FPasta, ec);
   }
@@ -250,7 +237,7 @@ class Ambiente {
   }
 
   std::string URLRecepcao() const {
-    return "https://127.0.0.1:" + std::to_string(FPorta) + "/WsREINF/RecepcaoLoteReinf.svc";
+    return "https://127.0.0.1:" + std::to_string(FProcesso.Porta()) + "/WsREINF/RecepcaoLoteReinf.svc";
   }
 
   std::string Erro;  // why the environment could not be set up; empty when it is ready
@@ -266,57 +253,14 @@ class Ambiente {
                                      "--schemas", std::string(TAVO_SHARED_DIR) + "/reinf/schemas",
                                      "--state", (FPasta / "estado.sqlite").string(),
                                      "--listen", "127.0.0.1:0"};
-    if (!fs::exists(programa)) {
-      Erro = "reinf-sim não encontrado em " + programa;
-      return false;
-    }
-    int saida[2];
-    if (::pipe(saida) != 0) {
-      Erro = "pipe falhou";
-      return false;
-    }
-    FPid = ::fork();
-    if (FPid == 0) {
-      ::dup2(saida[1], STDOUT_FILENO);
-      ::close(saida[0]);
-      ::close(saida[1]);
-      std::vector<char*> args;
-      for (auto& a : argv) args.push_back(a.data());
-      args.push_back(nullptr);
-      ::execv(args[0], args.data());
-      ::_exit(127);
-    }
-    ::close(saida[1]);
-    FSaida = saida[0];
-    if (FPid < 0) {
-      Erro = "fork falhou";
-      return false;
-    }
-    // The first line is "listening on https://127.0.0.1:PORT"; wait for it at most 20 s.
-    std::string linha;
-    const auto limite = Relogio::now() + std::chrono::seconds(20);
-    while (linha.find('\n') == std::string::npos && Relogio::now() < limite) {
-      pollfd p{FSaida, POLLIN, 0};
-      if (::poll(&p, 1, 200) <= 0) continue;
-      char buf[256];
-      const ssize_t n = ::read(FSaida, buf, sizeof buf);
-      if (n <= 0) break;
-      linha.append(buf, static_cast<std::size_t>(n));
-    }
-    const auto pos = linha.find("https://127.0.0.1:");
-    if (pos == std::string::npos) {
-      Erro = "reinf-sim não começou a escutar: \"" + linha + "\"";
-      return false;
-    }
-    FPorta = std::atoi(linha.c_str() + pos + 18);
-    return true;
+    return FProcesso.Iniciar(std::move(argv), &Erro);
   }
 
   void ConfigurarComponente() {
     const fs::path ini = FPasta / "ZIVuReinfServicos.ini";
     {
       std::ofstream out(ini);
-      const std::string base = "https://127.0.0.1:" + std::to_string(FPorta);
+      const std::string base = "https://127.0.0.1:" + std::to_string(FProcesso.Porta());
       for (const char* secao : {"Reinf_H", "Reinf_P"})
         out << "[" << secao << "]\nEnviarLoteEventos_1.40=" << base << "/WsREINF/RecepcaoLoteReinf.svc\n"
             << "ConsultarLoteEventos_1.40=" << base << "/WsREINFConsultas/ConsultasReinf.svc\n";
@@ -357,9 +301,7 @@ class Ambiente {
   }
 
   fs::path FPasta;
-  pid_t FPid = -1;
-  int FSaida = -1;
-  int FPorta = 0;
+  teste::ProcessoSimulador FProcesso;
   int FLotes = 0;  // batches filled
   int32_t FSequencial = 0;
   int FPrestadores = 0;  // providers used

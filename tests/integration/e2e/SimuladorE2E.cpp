@@ -69,70 +69,18 @@ Simulador::Simulador(const std::vector<std::string>& extras) {
                                    "--state", (FPasta / "estado.sqlite").string(),
                                    "--listen", "127.0.0.1:0"};
   argv.insert(argv.end(), extras.begin(), extras.end());
-  if (!fs::exists(argv[0])) {
-    ADD_FAILURE() << "reinf-sim não encontrado em " << argv[0];
-    return;
-  }
-
-  int saida[2];
-  if (::pipe(saida) != 0) {
-    ADD_FAILURE() << "pipe";
-    return;
-  }
-  FPid = ::fork();
-  if (FPid == 0) {
-    ::dup2(saida[1], STDOUT_FILENO);
-    ::close(saida[0]);
-    ::close(saida[1]);
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
-  ::close(saida[1]);
-  FSaida = saida[0];
-
-  // The first line is "listening on https://127.0.0.1:PORT"; wait for it at most 20 s.
-  std::string linha;
-  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (linha.find('\n') == std::string::npos && std::chrono::steady_clock::now() < limite) {
-    pollfd p{FSaida, POLLIN, 0};
-    if (::poll(&p, 1, 200) <= 0) continue;
-    char buf[256];
-    const ssize_t n = ::read(FSaida, buf, sizeof buf);
-    if (n <= 0) break;
-    linha.append(buf, static_cast<std::size_t>(n));
-  }
-  const auto pos = linha.find("https://127.0.0.1:");
-  if (pos == std::string::npos) {
-    ADD_FAILURE() << "reinf-sim não começou a escutar: \"" << linha << "\"";
-    return;
-  }
-  FPorta = std::atoi(linha.c_str() + pos + 18);
+  std::string erro;
+  if (!FProcesso.Iniciar(std::move(argv), &erro)) ADD_FAILURE() << erro;
 }
 
 Simulador::~Simulador() {
-  if (FPid > 0) {
-    ::kill(FPid, SIGTERM);
-    int status = 0;
-    bool terminou = false;
-    for (int i = 0; i < 100 && !terminou; ++i) {
-      terminou = ::waitpid(FPid, &status, WNOHANG) == FPid;
-      if (!terminou) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (!terminou) {
-      ::kill(FPid, SIGKILL);
-      ::waitpid(FPid, &status, 0);
-    }
-  }
-  if (FSaida >= 0) ::close(FSaida);
+  FProcesso.Parar();
   std::error_code ec;
   fs::remove_all(FPasta, ec);
 }
 
 std::string Simulador::URL(const std::string& caminho) const {
-  return "https://127.0.0.1:" + std::to_string(FPorta) + caminho;
+  return "https://127.0.0.1:" + std::to_string(FProcesso.Porta()) + caminho;
 }
 
 std::string Simulador::TabelaServicos() const {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/ProcessoSimulador.h"
 #include "ZIVuReinf.h"
 
 namespace e2e {
@@ -30,15 +31,13 @@ class Simulador {
   Simulador(const Simulador&) = delete;
   Simulador& operator=(const Simulador&) = delete;
 
-  int Porta() const { return FPorta; }
+  int Porta() const { return FProcesso.Porta(); }
   std::string URL(const std::string& caminho) const;
   // A service table naming this simulator for both environments and every version key.
   std::string TabelaServicos() const;
 
  private:
-  pid_t FPid = -1;
-  int FSaida = -1;
-  int FPorta = 0;
+  teste::ProcessoSimulador FProcesso;
   std::filesystem::path FPasta;
 };
 
