@@ -5,10 +5,20 @@ set(TAVO_SCHEMAS_DIR "${CMAKE_BINARY_DIR}/schemas")
 set(_official "${TAVO_SHARED_DIR}/reinf/schemas")
 if(EXISTS "${_official}")
   file(MAKE_DIRECTORY "${TAVO_SCHEMAS_DIR}")
-  file(GLOB _xsds "${_official}/v*/*.xsd" "${_official}/comunicacao/v*/*.xsd")
+  file(GLOB _xsds "${_official}/v*/*.xsd" "${_official}/comunicacao/v*/*.xsd"
+       "${_official}/comunicacao-assincrona/*.xsd")
+  # The published R-9005 (evtRet) and R-9015 (evtRetCons) answer schemas of layout 2.1.2 do not
+  # compile: nrRecArqBase carries an empty minLength facet. The flat folder holds a mended copy of
+  # each (the empty facet removed, nothing else changed) in place of a link.
+  set(_mended "evtRet-v2_01_02.xsd" "evtRetCons-v2_01_02.xsd")
   foreach(_xsd IN LISTS _xsds)
     get_filename_component(_name "${_xsd}" NAME)
-    if(NOT EXISTS "${TAVO_SCHEMAS_DIR}/${_name}")
+    if(_name IN_LIST _mended)
+      file(READ "${_xsd}" _text)
+      string(REPLACE "<xs:minLength value=\"\"/>" "" _text "${_text}")
+      file(REMOVE "${TAVO_SCHEMAS_DIR}/${_name}")
+      file(WRITE "${TAVO_SCHEMAS_DIR}/${_name}" "${_text}")
+    elseif(NOT EXISTS "${TAVO_SCHEMAS_DIR}/${_name}")
       file(CREATE_LINK "${_xsd}" "${TAVO_SCHEMAS_DIR}/${_name}" SYMBOLIC)
     endif()
   endforeach()

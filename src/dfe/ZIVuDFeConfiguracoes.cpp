@@ -523,6 +523,11 @@ double LerNumero(std::string s) {
 
 }  // namespace
 
+std::string TConfiguracoes::LerChaveDeParams(const std::string& Secao, const std::string& Chave) {
+  CarregarParamsServicos();
+  return FIniParams.ReadString(Secao, Chave);
+}
+
 std::string TConfiguracoes::LerServicoDeParams(const std::string& Secao, const std::string& Servico, double Versao) {
   CarregarParamsServicos();
   if (!FIniParams.SectionExists(Secao)) return {};

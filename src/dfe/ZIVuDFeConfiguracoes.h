@@ -264,6 +264,8 @@ class TConfiguracoes {
   void CarregarParamsServicos();
   // Address of a service for a version (lookup with fall-back to the highest lower version).
   std::string LerServicoDeParams(const std::string& Secao, const std::string& Servico, double Versao);
+  // The value of one key of the table as it stands (no version in its name); empty when absent.
+  std::string LerChaveDeParams(const std::string& Secao, const std::string& Chave);
   // Built-in table text for a resource name; empty when unknown.
   virtual std::string TabelaServicosEmbutida(const std::string& ResourceName) const;
 

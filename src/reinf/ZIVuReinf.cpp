@@ -9,6 +9,7 @@ TZIVuReinf::TZIVuReinf()
   SSL().SSLDgst = dgstSHA256;
   FEventos = std::make_unique<TEventos>(this);
   FWebServices = std::make_unique<TWebServices>(*this);
+  FWebServicesAssincronos = std::make_unique<TWebServicesAssincronos>(*this);
 }
 
 TZIVuReinf::~TZIVuReinf() = default;
@@ -33,6 +34,13 @@ bool TZIVuReinf::ConsultaReciboEvento(const std::string& APerApur, TTipoEvento A
                                       const std::string& AnrInscTomador, TDateTime AdtApur) {
   return WebServices().ConsultaReciboEvento(APerApur, ATipoEvento, AnrInscEstab, AcnpjPrestador, AnrInscTomador,
                                             AdtApur);
+}
+
+std::vector<TResultadoLoteAssincrono> TZIVuReinf::EnviarAssincrono() { return WebServicesAssincronos().Enviar(); }
+
+bool TZIVuReinf::ConsultarLoteAssincrono(const std::string& AProtocolo, bool Aguardar) {
+  return Aguardar ? WebServicesAssincronos().AguardarLote(AProtocolo, false)
+                  : WebServicesAssincronos().ConsultarLote(AProtocolo);
 }
 
 void TZIVuReinf::AssinarEventos() {

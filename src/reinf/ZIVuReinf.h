@@ -1,7 +1,9 @@
 // TZIVuReinf: the Reinf component the main window uses. On the component base it owns the Reinf
-// configuration, the event container and the three web services, and offers the four operations:
-// sign the events, send them as one batch, consult a closing by its protocol and consult the
-// receipt of an event. While a service runs, Status names it (OnStatusChange sees each change).
+// configuration, the event container and the web services, and offers the operations: sign the
+// events, send them as one batch, consult a closing by its protocol and consult the receipt of an
+// event (layouts 1.x, SOAP); send them through the asynchronous batch and consult a batch by its
+// protocol (layout 2.x, REST). While a service runs, Status names it (OnStatusChange sees each
+// change).
 #pragma once
 
 #include <functional>
@@ -12,6 +14,7 @@
 #include "ZIVuReinfConfiguracoes.h"
 #include "ZIVuReinfEventos.h"
 #include "ZIVuReinfWebServices.h"
+#include "ZIVuReinfWebServicesAssincronos.h"
 #include "pcnConversaoReinf.h"
 #include "pcnGeradorReinf.h"
 
@@ -33,6 +36,7 @@ class TZIVuReinf : public TZIVuDFe, public TReinfDono {
 
   TConfiguracoesReinf& Configuracoes() { return static_cast<TConfiguracoesReinf&>(TZIVuDFe::Configuracoes()); }
   TWebServices& WebServices() { return *FWebServices; }
+  TWebServicesAssincronos& WebServicesAssincronos() { return *FWebServicesAssincronos; }
   TEventos& Eventos() { return *FEventos; }
   TDFeSSL& SSL() override { return TZIVuDFe::SSL(); }
 
@@ -52,6 +56,16 @@ class TZIVuReinf : public TZIVuDFe, public TReinfDono {
   bool ConsultaReciboEvento(const std::string& APerApur, TTipoEvento ATipoEvento, const std::string& AnrInscEstab,
                             const std::string& AcnpjPrestador, const std::string& AnrInscTomador, TDateTime AdtApur);
 
+  // Layout 2.x: sends the (signed) events through the asynchronous REST service, in batches of at
+  // most 50 with each closing alone and last, each batch consulted until processed. One result
+  // per batch: its protocol and, per event, Id, receipt, status and occurrences
+  // (TResultadoLoteAssincrono::ResultadosEventos). Failures are kept in the results, not raised.
+  std::vector<TResultadoLoteAssincrono> EnviarAssincrono();
+  // Layout 2.x: consults a batch by its protocol, once or (Aguardar) until it is processed,
+  // within Configuracoes().ConsultaLote. The answer is in
+  // WebServicesAssincronos().ConsultaLote().Retorno(); a refusal raises as every failure does.
+  bool ConsultarLoteAssincrono(const std::string& AProtocolo, bool Aguardar = false);
+
   TReinfTransmissaoEventos OnTransmissaoEventos;
 
   // TReinfDono: read from the configuration.
@@ -67,5 +81,6 @@ class TZIVuReinf : public TZIVuDFe, public TReinfDono {
   TConfiguracoesReinf& Conf() const { return const_cast<TZIVuReinf*>(this)->Configuracoes(); }
   std::unique_ptr<TEventos> FEventos;
   std::unique_ptr<TWebServices> FWebServices;
+  std::unique_ptr<TWebServicesAssincronos> FWebServicesAssincronos;
   TStatusReinf FStatus = stIdle;
 };

@@ -35,21 +35,28 @@ std::unique_ptr<TArquivosConf> TConfiguracoesReinf::CreateArquivosConf() {
 
 std::string TConfiguracoesReinf::TabelaServicosEmbutida(const std::string& ResourceName) const {
   if (ResourceName != "ZIVuReinfServicos") return TConfiguracoes::TabelaServicosEmbutida(ResourceName);
-  auto secao = [](const std::string& nome, const std::string& host) {
+  auto secao = [](const std::string& nome, const std::string& host, const std::string& hostAssincrono) {
     return "[" + nome + "]\r\n" +                                                      //
            "EnviarLoteEventos_1.30=" + host + "/RecepcaoLoteReinf.svc\r\n" +           //
            "ConsultarLoteEventos_1.30=" + host + "/ConsultasReinf.svc\r\n" +           //
            "EnviarLoteEventos_1.32=" + host + "/WsREINF/RecepcaoLoteReinf.svc\r\n" +   //
            "ConsultarLoteEventos_1.32=" + host + "/WsREINF/ConsultasReinf.svc\r\n" +   //
            "EnviarLoteEventos_1.40=" + host + "/WsREINF/RecepcaoLoteReinf.svc\r\n" +   //
-           "ConsultarLoteEventos_1.40=" + host + "/WsREINFConsultas/ConsultasReinf.svc\r\n";
+           "ConsultarLoteEventos_1.40=" + host + "/WsREINFConsultas/ConsultasReinf.svc\r\n" +
+           "RecepcaoLoteAssincrono=" + hostAssincrono + "/recepcao/lotes\r\n" +             //
+           "ConsultaLoteAssincrono=" + hostAssincrono + "/consulta/lotes\r\n";
   };
-  return ";;;;;;;;;;;;;; ENDERECOS DO Reinf ;;;;;;;;;;;;;;;;\r\n" + secao("Reinf_H", HostProducaoRestrita) + "\r\n" +
-         secao("reinf_P", HostProducao);
+  return ";;;;;;;;;;;;;; ENDERECOS DO Reinf ;;;;;;;;;;;;;;;;\r\n" +
+         secao("Reinf_H", HostProducaoRestrita, HostAssincronoProducaoRestrita) + "\r\n" +
+         secao("reinf_P", HostProducao, HostAssincronoProducao);
 }
 
 std::string TConfiguracoesReinf::SecaoServicos() const {
   return const_cast<TConfiguracoesReinf*>(this)->WebServices().Ambiente == taProducao ? "reinf_P" : "Reinf_H";
+}
+
+std::string TConfiguracoesReinf::URLServicoAssincrono(const std::string& Chave) {
+  return LerChaveDeParams(SecaoServicos(), Chave);
 }
 
 std::string TConfiguracoesReinf::URLServico(const std::string& Servico) {

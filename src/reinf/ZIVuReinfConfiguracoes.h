@@ -30,6 +30,17 @@ class TArquivosConfReinf : public TArquivosConf {
   std::string GetPathReinf(TDateTime Data = 0, const std::string& CNPJ = "");
 };
 
+// How the batch of the asynchronous service (layout 2.x) is consulted while it is being
+// processed. The service answers "em processamento" until it is done, and its manual warns that
+// consulting too often counts as abuse: the consultations are spaced by a wait that starts at
+// PrimeiraEspera and doubles up to EsperaMaxima, and stop after TempoMaximo (the batch is then
+// left to a later consultation by its protocol). Milliseconds.
+struct TConsultaLoteConf {
+  int PrimeiraEspera = 5000;
+  int EsperaMaxima = 60000;
+  int TempoMaximo = 600000;
+};
+
 class TConfiguracoesReinf : public TConfiguracoes {
  public:
   explicit TConfiguracoesReinf(TZIVuDFeOwner* AOwner = nullptr);
@@ -40,6 +51,10 @@ class TConfiguracoesReinf : public TConfiguracoes {
   // Hosts of the two environments used by the built-in service table.
   std::string HostProducaoRestrita = "https://preprodefdreinf.receita.fazenda.gov.br";
   std::string HostProducao = "https://reinf.receita.fazenda.gov.br";
+  // Hosts of the REST API of layout 2.x in the built-in table (the asynchronous batch).
+  std::string HostAssincronoProducaoRestrita = "https://pre-reinf.receita.economia.gov.br";
+  std::string HostAssincronoProducao = "https://reinf.receita.economia.gov.br";
+  TConsultaLoteConf ConsultaLote;
 
   std::string TabelaServicosEmbutida(const std::string& ResourceName) const override;
   // Section of the service table for the configured environment ("Reinf_H" or "reinf_P").
@@ -47,6 +62,10 @@ class TConfiguracoesReinf : public TConfiguracoes {
   // Address of a service ("EnviarLoteEventos", "ConsultarLoteEventos") for the configured
   // environment and layout version; empty when the table has none.
   std::string URLServico(const std::string& Servico);
+  // Address of a service of the asynchronous API for the configured environment, by its key:
+  // "RecepcaoLoteAssincrono" (the address batches are posted to) or "ConsultaLoteAssincrono"
+  // (the address a protocol is appended to, after "/"); empty when the table has none.
+  std::string URLServicoAssincrono(const std::string& Chave);
 
  protected:
   std::unique_ptr<TGeralConf> CreateGeralConf() override;

@@ -48,8 +48,35 @@ TVersaoReinf StrToVersaoReinf(bool& ok, std::string_view s) {
   return CodigosTVersaoReinf.Valor(ok, s);
 }
 
+TVersaoReinf TextoToVersaoReinf(bool& ok, std::string_view texto) {
+  if (!texto.empty() && (texto.front() == 'v' || texto.front() == 'V')) texto.remove_prefix(1);
+  // Split at "." or "_" and give every part after the first two digits.
+  std::string normalizado;
+  std::string parte;
+  int partes = 0;
+  auto fecharParte = [&] {
+    if (parte.empty() || parte.size() > 2) return false;
+    if (partes > 0) normalizado += '_' + std::string(2 - parte.size(), '0');
+    normalizado += parte;
+    parte.clear();
+    ++partes;
+    return true;
+  };
+  for (char c : texto) {
+    if (c == '.' || c == '_') {
+      if (!fecharParte()) return ok = false, v1_02_00;
+    } else if (c >= '0' && c <= '9') {
+      parte += c;
+    } else {
+      return ok = false, v1_02_00;
+    }
+  }
+  if (!fecharParte() || partes != 3) return ok = false, v1_02_00;
+  return StrToVersaoReinf(ok, normalizado);
+}
+
 double VersaoReinfToDbl(TVersaoReinf v) {
-  static constexpr std::array<double, CodigosTVersaoReinf.Count> numeros{1.2, 1.3, 1.32, 1.4, 1.5, 1.51};
+  static constexpr std::array<double, CodigosTVersaoReinf.Count> numeros{1.2, 1.3, 1.32, 1.4, 1.5, 1.51, 2.12};
   const auto i = static_cast<std::size_t>(v);
   return i < numeros.size() ? numeros[i] : 0.0;
 }
@@ -84,9 +111,13 @@ TReinfSchema StrToSchemaReinf(bool& ok, std::string_view s) {
 }
 
 TReinfSchema TipoEventoToSchemaReinf(TTipoEvento t) {
-  // The event schemas are declared in the order of the event kinds.
+  // The event schemas are declared in the order of the event kinds, in two runs: the sixteen
+  // original kinds, then (after the service schemas) the kinds of layout 2.x.
   static_assert(static_cast<int>(schevtExclusao) == static_cast<int>(teR9000));
+  static_assert(static_cast<int>(schevt4099FechamentoDirf) - static_cast<int>(schevt1050TabLig) ==
+                static_cast<int>(teR4099) - static_cast<int>(teR1050));
   const auto i = static_cast<std::size_t>(t);
+  if (t >= teR1050 && i < CodigosTTipoEvento.Count) return static_cast<TReinfSchema>(schevt1050TabLig + (t - teR1050));
   return i < CodigosTTipoEvento.Count ? static_cast<TReinfSchema>(i) : schErro;
 }
 
@@ -161,6 +192,12 @@ std::string IndSitPJToStr(TindSitPJ v) {
 }
 TindSitPJ StrToIndSitPJ(bool& ok, std::string_view s) {
   return CodigosTindSitPJ.Valor(ok, s);
+}
+std::string IndUniaoToStr(TindUniao v) {
+  return std::string(CodigosTindUniao.Codigo(v));
+}
+TindUniao StrToIndUniao(bool& ok, std::string_view s) {
+  return CodigosTindUniao.Valor(ok, s);
 }
 std::string TpProcToStr(TtpProc v) {
   return std::string(CodigosTtpProc.Codigo(v));

@@ -17,19 +17,28 @@
 
 // ---- Layout versions -------------------------------------------------------------------------
 
-enum TVersaoReinf { v1_02_00, v1_03_00, v1_03_02, v1_04_00, v1_05_00, v1_05_01 };
-inline constexpr pcn::TTabelaCodigos<TVersaoReinf, v1_05_01> CodigosTVersaoReinf{
-    "1_02_00", "1_03_00", "1_03_02", "1_04_00", "1_05_00", "1_05_01"};
+// v2_01_02 is today's layout: its events go in the asynchronous REST batch, every earlier one in
+// the synchronous SOAP batch.
+enum TVersaoReinf { v1_02_00, v1_03_00, v1_03_02, v1_04_00, v1_05_00, v1_05_01, v2_01_02 };
+inline constexpr pcn::TTabelaCodigos<TVersaoReinf, v2_01_02> CodigosTVersaoReinf{
+    "1_02_00", "1_03_00", "1_03_02", "1_04_00", "1_05_00", "1_05_01", "2_01_02"};
 
 // Text form, used in schema namespaces ("/v" + text) and schema file names ("-v" + text + ".xsd").
 std::string VersaoReinfToStr(TVersaoReinf v);
 TVersaoReinf StrToVersaoReinf(bool& ok, std::string_view s);
-// Service version number: 1.2, 1.3, 1.32, 1.4, 1.5, 1.51; 0 for a value outside the enumeration.
+// A layout version as people write it: "v2_01_02", "2_01_02", "2.01.02" or "2.1.2" (each part
+// after the first may have one or two digits); ok = false for anything else.
+TVersaoReinf TextoToVersaoReinf(bool& ok, std::string_view texto);
+// Service version number: 1.2, 1.3, 1.32, 1.4, 1.5, 1.51, 2.12; 0 for a value outside the enumeration.
 double VersaoReinfToDbl(TVersaoReinf v);
+// The layout's events are sent in the asynchronous batch through the REST API (2.x), not through
+// the SOAP service (1.x).
+constexpr bool LeiauteAssincrono(TVersaoReinf v) { return v >= v2_01_02; }
 
 // ---- Event kinds and schemas -------------------------------------------------------------------
 
-// The enumeration's own order: R-2099 comes second.
+// The enumeration's own order: R-2099 comes second. The kinds of layout 2.x (R-1050 and the
+// R-4000 series) follow the original ones, so that every earlier ordinal keeps its value.
 enum TTipoEvento {
   teR1000,
   teR2099,
@@ -46,19 +55,28 @@ enum TTipoEvento {
   teR3010,
   teR5001,
   teR5011,
-  teR9000
+  teR9000,
+  teR1050,
+  teR4010,
+  teR4020,
+  teR4040,
+  teR4080,
+  teR4099
 };
+// The last kind of the enumeration, for loops over every kind.
+inline constexpr TTipoEvento UltimoTipoEvento = teR4099;
 
 // Event name ("R-2010").
-inline constexpr pcn::TTabelaCodigos<TTipoEvento, teR9000> CodigosTTipoEvento{
-    "R-1000", "R-2099", "R-1070", "R-2010", "R-2020", "R-2030", "R-2040", "R-2050",
-    "R-2055", "R-2060", "R-2070", "R-2098", "R-3010", "R-5001", "R-5011", "R-9000"};
+inline constexpr pcn::TTabelaCodigos<TTipoEvento, UltimoTipoEvento> CodigosTTipoEvento{
+    "R-1000", "R-2099", "R-1070", "R-2010", "R-2020", "R-2030", "R-2040", "R-2050", "R-2055", "R-2060", "R-2070",
+    "R-2098", "R-3010", "R-5001", "R-5011", "R-9000", "R-1050", "R-4010", "R-4020", "R-4040", "R-4080", "R-4099"};
 
 // Element of the event inside the root element ("evtServTom").
-inline constexpr pcn::TTabelaCodigos<TTipoEvento, teR9000> ElementosTTipoEvento{
-    "evtInfoContri",    "evtFechaEvPer", "evtTabProcesso",  "evtServTom", "evtServPrest", "evtAssocDespRec",
-    "evtAssocDespRep",  "evtComProd",    "evtAqProd",       "evtCPRB",    "evtPgtosDivs", "evtReabreEvPer",
-    "evtEspDesportivo", "evtTotal",      "evtTotalContrib", "evtExclusao"};
+inline constexpr pcn::TTabelaCodigos<TTipoEvento, UltimoTipoEvento> ElementosTTipoEvento{
+    "evtInfoContri",    "evtFechaEvPer", "evtTabProcesso",  "evtServTom",  "evtServPrest", "evtAssocDespRec",
+    "evtAssocDespRep",  "evtComProd",    "evtAqProd",       "evtCPRB",     "evtPgtosDivs", "evtReabreEvPer",
+    "evtEspDesportivo", "evtTotal",      "evtTotalContrib", "evtExclusao", "evtTabLig",    "evtRetPF",
+    "evtRetPJ",         "evtBenefNId",   "evtRetRec",       "evtFech"};
 
 std::string TipoEventoToStr(TTipoEvento t);
 TTipoEvento StrToTipoEvento(bool& ok, std::string_view s);
@@ -73,7 +91,8 @@ TTipoEvento StringXMLToTipoEvento(bool& ok, std::string_view xml);
 // The kind of the event section of an INI text: the first kind whose "[" + element + "]" occurs.
 TTipoEvento StringINIToTipoEvento(bool& ok, std::string_view ini);
 
-// Schemas, in order; the first sixteen are those of the event kinds of the same position.
+// Schemas, in order; the first sixteen are those of the event kinds of the same position, the
+// last six those of the kinds of layout 2.x, in the order of their kinds.
 enum TReinfSchema {
   schevtInfoContribuinte,
   schevtFechamento,
@@ -93,13 +112,19 @@ enum TReinfSchema {
   schevtExclusao,
   schErro,
   schConsultaLoteEventos,
-  schEnvioLoteEventos
+  schEnvioLoteEventos,
+  schevt1050TabLig,
+  schevt4010PagtoBeneficiarioPF,
+  schevt4020PagtoBeneficiarioPJ,
+  schevt4040PagtoBenefNaoIdentificado,
+  schevt4080RetencaoRecebimento,
+  schevt4099FechamentoDirf
 };
 
 // Base name of each schema: the value's name without "sch". File names are base name + "-v" +
 // version text + ".xsd". R-2055's base name is "evtAquisicaoProdRural", while its namespace (and the
 // published 1.05.00 file) is named "evt2055AquisicaoProdRural".
-inline constexpr pcn::TTabelaCodigos<TReinfSchema, schEnvioLoteEventos> CodigosTReinfSchema{
+inline constexpr pcn::TTabelaCodigos<TReinfSchema, schevt4099FechamentoDirf> CodigosTReinfSchema{
     "evtInfoContribuinte",
     "evtFechamento",
     "evtTabProcesso",
@@ -118,11 +143,18 @@ inline constexpr pcn::TTabelaCodigos<TReinfSchema, schEnvioLoteEventos> CodigosT
     "evtExclusao",
     "Erro",
     "ConsultaLoteEventos",
-    "EnvioLoteEventos"};
+    "EnvioLoteEventos",
+    "evt1050TabLig",
+    "evt4010PagtoBeneficiarioPF",
+    "evt4020PagtoBeneficiarioPJ",
+    "evt4040PagtoBenefNaoIdentificado",
+    "evt4080RetencaoRecebimento",
+    "evt4099FechamentoDirf"};
 
 std::string SchemaReinfToStr(TReinfSchema s);
 TReinfSchema StrToSchemaReinf(bool& ok, std::string_view s);
-// The schema of the same position; a value outside the event kinds gives schErro.
+// The schema of the kind (of the same position for the sixteen original kinds); a value outside
+// the event kinds gives schErro.
 TReinfSchema TipoEventoToSchemaReinf(TTipoEvento t);
 
 // ---- Service layouts ---------------------------------------------------------------------------
@@ -202,6 +234,12 @@ enum TindSitPJ { spNormal, spExtincao, spFusao, spCisao, spIncorporacao };
 inline constexpr pcn::TTabelaCodigos<TindSitPJ, spIncorporacao> CodigosTindSitPJ{"0", "1", "2", "3", "4"};
 std::string IndSitPJToStr(TindSitPJ v);
 TindSitPJ StrToIndSitPJ(bool& ok, std::string_view s);
+
+// indUniao (layout 2.x): entity linked to the Union.
+enum TindUniao { iuNaoVinculada, iuVinculada };
+inline constexpr pcn::TTabelaCodigos<TindUniao, iuVinculada> CodigosTindUniao{"0", "1"};
+std::string IndUniaoToStr(TindUniao v);
+TindUniao StrToIndUniao(bool& ok, std::string_view s);
 
 // tpProc, tpProcRetPrinc, tpProcRetAdic and the other process types.
 enum TtpProc { tpAdministrativo, tpJudicial };

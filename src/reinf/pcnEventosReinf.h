@@ -1,5 +1,5 @@
 // The event lists: one owning list per event kind, and TReinfEventos, the container that keeps the
-// fourteen lists in their fixed order and runs generation, signing, validation and saving over them.
+// lists in their fixed order and runs generation, signing, validation and saving over them.
 //
 // Adding an event kind touches only the kind's own files. In pcnReinfRxxxx.h:
 //   class TRxxxxCollectionItem {
@@ -86,13 +86,21 @@ class TR2060Collection;
 class TR2098Collection;
 class TR2099Collection;
 class TR9000Collection;
+class TR1050Collection;
+class TR4010Collection;
+class TR4020Collection;
+class TR4040Collection;
+class TR4080Collection;
+class TR4099Collection;
 
 class TReinfEventos {
  public:
-  // The fourteen lists in the order every operation and the batch follow.
-  static constexpr std::array<TTipoEvento, 14> Ordem = {teR1000, teR1070, teR2010, teR2020, teR2030,
-                                                       teR2040, teR2050, teR2055, teR2060, teR2070,
-                                                       teR2098, teR2099, teR3010, teR9000};
+  // The lists in the order every operation and the batch follow: table events first, then the
+  // periodic events and their closings, exclusions last. The kinds of layout 2.x take their places
+  // in that order (R-1050 among the table events, the R-4000 series after the R-2000 one).
+  static constexpr std::array<TTipoEvento, 20> Ordem = {
+      teR1000, teR1050, teR1070, teR2010, teR2020, teR2030, teR2040, teR2050, teR2055, teR2060,
+      teR2070, teR2098, teR2099, teR3010, teR4010, teR4020, teR4040, teR4080, teR4099, teR9000};
 
   explicit TReinfEventos(TReinfDono* AZIVuReinf);
   ~TReinfEventos();
@@ -113,6 +121,13 @@ class TReinfEventos {
   TR2098Collection& R2098();
   TR2099Collection& R2099();
   TR9000Collection& R9000();
+  // Layout 2.x only.
+  TR1050Collection& R1050();
+  TR4010Collection& R4010();
+  TR4020Collection& R4020();
+  TR4040Collection& R4040();
+  TR4080Collection& R4080();
+  TR4099Collection& R4099();
 
   // The list of a kind when it exists (was accessed), else nullptr.
   TReinfCollectionBase* Lista(TTipoEvento tipo) const;
@@ -148,5 +163,5 @@ class TReinfEventos {
   static std::size_t Posicao(TTipoEvento tipo);
 
   TReinfDono* FZIVuReinf;  // not owned
-  std::array<std::unique_ptr<TReinfCollectionBase>, 14> FListas;
+  std::array<std::unique_ptr<TReinfCollectionBase>, Ordem.size()> FListas;
 };

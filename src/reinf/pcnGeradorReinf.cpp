@@ -88,6 +88,12 @@ std::string NomeNameSpaceEvento(TTipoEvento tipo) {
     case teR2098: return "evtReabreEvPer";
     case teR3010: return "evtEspDesportivo";
     case teR9000: return "evtExclusao";
+    case teR1050: return "evt1050TabLig";
+    case teR4010: return "evt4010PagtoBeneficiarioPF";
+    case teR4020: return "evt4020PagtoBeneficiarioPJ";
+    case teR4040: return "evt4040PagtoBenefNaoIdentificado";
+    case teR4080: return "evt4080RetencaoRecebimento";
+    case teR4099: return "evt4099FechamentoDirf";
     default: return {};
   }
 }
@@ -101,7 +107,7 @@ std::string ArquivoSchemaEvento(const std::string& PathSchemas, TReinfSchema sch
   std::error_code ec;
   if (std::filesystem::exists(arquivo, ec)) return arquivo;
   // The package names some schemas after the event namespace (R-2055).
-  for (int t = 0; t <= static_cast<int>(teR9000); ++t) {
+  for (int t = 0; t <= static_cast<int>(UltimoTipoEvento); ++t) {
     const auto tipo = static_cast<TTipoEvento>(t);
     if (TipoEventoToSchemaReinf(tipo) != schema) continue;
     const std::string ns = NomeNameSpaceEvento(tipo);
@@ -131,7 +137,7 @@ std::string ArquivoSchemaDocumento(const std::string& PathSchemas, const std::st
     return {};
   }
   const std::string nome = caminho.substr(0, barra);
-  for (int t = 0; t <= static_cast<int>(teR9000); ++t) {
+  for (int t = 0; t <= static_cast<int>(UltimoTipoEvento); ++t) {
     const auto tipo = static_cast<TTipoEvento>(t);
     if (!nome.empty() && NomeNameSpaceEvento(tipo) == nome)
       return ArquivoSchemaEvento(PathSchemas, TipoEventoToSchemaReinf(tipo), versao);
@@ -157,6 +163,10 @@ TReinfEvento::~TReinfEvento() = default;
 bool TReinfEvento::InscricaoCompleta() const {
   const TContribuinte t = FZIVuReinf->TipoContribuinte();
   return t == tcOrgaoPublico || t == tcPessoaFisica;
+}
+
+std::string TReinfEvento::NumeroProcesso(const std::string& nrProc) const {
+  return LeiauteAssincrono(VersaoDF) ? SomenteDigitos(nrProc) : nrProc;
 }
 
 std::string TReinfEvento::GerarChaveReinf(TDateTime emissao, const std::string& CNPJF, int32_t sequencial) {
@@ -215,6 +225,17 @@ void TReinfEvento::GerarIdeContri(const TideContri& ideContri, bool comGrupo) {
   else
     Gerador.wCampo(tcStr, "", "nrInsc", 8, 8, 1, ideContri.NrInsc.substr(0, 8));
   if (comGrupo) Gerador.wGrupo("/ideContri");
+}
+
+void TReinfEvento::GerarIdeContriNatJur(const TideContri& ideContri, const std::string& natJur) {
+  Gerador.wGrupo("ideContri");
+  GerarIdeContri(ideContri, false);
+  if (!natJur.empty()) {
+    Gerador.wGrupo("infoComplContri");
+    Gerador.wCampo(tcStr, "", "natJur", 4, 4, 1, natJur);
+    Gerador.wGrupo("/infoComplContri");
+  }
+  Gerador.wGrupo("/ideContri");
 }
 
 void TReinfEvento::AbrirOperacao(TTipoOperacao modo) { Gerador.wGrupo(TipoOperacaoToStr(modo)); }

@@ -132,12 +132,22 @@ class TReinfEvento : public TReinf {
   void GerarIdeEventoSimples(const TIdeEvento& ideEvento, bool comGrupo = true);
   void GerarIdeEventoPeriodo(const TIdeEvento2& ideEvento2, bool comGrupo = true, bool comIndRetif = true);
   void GerarIdeContri(const TideContri& ideContri, bool comGrupo = true);
+  // ideContri of the R-4010 and R-4020 (layout 2.x): the inscription and, when natJur is informed,
+  // infoComplContri with the contributor's legal nature.
+  void GerarIdeContriNatJur(const TideContri& ideContri, const std::string& natJur);
   void AbrirOperacao(TTipoOperacao modo);
   void FecharOperacao(TTipoOperacao modo);
   void GerarPeriodoValidade(const TidePeriodo& periodo, const std::string& nomeGrupo);
 
   // The configured taxpayer type is a public body or a person (full inscription written).
   bool InscricaoCompleta() const;
+  // A process number as this layout writes it: layout 2.x takes digits only ([0-9]{1,21}), so the
+  // punctuation of a formatted number ("5001234-56.2021.4.03.6100") is dropped; 1.x keeps it.
+  std::string NumeroProcesso(const std::string& nrProc) const;
+  // NumeroProcesso of this event as a function, for the shared group writers.
+  std::function<std::string(const std::string&)> FormaProcesso() const {
+    return [this](const std::string& nr) { return NumeroProcesso(nr); };
+  }
 
  private:
   TReinfDono* FZIVuReinf;  // not owned

@@ -7,11 +7,13 @@
 #include "pcnReinfR2099.h"
 #include "pcnReinfR9000.h"
 #include "pcnReinfAmostrasR20xx.h"
+#include "pcnReinfAmostrasV2.h"
 
 const std::vector<TAmostraReinf>& AmostrasReinf() {
   static const std::vector<TAmostraReinf> amostras = {
-      AmostraR1000(), AmostraR1070(), AmostraR2010(), AmostraR2020(), AmostraR2040(), AmostraR2050(),
-      AmostraR2055(), AmostraR2060(), AmostraR2098(), AmostraR2099(), AmostraR9000()};
+      AmostraR1000(), AmostraR1050(), AmostraR1070(), AmostraR2010(), AmostraR2020(), AmostraR2040(),
+      AmostraR2050(), AmostraR2055(), AmostraR2060(), AmostraR2098(), AmostraR2099(), AmostraR4010(),
+      AmostraR4020(), AmostraR4040(), AmostraR4080(), AmostraR4099(), AmostraR9000()};
   return amostras;
 }
 
@@ -55,6 +57,8 @@ TReinfEvento& PreencherR1000(TReinfEventos& eventos, const std::string& variante
   cad.indDesoneracao = idNaoAplic;
   cad.indAcordoIsenMulta = aiSemAcordo;
   cad.indSitPJ = spNormal;
+  cad.indUniao = iuNaoVinculada;  // written from layout 2.x on
+  cad.dtTransfFinsLucr = EncodeDateTime(2020, 1, 15);
   cad.Contato.NmCtt = "José da Silva";
   cad.Contato.CpfCtt = "12345678909";
   cad.Contato.FoneFixo = "1133334444";

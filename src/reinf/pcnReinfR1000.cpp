@@ -21,6 +21,11 @@ void TevtInfoContri::GerarInfoCadastro(TInfoCadastro& info) {
   Gerador.wCampo(tcStr, "", "indDesoneracao", 1, 1, 1, IndDesoneracaoToStr(info.indDesoneracao));
   Gerador.wCampo(tcStr, "", "indAcordoIsenMulta", 1, 1, 1, IndAcordoIsenMultaToStr(info.indAcordoIsenMulta));
   if (ideContri.TpInsc == tiCNPJ) Gerador.wCampo(tcStr, "", "indSitPJ", 1, 1, 0, IndSitPJToStr(info.indSitPJ));
+  if (LeiauteAssincrono(VersaoDF)) {
+    if (info.indUniao) Gerador.wCampo(tcStr, "", "indUniao", 1, 1, 1, IndUniaoToStr(*info.indUniao));
+    Gerador.wCampo(tcDat, "", "dtTransfFinsLucr", 10, 10, 0, info.dtTransfFinsLucr);
+    Gerador.wCampo(tcDat, "", "dtObito", 10, 10, 0, info.dtObito);
+  }
 
   Gerador.wGrupo("contato");
   Gerador.wCampo(tcStr, "", "nmCtt", 1, 70, 1, info.Contato.NmCtt);

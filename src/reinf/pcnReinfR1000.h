@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ZIVuObjectList.h"
@@ -44,6 +45,11 @@ class TInfoCadastro {
   TindDesoneracao indDesoneracao{};
   TindAcordoIsenMulta indAcordoIsenMulta{};
   TindSitPJ indSitPJ{};
+  // Layout 2.x only, each written when informed: link to the Union, date of the change into a
+  // for-profit company, date of death (a person taxpayer).
+  std::optional<TindUniao> indUniao;
+  TDateTime dtTransfFinsLucr = 0;
+  TDateTime dtObito = 0;
   TContato Contato;
   TSoftwareHouseCollection SoftwareHouse;
   TInfoEFR infoEFR;

@@ -30,12 +30,15 @@ void TevtTabProcesso::GerarIdeProcesso() {
   const TideProcesso& proc = infoProcesso.ideProcesso;
   Gerador.wGrupo("ideProcesso");
   Gerador.wCampo(tcStr, "", "tpProc", 1, 1, 1, TpProcToStr(proc.tpProc));
-  Gerador.wCampo(tcStr, "", "nrProc", 1, 21, 1, proc.nrProc);
+  Gerador.wCampo(tcStr, "", "nrProc", 1, 21, 1, NumeroProcesso(proc.nrProc));
   Gerador.wCampo(tcStr, "", "iniValid", 7, 7, 1, proc.IniValid);
   Gerador.wCampo(tcStr, "", "fimValid", 7, 7, 0, proc.FimValid);
 
   if (ModoLancamento != toExclusao) {
-    Gerador.wCampo(tcStr, "", "indAutoria", 1, 21, 1, IndAutoriaToStr(proc.indAutoria));
+    // Layout 2.x makes the authorship optional: it names who filed a lawsuit, so an
+    // administrative process leaves it out.
+    if (!LeiauteAssincrono(VersaoDF) || proc.tpProc == tpJudicial)
+      Gerador.wCampo(tcStr, "", "indAutoria", 1, 21, 1, IndAutoriaToStr(proc.indAutoria));
 
     for (const auto& susp : proc.infoSusp) {
       Gerador.wGrupo("infoSusp");

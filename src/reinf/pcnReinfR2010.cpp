@@ -32,8 +32,8 @@ void TevtServTom::GerarInfoServTom() {
   Gerador.wCampo(tcDe2, "", "vlrTotalNRetAdic", 1, 14, 0, prest.vlrTotalNRetAdic);
   Gerador.wCampo(tcStr, "", "indCPRB", 1, 1, 1, IndCPRBToStr(prest.indCPRB));
   pcnReinfServicos::GerarNfs(Gerador, prest.nfs);
-  pcnReinfServicos::GerarInfoProcRetPr(Gerador, prest.infoProcRetPr);
-  pcnReinfServicos::GerarInfoProcRetAd(Gerador, prest.infoProcRetAd);
+  pcnReinfServicos::GerarInfoProcRetPr(Gerador, prest.infoProcRetPr, FormaProcesso());
+  pcnReinfServicos::GerarInfoProcRetAd(Gerador, prest.infoProcRetAd, FormaProcesso());
   Gerador.wGrupo("/idePrestServ");
   Gerador.wGrupo("/ideEstabObra");
   Gerador.wGrupo("/infoServTom");

@@ -32,8 +32,8 @@ void TevtServPrest::GerarInfoServPrest() {
   Gerador.wCampo(tcDe2, "", "vlrTotalNRetPrinc", 1, 14, 0, tom.vlrTotalNRetPrinc);
   Gerador.wCampo(tcDe2, "", "vlrTotalNRetAdic", 1, 14, 0, tom.vlrTotalNRetAdic);
   pcnReinfServicos::GerarNfs(Gerador, tom.nfs);
-  pcnReinfServicos::GerarInfoProcRetPr(Gerador, tom.infoProcRetPr);
-  pcnReinfServicos::GerarInfoProcRetAd(Gerador, tom.infoProcRetAd);
+  pcnReinfServicos::GerarInfoProcRetPr(Gerador, tom.infoProcRetPr, FormaProcesso());
+  pcnReinfServicos::GerarInfoProcRetAd(Gerador, tom.infoProcRetAd, FormaProcesso());
   Gerador.wGrupo("/ideTomador");
   Gerador.wGrupo("/ideEstabPrest");
   Gerador.wGrupo("/infoServPrest");

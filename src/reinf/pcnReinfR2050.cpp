@@ -50,7 +50,7 @@ void TevtComProd::GerarInfoProc(const TinfoProcCollection& infoProc) {
   for (const auto& proc : infoProc) {
     Gerador.wGrupo("infoProc");
     Gerador.wCampo(tcStr, "", "tpProc", 1, 1, 1, TpProcToStr(proc.tpProc));
-    Gerador.wCampo(tcStr, "", "nrProc", 1, 21, 1, proc.nrProc);
+    Gerador.wCampo(tcStr, "", "nrProc", 1, 21, 1, NumeroProcesso(proc.nrProc));
     Gerador.wCampo(tcStr, "", "codSusp", 1, 14, 0, proc.codSusp);
     Gerador.wCampo(tcDe2, "", "vlrCPSusp", 1, 14, 0, proc.vlrCPSusp);
     Gerador.wCampo(tcDe2, "", "vlrRatSusp", 1, 14, 0, proc.vlrRatSusp);

@@ -49,7 +49,7 @@ void TevtAqProd::GerarDetAquis(const TtipoComCollection& detAquis) {
     Gerador.wCampo(tcDe2, "", "vlrSenarDesc", 1, 14, 1, det.vlrSenarDesc);
     for (const auto& proc : det.infoProc) {
       Gerador.wGrupo("infoProcJud");
-      Gerador.wCampo(tcStr, "", "nrProcJud", 1, 21, 1, proc.nrProc);
+      Gerador.wCampo(tcStr, "", "nrProcJud", 1, 21, 1, NumeroProcesso(proc.nrProc));
       Gerador.wCampo(tcStr, "", "codSusp", 1, 14, 0, proc.codSusp);
       Gerador.wCampo(tcDe2, "", "vlrCPNRet", 1, 14, 0, proc.vlrCPNRet);
       Gerador.wCampo(tcDe2, "", "vlrRatNRet", 1, 14, 0, proc.vlrRatNRet);

@@ -67,7 +67,7 @@ void TevtCPRB::GerarInfoProc(const TinfoProcCollection& infoProc) {
     Gerador.wGrupo("infoProc");
     if (valorPrimeiro) Gerador.wCampo(tcDe2, "", "vlrCPRBSusp", 1, 14, 1, proc.vlrCPRBSusp);
     Gerador.wCampo(tcStr, "", "tpProc", 1, 1, 1, TpProcToStr(proc.tpProc));
-    Gerador.wCampo(tcStr, "", "nrProc", 1, 21, 1, proc.nrProc);
+    Gerador.wCampo(tcStr, "", "nrProc", 1, 21, 1, NumeroProcesso(proc.nrProc));
     Gerador.wCampo(tcStr, "", "codSusp", 1, 14, 0, proc.codSusp);
     if (!valorPrimeiro) Gerador.wCampo(tcDe2, "", "vlrCPRBSusp", 1, 14, 1, proc.vlrCPRBSusp);
     Gerador.wGrupo("/infoProc");

@@ -33,11 +33,11 @@ void GerarNfs(TGerador& Gerador, const TnfsCollection& nfs) {
   pcnReinfOcorrencias::AlertarMaximo(Gerador, nfs.Count(), 999, "nfs", "Lista de Notas Fiscais");
 }
 
-void GerarInfoProcRetPr(TGerador& Gerador, const TinfoProcRetPrCollection& lista) {
+void GerarInfoProcRetPr(TGerador& Gerador, const TinfoProcRetPrCollection& lista, const TFormaProcesso& numero) {
   for (const auto& p : lista) {
     Gerador.wGrupo("infoProcRetPr");
     Gerador.wCampo(tcStr, "", "tpProcRetPrinc", 1, 1, 1, TpProcToStr(p.tpProcRetPrinc));
-    Gerador.wCampo(tcStr, "", "nrProcRetPrinc", 1, 21, 1, p.nrProcRetPrinc);
+    Gerador.wCampo(tcStr, "", "nrProcRetPrinc", 1, 21, 1, numero(p.nrProcRetPrinc));
     Gerador.wCampo(tcInt, "", "codSuspPrinc", 1, 14, 0, p.codSuspPrinc);
     Gerador.wCampo(tcDe2, "", "valorPrinc", 1, 14, 1, p.valorPrinc);
     Gerador.wGrupo("/infoProcRetPr");
@@ -45,11 +45,11 @@ void GerarInfoProcRetPr(TGerador& Gerador, const TinfoProcRetPrCollection& lista
   pcnReinfOcorrencias::AlertarMaximo(Gerador, lista.Count(), 50, "infoProcRetPr", "Lista de Processos");
 }
 
-void GerarInfoProcRetAd(TGerador& Gerador, const TinfoProcRetAdCollection& lista) {
+void GerarInfoProcRetAd(TGerador& Gerador, const TinfoProcRetAdCollection& lista, const TFormaProcesso& numero) {
   for (const auto& p : lista) {
     Gerador.wGrupo("infoProcRetAd");
     Gerador.wCampo(tcStr, "", "tpProcRetAdic", 1, 1, 1, TpProcToStr(p.tpProcRetAdic));
-    Gerador.wCampo(tcStr, "", "nrProcRetAdic", 1, 21, 1, p.nrProcRetAdic);
+    Gerador.wCampo(tcStr, "", "nrProcRetAdic", 1, 21, 1, numero(p.nrProcRetAdic));
     Gerador.wCampo(tcInt, "", "codSuspAdic", 1, 14, 0, p.codSuspAdic);
     Gerador.wCampo(tcDe2, "", "valorAdic", 1, 14, 1, p.valorAdic);
     Gerador.wGrupo("/infoProcRetAd");

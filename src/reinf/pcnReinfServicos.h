@@ -4,6 +4,7 @@
 // the fields live in one place.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "ZIVuDFeDateTime.h"
@@ -63,9 +64,11 @@ using TinfoProcRetAdCollection = TZIVuObjectList<TinfoProcRetAdCollectionItem>;
 
 // One nfs group per invoice, each with one infoTpServ group per service type.
 void GerarNfs(TGerador& Gerador, const TnfsCollection& nfs);
+// How the event writes a process number (TReinfEvento::NumeroProcesso of the calling event).
+using TFormaProcesso = std::function<std::string(const std::string&)>;
 // The processes on the main withholding; codSuspPrinc 0 is left out.
-void GerarInfoProcRetPr(TGerador& Gerador, const TinfoProcRetPrCollection& lista);
+void GerarInfoProcRetPr(TGerador& Gerador, const TinfoProcRetPrCollection& lista, const TFormaProcesso& numero);
 // The processes on the additional withholding; codSuspAdic 0 is left out.
-void GerarInfoProcRetAd(TGerador& Gerador, const TinfoProcRetAdCollection& lista);
+void GerarInfoProcRetAd(TGerador& Gerador, const TinfoProcRetAdCollection& lista, const TFormaProcesso& numero);
 
 }  // namespace pcnReinfServicos

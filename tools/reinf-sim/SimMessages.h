@@ -26,6 +26,7 @@ inline const std::string Ms0015 =
     "da RFB.";
 inline const std::string Ms0022 =
     "Já foi recepcionado anteriormente um evento com o mesmo identificador (id).";
+inline const std::string Ms0025 = "Ocorreu um erro no processamento. Por favor, tente novamente.";
 inline const std::string Ms0030 = "A estrutura do arquivo XML está em desconformidade com o esquema XSD.";
 inline const std::string Ms0033 =
     "O número de recibo informado deve ser relativo a um evento de mesmo tipo indicado em na tag tpEvento.";
@@ -48,6 +49,10 @@ inline const std::string Ms1002 =
     "Não existem informações do contribuinte com o período de validade informado.";
 inline const std::string Ms1034 = "Já existe processo com período de validade conflitante com o informado.";
 inline const std::string Ms1035 = "Não existe processo com o período de validade informado.";
+// inferred wording: validity of a linked entity (R-1050), with the codes of the process table's rules
+inline const std::string Ms1050Conflito =
+    "Já existe entidade ligada com período de validade conflitante com o informado.";
+inline const std::string Ms1050Ausente = "Não existe entidade ligada com o período de validade informado.";
 inline const std::string Ms1009 = "Não existem Informações vigentes do Contribuinte na data do evento.";
 inline const std::string Ms1022 =
     "O número do recibo deve ser referente a um evento ativo, com mesmo tipo e período de apuração. Só é "
@@ -98,6 +103,23 @@ inline const std::string Ms1217 =
 // "Não foram enviados eventos R-xxxx ..." / "Foram enviados eventos R-xxxx ...".
 inline const std::string Ms2099Lote =
     "O evento R-2099 não pode ser enviado em lote, pois é o único assíncrono.";
+// inferred wording (layout 2.x): a closing (R-2099, R-4099) must come alone in its batch
+inline const std::string FechamentoSozinho = "O evento de fechamento deve ser enviado sozinho em seu lote.";
+// inferred wording: a second R-4000 event for the same establishment and beneficiary in a period
+inline const std::string Ms4000Duplicado =
+    "Não é permitido o envio de mais de um evento no mesmo período de apuração para o mesmo estabelecimento e "
+    "beneficiário, exceto se for para retificação de um evento enviado anteriormente.";
+// inferred wording: an R-4099 reopening without a closing of the period
+inline const std::string Ms4099SemFechamento =
+    "Não existe fechamento dos eventos da série R-4000 para o período informado.";
+// Layout 2.x, the asynchronous batch (inferred wording: the manual gives only the meaning of each
+// cdResposta).
+inline const std::string LoteEmProcessamento = "Lote em processamento.";
+inline const std::string LoteProcessadoSucesso = "Lote processado com sucesso.";
+inline const std::string LoteProcessadoOcorrencias = "Lote processado. Um ou mais eventos possuem ocorrências.";
+inline const std::string ConsultaComOcorrencias = "A consulta possui ocorrências.";
+inline const std::string LoteNaoEncontrado = "Nenhum lote encontrado para o protocolo informado.";
+inline const std::string ProtocoloInvalido = "O protocolo informado não tem a forma X.AAAAMM.NNNNNNNNNNNNNNNNNNN.";
 // inferred wording for a batch refused as a whole
 inline const std::string LoteNaoRecebido = "O lote não foi recebido.";
 

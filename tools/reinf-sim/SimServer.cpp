@@ -104,6 +104,14 @@ std::string StatusText(int status) {
   switch (status) {
     case 200:
       return "OK";
+    case 201:
+      return "Created";
+    case 405:
+      return "Method Not Allowed";
+    case 422:
+      return "Unprocessable Entity";
+    case 495:
+      return "SSL Certificate Error";
     case 400:
       return "Bad Request";
     case 404:
@@ -419,6 +427,11 @@ void Server::Handle(SSL* ssl, int fd, Request& req, bool* keepAlive) {
     req.method = "RESET";
     return;
   }
+  // Layout 2.x: the REST API of the asynchronous batch, on the same listener.
+  const bool restRecepcao = lpath == "/recepcao/lotes";
+  const bool restConsulta = lpath.rfind("/consulta/lotes/", 0) == 0;
+  if (restRecepcao || restConsulta) return HandleRest(ssl, req, path, restRecepcao, fault, keepAlive);
+
   if (fault && fault->kind == FaultKind::Http500) return send(500, xmlType, InternalFault());
   if (fault && fault->kind == FaultKind::Empty) return send(200, xmlType, "");
 
@@ -471,19 +484,47 @@ void Server::Handle(SSL* ssl, int fd, Request& req, bool* keepAlive) {
     answer = InternalFault();
   }
 
-  if (fault && fault->kind == FaultKind::Malformed && status == 200) {
+  Answer(ssl, req, status, status == 400 ? "" : xmlType, answer, fault, keepAlive);
+}
+
+void Server::Answer(SSL* ssl, Request& req, int status, const std::string& type, std::string answer,
+                    const std::optional<Fault>& fault, bool* keepAlive) {
+  if (fault && fault->kind == FaultKind::Malformed && status < 300) {
     // The start of the real answer, then text that is no XML at all.
     answer = answer.substr(0, answer.size() / 2) + "<<&&>> resposta corrompida";
   }
   if (fault && (fault->kind == FaultKind::Truncated || fault->kind == FaultKind::ResetMiddle)) {
-    std::string full = HttpResponse(status, xmlType, answer, false, answer.size());
+    std::string full = HttpResponse(status, type, answer, false, answer.size());
     std::string half = full.substr(0, full.size() - answer.size() / 2);
     WriteAll(ssl, half);
     *keepAlive = false;
     if (fault->kind == FaultKind::ResetMiddle) req.method = "RESET";
     return;
   }
-  send(status, status == 400 ? "" : xmlType, answer);
+  WriteAll(ssl, HttpResponse(status, type, answer, *keepAlive, answer.size()));
+}
+
+void Server::HandleRest(SSL* ssl, Request& req, const std::string& path, bool recepcao,
+                        const std::optional<Fault>& fault, bool* keepAlive) {
+  const std::string xmlType = "application/xml; charset=utf-8";
+  if (fault && fault->kind == FaultKind::Http500)
+    return Answer(ssl, req, 500, xmlType, Service::ErroInternoAssincrono("falha simulada").body, {}, keepAlive);
+  if (fault && fault->kind == FaultKind::Empty) return Answer(ssl, req, 200, xmlType, "", {}, keepAlive);
+  RestAnswer a;
+  try {
+    if (req.method != (recepcao ? "POST" : "GET"))
+      a = {405, ""};
+    else if (recepcao && ToLower(req.headers["content-type"]).rfind("application/xml", 0) != 0)
+      a = {415, ""};
+    else if (recepcao)
+      a = service_.ReceberLoteAssincrono(req.body, req.client);
+    else
+      a = service_.ConsultarLoteAssincrono(path.substr(std::string("/consulta/lotes/").size()), req.client);
+  } catch (const std::exception& e) {
+    if (cfg_.verbose) std::cerr << "reinf-sim: erro interno: " << e.what() << "\n";
+    a = Service::ErroInternoAssincrono("lote");
+  }
+  Answer(ssl, req, a.status, a.body.empty() ? "" : xmlType, a.body, fault, keepAlive);
 }
 
 }  // namespace sim

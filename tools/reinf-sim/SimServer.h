@@ -1,11 +1,13 @@
 // The HTTPS side of the simulator: mutual TLS on loopback (OpenSSL), HTTP/1.1 with keep-alive, SOAP 1.1
-// routing to the service's operations at the real paths, SOAP faults, fault injection and the admin path.
+// routing to the service's operations at the real paths, SOAP faults, fault injection and the admin path;
+// for layout 2.x, the REST paths of the asynchronous batch on the same listener.
 #pragma once
 
 #include <openssl/ssl.h>
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +41,12 @@ class Server {
   bool Handshake(SSL* ssl, int fd);
   bool ReadRequest(SSL* ssl, int fd, Request& req);
   void Handle(SSL* ssl, int fd, Request& req, bool* keepAlive);
+  // Layout 2.x: POST /recepcao/lotes and GET /consulta/lotes/{protocolo}.
+  void HandleRest(SSL* ssl, Request& req, const std::string& path, bool recepcao, const std::optional<Fault>& fault,
+                  bool* keepAlive);
+  // Writes an answer, applying the faults that change it on the way (malformed, truncated, reset).
+  void Answer(SSL* ssl, Request& req, int status, const std::string& type, std::string answer,
+              const std::optional<Fault>& fault, bool* keepAlive);
   SSL_CTX* MakeContext(const std::string& cert, const std::string& key, std::string* error);
 
   ServerConfig cfg_;

@@ -1,5 +1,8 @@
 #include "SimService.h"
 
+#include "SimServiceItem.h"
+#include "SimServiceUtil.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,45 +19,48 @@
 namespace sim {
 
 namespace {
-const std::string kSchemaRoot = "http://www.reinf.esocial.gov.br/schemas/";
 
 const std::set<std::string> kSupported = {"v1_02_00", "v1_03_00", "v1_03_02",
                                            "v1_04_00", "v1_05_00", "v1_05_01"};
-const std::set<std::string> kPeriodic = {"2010", "2020", "2030", "2040", "2050", "2055", "2060", "3010"};
 
-bool IsTable(const std::string& tp) {
-  return tp == "1000" || tp == "1070";
+// The key of an R-4000 closing in the closings table (an R-2099 closing is keyed by the period alone).
+std::string Fechamento4000(const std::string& period) {
+  return "R4000|" + period.substr(0, 7);
 }
 
-long long NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+// What makes an R-4000 event unique in its period besides its kind: establishment and beneficiary
+// (R-4010, R-4020), establishment (R-4040), establishment and paying source (R-4080).
+std::string Chave4000(xmlNode* evt, const std::string& tp) {
+  std::string estab = Text(evt, "ideEstab/nrInscEstab");
+  if (tp == "4010" || tp == "4020") {
+    xmlNode* benef = Find(evt, "ideBenef");
+    std::string id = Text(benef, tp == "4010" ? "cpfBenef" : "cnpjBenef");
+    return estab + "|" + (id.empty() ? Text(benef, "nmBenef") : id);
+  }
+  if (tp == "4080") return estab + "|" + Text(evt, "ideEstab/ideFont/cnpjFont");
+  return estab;
 }
 
-std::string RootOf(const std::string& tpInsc, const std::string& nrInsc) {
-  return tpInsc == "1" ? nrInsc.substr(0, 8) : nrInsc;
+
+// Where a table event keeps its record and validity, and the occurrences of its validity rules.
+struct TableKind {
+  const char *info, *ide;
+  const char* conflictCode;
+  const std::string* conflictText;
+  const char* missingCode;
+  const std::string* missingText;
+};
+const TableKind& TableKindOf(const std::string& tp) {
+  static const TableKind r1000{"infoContri", "idePeriodo", "MS1001", &Msg::Ms1001, "MS1002", &Msg::Ms1002};
+  static const TableKind r1070{"infoProcesso", "ideProcesso", "MS1034", &Msg::Ms1034, "MS1035", &Msg::Ms1035};
+  static const TableKind r1050{"infoLig", "ideEntLig", "MS1034", &Msg::Ms1050Conflito, "MS1035", &Msg::Ms1050Ausente};
+  return tp == "1000" ? r1000 : tp == "1070" ? r1070 : r1050;
 }
 
-bool ValidPeriod(const std::string& p) {
-  static const std::regex re("20[0-9]{2}-(0[1-9]|1[0-2])(-(0[1-9]|[12][0-9]|3[01]))?");
-  return std::regex_match(p, re);
-}
 
-std::string Cut(const std::string& s, std::size_t n) {
-  if (s.size() <= n) return s;
-  // Do not cut a UTF-8 sequence in half.
-  std::size_t k = n;
-  while (k > 0 && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80) --k;
-  return s.substr(0, k);
-}
 
-std::string EvtTotalId() {
-  // "ID" + 34 digits, the form of the answer schemas.
-  std::string hex = RandomHex(17);
-  std::string digits;
-  for (char c : hex)
-    digits += static_cast<char>('0' + (std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : c - 'A'));
-  return "ID" + digits.substr(0, 34);
-}
+
+
 
 std::int64_t M(xmlNode* n, const char* path) {
   return ParseMoney(Text(n, path)).value_or(0);
@@ -127,7 +133,9 @@ std::string EventKind(const std::string& local) {
       {"evtServPrest", "2020"},   {"evtAssocDespRec", "2030"}, {"evtAssocDespRep", "2040"},
       {"evtComProd", "2050"},     {"evtAqProd", "2055"},       {"evtCPRB", "2060"},
       {"evtReabreEvPer", "2098"}, {"evtFechaEvPer", "2099"},   {"evtEspDesportivo", "3010"},
-      {"evtExclusao", "9000"}};
+      {"evtExclusao", "9000"},    {"evtTabLig", "1050"},       {"evtRetPF", "4010"},
+      {"evtRetPJ", "4020"},       {"evtBenefNId", "4040"},     {"evtRetRec", "4080"},
+      {"evtFech", "4099"}};
   auto it = kinds.find(local);
   return it == kinds.end() ? "" : it->second;
 }
@@ -139,27 +147,11 @@ std::string VersionOf(const std::string& ns, std::string* name) {
   if (slash == std::string::npos) return "";
   if (name) *name = rest.substr(0, slash);
   std::string v = rest.substr(slash + 1);
-  static const std::regex re("v1_0[0-9]_0[0-9]");
+  static const std::regex re("v[12]_0[0-9]_0[0-9]");
   return std::regex_match(v, re) ? v : "";
 }
 
-struct Service::Item {
-  std::string eventoId;  // evento/@id of the batch
-  Doc doc;               // the event as a document of its own
-  xmlNode* evt = nullptr;
-  std::string tp, tpInsc, nrInsc, root, perApur, hash, chave;
-  std::vector<Ocorrencia> errors;
-  // Outcome
-  std::string cdRetorno = "1";
-  std::string recibo, protocolo;
-  bool tableQuirk = false;
-  Totals totals;
-  // The closing's totals (R-5001 of a 1.02.00 closing) and the contributor's flags (1.02.00).
-  std::optional<PeriodTotals> periodo;
-  std::string indEscrituracao = "0", indDesoneracao = "0", indAcordoIsenMulta = "0";
-  // An answer document built with the state (the closing's totals): sent in place of the R-5001.
-  std::string answerXml;
-};
+
 
 Service::Service(SchemaRegistry& schemas, State& state, const AnswerSigner& signer, X509_STORE* trust,
                  ServiceConfig cfg)
@@ -349,8 +341,9 @@ void Service::ApplyRules(Item& item, const std::string& versao, std::size_t batc
   // The period the event speaks of (validity start for table events).
   std::string period;
   if (IsTable(tp)) {
-    xmlNode* info = FirstElement(Find(evt, tp == "1000" ? "infoContri" : "infoProcesso"));
-    period = Text(Find(info, tp == "1000" ? "idePeriodo" : "ideProcesso"), "iniValid");
+    const TableKind& k = TableKindOf(tp);
+    xmlNode* info = FirstElement(Find(evt, k.info));
+    period = Text(Find(info, k.ide), "iniValid");
   } else if (tp == "3010") {
     period = Text(evt, "ideEvento/dtApuracao");
   } else if (tp == "9000") {
@@ -364,11 +357,14 @@ void Service::ApplyRules(Item& item, const std::string& versao, std::size_t batc
   if (tp != "1000" && !InForce(root, period)) return fail("MS1009", Msg::Ms1009, "ideContri");
 
   if (IsTable(tp)) {
-    xmlNode* info = Find(evt, tp == "1000" ? "infoContri" : "infoProcesso");
+    const TableKind& k = TableKindOf(tp);
+    xmlNode* info = Find(evt, k.info);
     xmlNode* op = FirstElement(info);
-    xmlNode* ide = Find(op, tp == "1000" ? "idePeriodo" : "ideProcesso");
+    xmlNode* ide = Find(op, k.ide);
     std::string ini = Text(ide, "iniValid"), fim = Text(ide, "fimValid");
-    std::string chave = tp == "1070" ? Text(ide, "tpProc") + "|" + Text(ide, "nrProc") : "";
+    std::string chave = tp == "1070" ? Text(ide, "tpProc") + "|" + Text(ide, "nrProc")
+                        : tp == "1050" ? Text(ide, "cnpjLig")
+                                       : "";
     row.chave = chave;
     row.iniValid = ini;
     row.fimValid = fim;
@@ -385,18 +381,14 @@ void Service::ApplyRules(Item& item, const std::string& versao, std::size_t batc
     std::string opName = Local(op);
     if (opName == "inclusao") {
       for (auto& v : list)
-        if (overlaps(v, ini, fim))
-          return fail(tp == "1000" ? "MS1001" : "MS1034", tp == "1000" ? Msg::Ms1001 : Msg::Ms1034,
-                      "idePeriodo/iniValid");
+        if (overlaps(v, ini, fim)) return fail(k.conflictCode, *k.conflictText, "iniValid");
       state_.InsertValidity({tp, root, chave, ini, fim});
     } else if (opName == "alteracao") {
-      if (same == list.end())
-        return fail(tp == "1000" ? "MS1002" : "MS1035", tp == "1000" ? Msg::Ms1002 : Msg::Ms1035, "iniValid");
+      if (same == list.end()) return fail(k.missingCode, *k.missingText, "iniValid");
       xmlNode* nova = Child(op, "novaValidade");
       if (nova) state_.UpdateValidity(*same, Text(nova, "iniValid"), Text(nova, "fimValid"));
     } else {
-      if (same == list.end())
-        return fail(tp == "1000" ? "MS1002" : "MS1035", tp == "1000" ? Msg::Ms1002 : Msg::Ms1035, "iniValid");
+      if (same == list.end()) return fail(k.missingCode, *k.missingText, "iniValid");
       state_.DeleteValidity(*same);
     }
     item.tableQuirk = cfg_.offSchemaTableAnswers;
@@ -445,6 +437,48 @@ void Service::ApplyRules(Item& item, const std::string& versao, std::size_t batc
     }
     if (!rectified.empty()) state_.SetSituacao(rectified, 2);
     item.totals = t;
+  } else if (kPeriodic4000.count(tp)) {
+    row.chave = period + "|" + Chave4000(evt, tp);
+    if (state_.ClosingOf(root, Fechamento4000(period))) return fail("MS1078", Msg::Ms1078, "perApur");
+    if (Text(evt, "ideEvento/indRetif") == "2") {
+      std::string nr = Text(evt, "ideEvento/nrRecibo");
+      if (nr.empty()) return fail("MS1024", Msg::Ms1024, "ideEvento/nrRecibo");
+      auto old = state_.EventByReceipt(nr);
+      if (!old || old->tp != tp || old->nrInsc != root || old->situacao != 1 || old->chave != row.chave)
+        return fail("MS1022", Msg::Ms1022, "ideEvento/nrRecibo");
+      state_.SetSituacao(old->id, 2);
+    } else if (state_.ActiveByKey(root, tp, row.chave)) {
+      return fail("MS1091", Msg::Ms4000Duplicado, "ideEvento/perApur");
+    }
+  } else if (tp == "4099") {
+    row.chave = "4099|" + period;
+    auto closing = state_.ClosingOf(root, Fechamento4000(period));
+    if (Text(evt, "infoFech/fechRet") == "1") {
+      if (!closing) return fail("MS1060", Msg::Ms4099SemFechamento, "infoFech/fechRet");
+      state_.SetClosingEstado(closing->protocolo, "reaberto");
+    } else {
+      if (batchSize > 1) return fail("MS0030", Msg::FechamentoSozinho, "evtFech");
+      if (closing) return fail("MS1078", Msg::Ms1078, "ideEvento/perApur");
+      item.recibo = NewReceipt(tp);
+      Closing c;
+      c.protocolo = item.loteProtocolo.empty() ? NewProtocol() : item.loteProtocolo;
+      c.nrInsc = root;
+      c.perApur = Fechamento4000(period);
+      c.recibo = item.recibo;
+      c.eventId = item.eventoId;
+      c.estado = "fechado";
+      c.versao = versao;
+      c.dhProcess = DhProcess(Clock::now());
+      c.hash = Sha256Base64(row.xml);
+      c.readyAt = NowMs();
+      state_.InsertClosing(c);
+      item.protocolo = c.protocolo;
+      row.protocolo = c.protocolo;
+      row.recibo = item.recibo;
+      state_.InsertEvent(row);
+      item.cdRetorno = "0";
+      return;
+    }
   } else if (tp == "2098") {
     row.chave = period;
     auto closing = state_.ClosingOf(root, period);
@@ -453,8 +487,12 @@ void Service::ApplyRules(Item& item, const std::string& versao, std::size_t batc
     state_.SetClosingEstado(closing->protocolo, "reaberto");
   } else if (tp == "2099") {
     row.chave = period;
-    bool async = versao >= "v1_05_00";
-    if (async && batchSize > 1) return fail("MS0030", Msg::Ms2099Lote, "evtFechaEvPer");
+    // From 1.05.00 the closing is processed apart ("em processamento" in the batch answer); in the
+    // asynchronous batch of 2.x the whole batch is processed apart, so the closing is done with it.
+    const bool v2 = EhLeiauteAssincrono(versao);
+    bool async = versao >= "v1_05_00" && !v2;
+    if ((async || v2) && batchSize > 1)
+      return fail("MS0030", v2 ? Msg::FechamentoSozinho : Msg::Ms2099Lote, "evtFechaEvPer");
     if (state_.ClosingOf(root, period)) return fail("MS1078", Msg::Ms1078, "ideEvento/perApur");
     // The flags of infoFech against what the period holds.
     static const std::vector<std::tuple<const char*, const char*, const char*, const char*>> flags = {
@@ -498,7 +536,7 @@ void Service::ApplyRules(Item& item, const std::string& versao, std::size_t batc
       item.errors = closingErrors;
       return;
     }
-    item.protocolo = NewProtocol();
+    item.protocolo = v2 && !item.loteProtocolo.empty() ? item.loteProtocolo : NewProtocol();
     row.protocolo = item.protocolo;
     std::string recibo = closingErrors.empty() ? NewReceipt(tp) : "";
     Closing c;
@@ -535,10 +573,11 @@ void Service::ApplyRules(Item& item, const std::string& versao, std::size_t batc
     if ("R-" + old->tp != tpEvento) return fail("MS0033", Msg::Ms0033, "infoExclusao/tpEvento");
     if (old->nrInsc != root || old->situacao != 1)
       return fail("MS0034", Msg::Ms0034, "infoExclusao/nrRecEvt");
-    if (old->tp == "1000" || old->tp == "1070" || old->tp == "2098" || old->tp == "2099" || old->tp == "9000")
+    if (IsTable(old->tp) || old->tp == "2098" || old->tp == "2099" || old->tp == "4099" || old->tp == "9000")
       return fail("MS0035", Msg::Ms0035, "infoExclusao/tpEvento");
-    if (state_.ClosingOf(root, old->perApur.substr(0, 7)))
-      return fail("MS1092", Msg::Ms1092, "infoExclusao/perApur");
+    const std::string fechamento =
+        kPeriodic4000.count(old->tp) ? Fechamento4000(old->perApur) : old->perApur.substr(0, 7);
+    if (state_.ClosingOf(root, fechamento)) return fail("MS1092", Msg::Ms1092, "infoExclusao/perApur");
     state_.SetSituacao(old->id, 3);
   }
   item.recibo = NewReceipt(tp);
@@ -638,7 +677,7 @@ std::string Service::BatchError(const std::string& versao, const ClientInfo& cli
 std::string Service::StatusXml(const std::string& versao, const std::string& cdRetorno,
                                const std::string& descRetorno, const std::vector<Ocorrencia>& ocorrs) {
   // Before 1.04.00 the texts are shorter (255 characters, location 100).
-  bool old = LeiauteOf(versao) != Leiaute::V1_04_00;
+  bool old = LeiauteOf(versao) != Leiaute::V1_04_00 && !EhLeiauteAssincrono(versao);
   std::string x = "<ideStatus>" + Tag("cdRetorno", cdRetorno) + Tag("descRetorno", Cut(descRetorno, old ? 255 : 1000));
   for (auto& e : ocorrs)
     x += "<regOcorrs><tpOcorr>1</tpOcorr>" +

@@ -23,6 +23,16 @@ struct ServiceConfig {
   bool offSchemaTableAnswers = true;
   // How long an asynchronous closing (R-2099 from layout 1.05.00) stays "em processamento".
   int closingDelayMs = 3000;
+  // Layout 2.x: how long a batch of the asynchronous service stays "em processamento" (cdResposta 1)
+  // before it is processed.
+  int batchDelayMs = 2000;
+};
+
+// The answer to a request of the REST API (layout 2.x): the HTTP status and the XML body (empty for
+// a status the manual gives no body).
+struct RestAnswer {
+  int status = 200;
+  std::string body;
 };
 
 // What the TLS layer learnt about the client.
@@ -67,6 +77,9 @@ struct PeriodTotals;
 
 class Service {
  public:
+  // One event of a batch being judged (SimServiceItem.h).
+  struct Item;
+
   Service(SchemaRegistry& schemas, State& state, const AnswerSigner& signer, X509_STORE* trust,
           ServiceConfig cfg);
 
@@ -79,8 +92,23 @@ class Service {
 
   static Totals ComputeTotals(xmlNode* evt, const std::string& tp, const std::string& versao);
 
+  // Layout 2.x, the asynchronous batch (SimAsync.cpp).
+  // POST /recepcao/lotes: the batch is checked (batch schema with at most 50 events, transmission
+  // certificate against the contributor) and kept under a new protocol: 201 with cdResposta 1, or
+  // 422 with cdResposta 7 and the occurrences.
+  RestAnswer ReceberLoteAssincrono(const std::string& body, const ClientInfo& client);
+  // GET /consulta/lotes/{protocolo}: 200 with cdResposta 1 while the batch waits, then with its
+  // processed answer (cdResposta 2 or 3, one R-9001/R-9005/R-9011/R-9015 per event); 404
+  // (cdResposta 9) for a protocol unknown to this contributor; 422 (cdResposta 8) for a text that is
+  // no protocol.
+  RestAnswer ConsultarLoteAssincrono(const std::string& protocolo, const ClientInfo& client);
+  // Processes, in reception order, every batch whose time has come. A worker calls it; so does each
+  // consultation, before it answers.
+  void ProcessarLotesAssincronos();
+  // The answer of an internal error (HTTP 500, cdResposta 99).
+  static RestAnswer ErroInternoAssincrono(const std::string& detalhe);
+
  private:
-  struct Item;
   void CheckEvent(Item& item, const std::string& versao, const ClientInfo& client, std::size_t batchSize);
   void ApplyRules(Item& item, const std::string& versao, std::size_t batchSize);
   bool InForce(const std::string& root, const std::string& period);
@@ -109,6 +137,17 @@ class Service {
   // the XML declaration.
   std::string SignDocument(const std::string& xml, const char* signedLocal);
 
+  // Layout 2.x (SimAsync.cpp, SimRetornos2x.cpp).
+  std::string NewAsyncProtocol();
+  std::string ProcessarLoteAssincrono(const AsyncBatch& lote);
+  // The answer document of one event of a processed batch, signed: R-9001, R-9005, R-9011 or R-9015.
+  std::string RetornoEventoAssincrono(const Item& item, const AsyncBatch& lote);
+  std::string R9001Xml(const Item& item, const AsyncBatch& lote, const std::string& tpEv);
+  std::string R9005Xml(const Item& item, const AsyncBatch& lote, const std::string& tpEv);
+  std::string R9011Xml(const Item& item, const AsyncBatch& lote);
+  std::string R9015Xml(const Item& item, const AsyncBatch& lote);
+  std::mutex asyncMu_;  // one processing of the batches at a time
+
   SchemaRegistry& schemas_;
   State& state_;
   const AnswerSigner& signer_;
@@ -121,5 +160,9 @@ class Service {
 std::string EventKind(const std::string& local);
 // "v1_05_01" from a Reinf namespace; empty when the namespace is not one.
 std::string VersionOf(const std::string& ns, std::string* name = nullptr);
+// A layout of the asynchronous service ("v2_01_02").
+inline bool EhLeiauteAssincrono(const std::string& versao) {
+  return versao.rfind("v2_", 0) == 0;
+}
 
 }  // namespace sim

@@ -21,6 +21,10 @@ CREATE TABLE IF NOT EXISTS closings(
   protocolo TEXT PRIMARY KEY, nrInsc TEXT, perApur TEXT, recibo TEXT, eventId TEXT, estado TEXT, versao TEXT,
   r5011 TEXT, dhProcess TEXT, hash TEXT, readyAt INTEGER);
 CREATE TABLE IF NOT EXISTS counters(name TEXT PRIMARY KEY, value INTEGER);
+CREATE TABLE IF NOT EXISTS asyncBatches(
+  protocolo TEXT PRIMARY KEY, nrInsc TEXT, dhRecepcao TEXT, xml TEXT, resposta TEXT, readyAt INTEGER,
+  cliente TEXT);
+CREATE TABLE IF NOT EXISTS asyncAnswers(eventId TEXT PRIMARY KEY, xml TEXT);
 )SQL";
 const char* kEventCols =
     "id, nrInsc, tp, perApur, chave, recibo, protocolo, situacao, recebido, iniValid, fimValid, tpProc, "
@@ -271,6 +275,52 @@ void State::InsertClosing(const Closing& c) {
 
 void State::SetClosingEstado(const std::string& protocolo, const std::string& estado) {
   Exec("UPDATE closings SET estado = ?2 WHERE protocolo = ?1", {protocolo, estado});
+}
+
+void State::InsertAsyncBatch(const AsyncBatch& b) {
+  Exec("INSERT INTO asyncBatches(protocolo, nrInsc, dhRecepcao, xml, resposta, readyAt, cliente) "
+       "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+       {b.protocolo, b.nrInsc, b.dhRecepcao, b.xml, b.resposta, std::to_string(b.readyAt), b.cliente});
+}
+
+namespace {
+const char* kAsyncCols = "protocolo, nrInsc, dhRecepcao, xml, resposta, readyAt, cliente";
+AsyncBatch ToAsyncBatch(const Row& r) {
+  AsyncBatch b{r[0], r[1], r[2], r[3], r[4], 0, r[6]};
+  b.readyAt = std::stoll(r[5].empty() ? "0" : r[5]);
+  return b;
+}
+}  // namespace
+
+std::optional<AsyncBatch> State::AsyncBatchByProtocol(const std::string& protocolo) {
+  auto rows =
+      Query((std::string("SELECT ") + kAsyncCols + " FROM asyncBatches WHERE protocolo = ?1").c_str(), {protocolo});
+  if (rows.empty()) return std::nullopt;
+  return ToAsyncBatch(rows[0]);
+}
+
+std::vector<AsyncBatch> State::DueAsyncBatches(long long now) {
+  std::vector<AsyncBatch> r;
+  for (auto& row : Query((std::string("SELECT ") + kAsyncCols +
+                          " FROM asyncBatches WHERE resposta = '' AND readyAt <= CAST(?1 AS INTEGER) ORDER BY rowid")
+                             .c_str(),
+                         {std::to_string(now)}))
+    r.push_back(ToAsyncBatch(row));
+  return r;
+}
+
+void State::SetAsyncBatchAnswer(const std::string& protocolo, const std::string& resposta) {
+  Exec("UPDATE asyncBatches SET resposta = ?2 WHERE protocolo = ?1", {protocolo, resposta});
+}
+
+void State::InsertAsyncEventAnswer(const std::string& eventId, const std::string& xml) {
+  Exec("INSERT OR REPLACE INTO asyncAnswers(eventId, xml) VALUES(?1, ?2)", {eventId, xml});
+}
+
+std::optional<std::string> State::AsyncEventAnswer(const std::string& eventId) {
+  auto rows = Query("SELECT xml FROM asyncAnswers WHERE eventId = ?1", {eventId});
+  if (rows.empty()) return std::nullopt;
+  return rows[0][0];
 }
 
 std::string State::LastVersion(const std::string& nrInsc) {

@@ -26,6 +26,14 @@ struct Closing {
   long long readyAt = 0;  // milliseconds since the epoch when a closing in processing completes
 };
 
+// A batch of the asynchronous service (layout 2.x): received with its protocol, processed once its
+// time has come; resposta holds the answer of the processed batch (empty before).
+struct AsyncBatch {
+  std::string protocolo, nrInsc, dhRecepcao, xml, resposta;
+  long long readyAt = 0;  // milliseconds since the epoch
+  std::string cliente;    // CNPJ of the transmission certificate
+};
+
 using Row = std::vector<std::string>;
 
 class State {
@@ -70,6 +78,16 @@ class State {
   void SetClosingEstado(const std::string& protocolo, const std::string& estado);
 
   std::string LastVersion(const std::string& nrInsc);
+
+  void InsertAsyncBatch(const AsyncBatch& b);
+  std::optional<AsyncBatch> AsyncBatchByProtocol(const std::string& protocolo);
+  // Batches not processed yet whose time has come (readyAt <= now), in the order they were received.
+  std::vector<AsyncBatch> DueAsyncBatches(long long now);
+  void SetAsyncBatchAnswer(const std::string& protocolo, const std::string& resposta);
+  // The answer document an event of an asynchronous batch got, given again when the same event
+  // comes again.
+  void InsertAsyncEventAnswer(const std::string& eventId, const std::string& xml);
+  std::optional<std::string> AsyncEventAnswer(const std::string& eventId);
 
  private:
   std::vector<Row> Query(const char* sql, const std::vector<std::string>& params);

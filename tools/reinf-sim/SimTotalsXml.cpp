@@ -36,8 +36,26 @@ bool OldNames(Leiaute l) {
   return l == Leiaute::V1_02_00 || l == Leiaute::V1_03_00;
 }
 
+// Layout 2.x names the values of infoCRTom in lower case and gives the acquisitions of rural
+// production (R-2055) their own revenue codes (those of a producer person: inferred).
+bool Leiaute2(const std::string& versao) {
+  return versao.rfind("v2_", 0) == 0;
+}
+CrValor Aquis2(CrValor c) {
+  if (c.cr == kCrCP) c.cr = "165601";
+  if (c.cr == kCrRat) c.cr = "164603";
+  if (c.cr == kCrSenar) c.cr = "121306";
+  return c;
+}
+std::string AquisXml(const std::vector<CrValor>& aquis, const std::string& versao) {
+  std::string x;
+  for (auto& c : aquis)
+    x += CrXml("RAquis", "CRAquis", "vlrCRAquis", "vlrCRAquisSusp", Leiaute2(versao) ? Aquis2(c) : c);
+  return x;
+}
+
 // RTom; `onlyValued` leaves out revenue codes without value (keeping one, the schema wants one).
-std::string RTomXml(const Totals& t, Leiaute l, bool onlyValued) {
+std::string RTomXml(const Totals& t, Leiaute l, bool onlyValued, const std::string& versao) {
   std::string x = "<RTom>" + Tag("cnpjPrestador", t.cnpjPrestador) + Tag("vlrTotalBaseRet", Money(t.tomBase));
   if (OldNames(l)) {
     CrValor p = CrOf(t.tomCr, kCrRetPrinc), a = CrOf(t.tomCr, kCrRetAdic);
@@ -48,7 +66,9 @@ std::string RTomXml(const Totals& t, Leiaute l, bool onlyValued) {
     for (auto& c : t.tomCr)
       if (!onlyValued || c.valor || c.susp) crs.push_back(c);
     if (crs.empty()) crs.push_back({kCrRetPrinc, 0, 0});
-    for (auto& c : crs) x += CrXml("infoCRTom", "CRTom", "VlrCRTom", "VlrCRTomSusp", c);
+    const bool v2 = Leiaute2(versao);
+    for (auto& c : crs)
+      x += CrXml("infoCRTom", "CRTom", v2 ? "vlrCRTom" : "VlrCRTom", v2 ? "vlrCRTomSusp" : "VlrCRTomSusp", c);
   }
   return x + "</RTom>";
 }
@@ -154,12 +174,11 @@ std::string PeriodTotals::IndExistInfo() const {
 
 std::string EventTotalsXml(const Totals& t, Leiaute l, const std::string& versao) {
   std::string x;
-  if (t.hasRTom) x += RTomXml(t, l, false);
+  if (t.hasRTom) x += RTomXml(t, l, false, versao);
   if (t.hasRPrest) x += RPrestXml(t);
   for (auto& r : t.repAD) x += RepADXml(r, l);
   x += ComlXml(t.coml, l);
-  if (versao >= "v1_05_00")
-    for (auto& c : t.aquis) x += CrXml("RAquis", "CRAquis", "vlrCRAquis", "vlrCRAquisSusp", c);
+  if (versao >= "v1_05_00") x += AquisXml(t.aquis, versao);
   x += CprbXml(t.cprb, l);
   // 1.02.00 has no place for the sports-event revenue.
   if (t.hasEsp && l == Leiaute::V1_03_00)
@@ -174,7 +193,7 @@ std::string EventTotalsXml(const Totals& t, Leiaute l, const std::string& versao
 
 std::string PeriodTotalsXml(const PeriodTotals& p, Leiaute l, const std::string& versao) {
   std::string x;
-  for (auto& [k, a] : p.tom) x += RTomXml(a, l, true);
+  for (auto& [k, a] : p.tom) x += RTomXml(a, l, true, versao);
   for (auto& [k, a] : p.prest) x += RPrestXml(a);
   if (l == Leiaute::V1_04_00) {
     for (auto& c : p.repAD) x += CrXml("RRecRepAD", "CRRecRepAD", "vlrCRRecRepAD", "vlrCRRecRepADSusp", c);
@@ -182,8 +201,7 @@ std::string PeriodTotalsXml(const PeriodTotals& p, Leiaute l, const std::string&
     for (auto& [k, r] : p.repByAssoc) x += RepADXml(r, l);
   }
   x += ComlXml(p.coml, l);
-  if (versao >= "v1_05_01")
-    for (auto& c : p.aquis) x += CrXml("RAquis", "CRAquis", "vlrCRAquis", "vlrCRAquisSusp", c);
+  if (versao >= "v1_05_01") x += AquisXml(p.aquis, versao);
   x += CprbXml(p.cprb, l);
   return x;
 }

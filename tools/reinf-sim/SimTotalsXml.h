@@ -34,10 +34,11 @@ struct PeriodTotals {
   std::string IndExistInfo() const;
 };
 
-// The totals elements of one event (RTom ... RRecEspetDesp), in the order of the R-5001 schemas.
+// The totals elements of one event (RTom ... RRecEspetDesp), in the order of the R-5001 schemas (of the
+// R-9001 for layout 2.x, versao "v2_01_02").
 std::string EventTotalsXml(const Totals& t, Leiaute l, const std::string& versao);
 // The totals elements of a period (RTom ... RCPRB), in the order of the R-5011 schemas (for 1.02.00, of
-// the closing's R-5001 infoContrib).
+// the closing's R-5001 infoContrib; of the R-9011 for layout 2.x).
 std::string PeriodTotalsXml(const PeriodTotals& p, Leiaute l, const std::string& versao);
 
 }  // namespace sim

@@ -1,9 +1,11 @@
-// reinf-sim: a simulated EFD-Reinf web service (layouts 1.02.00 to 1.05.01) on loopback, with mutual TLS.
+// reinf-sim: a simulated EFD-Reinf web service on loopback, with mutual TLS: the SOAP service of layouts
+// 1.02.00 to 1.05.01 and the asynchronous REST batch of layout 2.1.2.
 #include <libxml/parser.h>
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SimDsig.h"
@@ -29,8 +32,8 @@ void OnSignal(int) {
 
 const char* kHelp = R"(usage: reinf-sim --cert FILE --key FILE --client-ca FILE --schemas DIR [options]
 
-A simulated EFD-Reinf web service (SOAP 1.1, layouts 1.02.00, 1.03.00, 1.03.02, 1.04.00, 1.05.00 and 1.05.01)
-for tests and the demo.
+A simulated EFD-Reinf web service for tests and the demo: SOAP 1.1 for layouts 1.02.00, 1.03.00, 1.03.02,
+1.04.00, 1.05.00 and 1.05.01, and the asynchronous REST batch of layout 2.1.2.
 It listens on loopback with mutual TLS; the first line on standard output is always
 "listening on https://127.0.0.1:PORT". SIGTERM or SIGINT stop it cleanly.
 
@@ -41,6 +44,14 @@ Paths and operations (as the real service):
                                             2098,2099,3010}
   SOAPAction "http://sped.fazenda.gov.br/<service>/<operation>"; a wrong action or path gives an HTTP 500
   SOAP fault (ActionNotSupported).
+  POST /recepcao/lotes                      layout 2.1.2: an envioLoteEventosAssincrono batch (application/xml,
+                                            at most 50 events); 201 with the protocol (cdResposta 1), 422 with
+                                            occurrences (cdResposta 7), 415 for another media type or a body that
+                                            is not XML, 495 for an expired client certificate
+  GET /consulta/lotes/{protocolo}           the batch: cdResposta 1 until it is processed (--batch-delay), then 2
+                                            or 3 with one R-9001/R-9005/R-9011/R-9015 per event (evtDupl="true"
+                                            for an event received before); 404 unknown protocol, 422 not a
+                                            protocol
   /admin/fault (same port and client certificate): POST a fault text (see --fault; default *1) to queue it,
   POST "clear" to drop all, GET to list what is pending.
 
@@ -54,6 +65,8 @@ Options:
                          kept across restarts
   --closing-delay MS     how long an R-2099 of layout 1.05.00 or later stays "em processamento" before its
                          R-5011 is available by consultation (default 3000)
+  --batch-delay MS       how long a batch of layout 2.1.2 stays "em processamento" before it is processed
+                         (default 2000)
   --strict-answers       answer the R-5001 of table events (R-1000, R-1070) valid against the schema; by
                          default they come as the real service sends them from 1.04.00: empty perApur and a
                          bare ideEstab/tpInsc 0
@@ -85,6 +98,10 @@ receipt (MS1022/MS1024/MS0033/MS0034/MS0035/MS0039); every process named by an e
 in its period (MS1037); one invoice in one active R-2010/R-2020 only (MS1023/MS1055); closed period
 (MS1078/MS1138/MS1092); reopening (MS1060); R-2099 flags against the period (MS1061-MS1072, MS1075) and its
 first period without movement, compSemMovto (MS1216/MS1217); R-2099 alone in its batch from 1.05.00.
+Layout 2.1.2 applies the same rules when the batch is processed, plus: R-1050 validities (as R-1070); the
+R-4000 events (R-4010, R-4020, R-4040, R-4080) per period, establishment and beneficiary, with rectification
+by receipt; R-4099 closing (alone in its batch) and reopening of the R-4000 series, apart from the R-2099
+closing; a resent event (same Id) is answered with its first answer and evtDupl="true".
 )";
 
 bool Take(std::vector<std::string>& args, std::size_t& i, std::string* out) {
@@ -126,6 +143,17 @@ int Serve(const sim::ServerConfig& server, const sim::ServiceConfig& service, co
     std::cerr << "reinf-sim: " << error << "\n";
     return 1;
   }
+  // Layout 2.x: the batches are processed apart from the requests, once their time has come.
+  std::thread processamento([&svc] {
+    while (!g_stop.load()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      try {
+        svc.ProcessarLotesAssincronos();
+      } catch (const std::exception& e) {
+        std::cerr << "reinf-sim: processamento de lotes: " << e.what() << "\n";
+      }
+    }
+  });
   // SIGTERM and SIGINT stay blocked in every thread; the accept loop alone takes them, while it waits
   // (Server::Run), so no connection thread is ever interrupted by them.
   struct sigaction sa {};
@@ -135,6 +163,7 @@ int Serve(const sim::ServerConfig& server, const sim::ServiceConfig& service, co
   signal(SIGPIPE, SIG_IGN);
   std::cout << "listening on https://127.0.0.1:" << srv.port() << std::endl;
   srv.Run(g_stop);
+  processamento.join();
   return 0;
 }
 
@@ -201,6 +230,17 @@ int main(int argc, char** argv) {
       }
       if (service.closingDelayMs < 0) {
         std::cerr << "reinf-sim: --closing-delay inválido\n";
+        return 2;
+      }
+    } else if (a == "--batch-delay") {
+      if (!Take(args, i, &v)) return 2;
+      try {
+        service.batchDelayMs = std::stoi(v);
+      } catch (...) {
+        service.batchDelayMs = -1;
+      }
+      if (service.batchDelayMs < 0) {
+        std::cerr << "reinf-sim: --batch-delay inválido\n";
         return 2;
       }
     } else if (a == "--strict-answers") {

@@ -206,6 +206,107 @@ void ImprimirConsulta(TImpressor& p, const TRetConsulta& r) {
   }
 }
 
+// ---- Layout 2.x: the asynchronous batch answer and the per-event documents -------------------------
+
+void Imprimir(TImpressor& p, const std::string& c, const TInscricao& v) {
+  p.TpInsc(c + ".TpInsc", v.TpInsc);
+  p.Texto(c + ".NrInsc", v.NrInsc);
+}
+
+void Imprimir(TImpressor& p, const std::string& c, const TInfoRecEvAssincrono& v) {
+  p.Texto(c + ".nrRecArqBase", v.nrRecArqBase);
+  p.Texto(c + ".nrProtEntr", v.nrProtEntr);
+  p.Texto(c + ".nrProtLote", v.nrProtLote);
+  p.DataHora(c + ".dhRecepcao", v.dhRecepcao);
+  p.DataHora(c + ".dhProcess", v.dhProcess);
+  p.Texto(c + ".tpEv", v.tpEv);
+  p.Texto(c + ".idEv", v.idEv);
+  p.Texto(c + ".hash", v.hash);
+  p.Texto(c + ".fechRet", v.fechRet);
+}
+
+void Imprimir(TImpressor& p, const std::string& c, const TRTomAssincrono& v) {
+  p.Texto(c + ".cno", v.cno);
+  Imprimir(p, c, static_cast<const TRTom&>(v));
+}
+
+void Imprimir(TImpressor& p, const std::string& c, const TRAquisCollectionItem& v) {
+  p.Texto(c + ".CRAquis", v.CRAquis);
+  p.Decimal(c + ".vlrCRAquis", v.vlrCRAquis);
+  p.Decimal(c + ".vlrCRAquisSusp", v.vlrCRAquisSusp);
+}
+
+void Imprimir(TImpressor& p, const std::string& c, const TTotApurCollectionItem& v) {
+  p.Texto(c + ".Periodicidade", v.Periodicidade);
+  p.Texto(c + ".perApur", v.perApur);
+  p.Texto(c + ".CR", v.CR);
+  p.Texto(c + ".natRend", v.natRend);
+  p.Decimal(c + ".vlrBaseCR", v.vlrBaseCR);
+  p.Decimal(c + ".vlrBaseCRSusp", v.vlrBaseCRSusp);
+  p.Decimal(c + ".vlrCRInf", v.vlrCRInf);
+  p.Decimal(c + ".vlrCRCalc", v.vlrCRCalc);
+  p.Decimal(c + ".vlrCRDCTF", v.vlrCRDCTF);
+  p.Decimal(c + ".vlrCRSuspInf", v.vlrCRSuspInf);
+  p.Decimal(c + ".vlrCRSuspCalc", v.vlrCRSuspCalc);
+  p.Decimal(c + ".vlrCRSuspDCTF", v.vlrCRSuspDCTF);
+}
+
+void ImprimirRetorno(TImpressor& p, const std::string& c, const TRetornoEvento& e) {
+  p.Texto(c + ".Tipo", TipoRetornoEventoToStr(e.Tipo));
+  p.Texto(c + ".Id", e.Id);
+  p.Texto(c + ".perApur", e.perApur);
+  Imprimir(p, c + ".IdeContri", e.IdeContri);
+  Imprimir(p, c + ".IdeStatus", e.IdeStatus);
+  Imprimir(p, c + ".InfoRecEv", e.InfoRecEv);
+  p.Texto(c + ".indExistInfo", e.indExistInfo);
+  p.Texto(c + ".identEscritDCTF", e.identEscritDCTF);
+  const std::string t = c + ".Totais";
+  Imprimir(p, t + ".ideEstab", e.Totais.ideEstab);
+  ImprimirLista(p, t + ".RTom", e.Totais.RTom);
+  ImprimirLista(p, t + ".RPrest", e.Totais.RPrest);
+  ImprimirLista(p, t + ".RRecRepAD", e.Totais.RRecRepAD);
+  ImprimirLista(p, t + ".RComl", e.Totais.RComl);
+  ImprimirLista(p, t + ".RAquis", e.Totais.RAquis);
+  ImprimirLista(p, t + ".RCPRB", e.Totais.RCPRB);
+  const std::string re = t + ".RRecEspetDesp";
+  p.Decimal(re + ".vlrReceitaTotal", e.Totais.RRecEspetDesp.vlrReceitaTotal);
+  p.Texto(re + ".CRRecEspetDesp", e.Totais.RRecEspetDesp.CRRecEspetDesp);
+  p.Decimal(re + ".vlrCRRecEspetDesp", e.Totais.RRecEspetDesp.vlrCRRecEspetDesp);
+  p.Decimal(re + ".vlrCRRecEspetDespSusp", e.Totais.RRecEspetDesp.vlrCRRecEspetDespSusp);
+  const std::string b = c + ".TotaisBeneficiario";
+  Imprimir(p, b + ".ideEstab", e.TotaisBeneficiario.ideEstab);
+  p.Texto(b + ".nrInscBenef", e.TotaisBeneficiario.nrInscBenef);
+  p.Texto(b + ".nmBenef", e.TotaisBeneficiario.nmBenef);
+  p.Texto(b + ".ideEvtAdic", e.TotaisBeneficiario.ideEvtAdic);
+  ImprimirLista(p, b + ".totApur", e.TotaisBeneficiario.totApur);
+  ImprimirLista(p, c + ".CR_CNR", e.CR_CNR);
+  ImprimirLista(p, c + ".TotalCR", e.TotalCR);
+}
+
+void ImprimirLoteAssincrono(TImpressor& p, const TRetLoteAssincrono& r) {
+  Imprimir(p, "IdeContribuinte", r.IdeContribuinte);
+  p.Inteiro("Status.cdResposta", r.Status.cdResposta);
+  p.Texto("Status.descResposta", r.Status.descResposta);
+  for (int i = 0; i < r.Status.ocorrencias.Count(); ++i) {
+    const std::string c = Item("Status.ocorrencias", i);
+    const TOcorrenciaLoteCollectionItem& o = r.Status.ocorrencias[i];
+    p.Texto(c + ".codigo", o.codigo);
+    p.Texto(c + ".descricao", o.descricao);
+    p.Inteiro(c + ".tipo", o.tipo);
+    p.Texto(c + ".localizacao", o.localizacao);
+  }
+  p.DataHora("DadosRecepcaoLote.dhRecepcao", r.DadosRecepcaoLote.dhRecepcao);
+  p.Texto("DadosRecepcaoLote.versaoAplicativoRecepcao", r.DadosRecepcaoLote.versaoAplicativoRecepcao);
+  p.Texto("DadosRecepcaoLote.protocoloEnvio", r.DadosRecepcaoLote.protocoloEnvio);
+  p.Texto("versaoAplicativoProcessamentoLote", r.versaoAplicativoProcessamentoLote);
+  for (int i = 0; i < r.RetornoEventos.Count(); ++i) {
+    const std::string c = Item("RetornoEventos", i);
+    p.Texto(c + ".Id", r.RetornoEventos[i].Id);
+    p.Texto(c + ".evtDupl", r.RetornoEventos[i].evtDupl ? "true" : "false");
+    ImprimirRetorno(p, c + ".RetornoEvento", r.RetornoEventos[i].RetornoEvento);
+  }
+}
+
 }  // namespace
 
 namespace reinfctl {
@@ -218,6 +319,16 @@ void ImprimirRetEnvioLote(std::ostream& out, const TRetEnvioLote& r) {
 void ImprimirRetConsulta(std::ostream& out, const TRetConsulta& r) {
   TImpressor p(out);
   ImprimirConsulta(p, r);
+}
+
+void ImprimirRetLoteAssincrono(std::ostream& out, const TRetLoteAssincrono& r) {
+  TImpressor p(out);
+  ImprimirLoteAssincrono(p, r);
+}
+
+void ImprimirRetornoEvento(std::ostream& out, const TRetornoEvento& r) {
+  TImpressor p(out);
+  ImprimirRetorno(p, "RetornoEvento", r);
 }
 
 }  // namespace reinfctl

@@ -1,7 +1,7 @@
 // Options shared by the reinfctl subcommands that call the service (send, consult):
 //   --servicos INI        the service table file (ZIVuReinfServicos.ini form); required
 //   certificate           --pfx F --senha S | --serie N [--pin P] [--modulo M] [--init S]
-//   --versao V            layout version, "1_05_01" or "1.05.01" (default 1_05_01)
+//   --versao V            layout version, "1_05_01", "1.05.01" or "2.1.2" (default 1_05_01)
 //   --ambiente 1|2        1 production, 2 restricted production (default 2)
 //   --contribuinte N      the contributor's CNPJ or CPF (default: the certificate's CNPJ)
 //   --ca FILE             PEM bundle trusted for the server besides the system store
@@ -43,10 +43,8 @@ inline bool AplicarOpcoesServico(std::vector<std::string>& args, TZIVuReinf& rei
 
   c.Geral().VersaoDF = v1_05_01;
   if (TakeOption(args, "--versao", versao)) {
-    for (char& ch : versao)
-      if (ch == '.') ch = '_';
     bool ok = false;
-    c.Geral().VersaoDF = StrToVersaoReinf(ok, versao);
+    c.Geral().VersaoDF = TextoToVersaoReinf(ok, versao);
     if (!ok) {
       erro = "versão de leiaute desconhecida: " + versao;
       return false;

@@ -7,9 +7,13 @@
 // answer record is printed one field per line, as read-answer prints it.
 // Exit codes: 0 the answer was read; 1 the call failed (the message is on standard error);
 // 2 wrong arguments.
+// With a layout 2.x (--versao 2_01_02) "protocolo" consults the asynchronous batch of that
+// protocol (REST) and prints its answer record; --aguardar consults until the batch is processed
+// (spacing as in send: --espera-inicial, --espera-maxima, --tempo-maximo).
 #include <iostream>
 
 #include "Command.h"
+#include "EnvioAssincrono.h"
 #include "ImpressaoResposta.h"
 #include "OpcoesServico.h"
 #include "ZIVuReinf.h"
@@ -32,15 +36,18 @@ int Consultar(const std::vector<std::string>& argumentos) {
   reinfctl::TakeOption(args, "--prestador", prestador);
   reinfctl::TakeOption(args, "--tomador", tomador);
   const bool temData = reinfctl::TakeOption(args, "--data", data);
+  const bool aguardar = reinfctl::TakeFlag(args, "--aguardar");
 
   TZIVuReinf reinf;
-  if (!reinfctl::AplicarOpcoesServico(args, reinf, erro)) {
+  if (!reinfctl::AplicarOpcoesServico(args, reinf, erro) || !reinfctl::AplicarOpcoesConsultaLote(args, reinf, erro)) {
     std::cerr << "reinfctl: " << erro << "\n";
     return 2;
   }
   if (args.size() != 2) return Uso();
 
   try {
+    if (args[0] == "protocolo" && LeiauteAssincrono(reinf.Configuracoes().Geral().VersaoDF))
+      return reinfctl::ConsultarLoteAssincrono(reinf, args[1], aguardar);
     if (args[0] == "protocolo") {
       reinf.Consultar(args[1]);
       reinfctl::ImprimirRetConsulta(std::cout, reinf.WebServices().Consultar().RetConsulta());
@@ -71,9 +78,10 @@ int Consultar(const std::vector<std::string>& argumentos) {
 
 const reinfctl::RegisterCommand registro({
     "consult",
-    "protocolo PROTOCOLO | recibo TIPO [--periodo P] [--estab N] [--prestador N] [--tomador N] [--data D] "
-    "--servicos INI (--pfx F --senha S | --serie N) [--versao V] [--ambiente 1|2] [--ca F] [--pasta DIR]",
-    "consulta o serviço: totais de um fechamento pelo protocolo (R-5011) ou recibos de um tipo de evento",
+    "protocolo PROTOCOLO [--aguardar] | recibo TIPO [--periodo P] [--estab N] [--prestador N] [--tomador N] "
+    "[--data D] --servicos INI (--pfx F --senha S | --serie N) [--versao V] [--ambiente 1|2] [--ca F] [--pasta DIR]",
+    "consulta o serviço: totais de um fechamento pelo protocolo (R-5011), recibos de um tipo de evento, ou "
+    "(leiaute 2.x) o lote assíncrono do protocolo",
     &Consultar,
 });
 

@@ -11,7 +11,9 @@
 // - a backslash, line break, carriage return or tab inside a value is written as \\, \n, \r, \t,
 //   so that each field stays on one line (ArquivoReinf holds the event's XML).
 // Without --lote or --consulta the kind is taken from the text: a retornoLoteEventos group means
-// a batch answer, anything else a consultation answer.
+// a batch answer, anything else a consultation answer. Layout 2.x answers are recognised first: a
+// retornoLoteEventosAssincrono (the asynchronous batch, paths from "Status" and "RetornoEventos")
+// or a single R-9001/R-9005/R-9011/R-9015 document of a v2 namespace (paths from "RetornoEvento").
 // Exit codes: 0 read to the end; 1 the file cannot be read; 2 wrong arguments; 3 the reading
 // stopped on an error (the fields read up to there are printed, the rest are empty).
 #include <filesystem>
@@ -41,10 +43,24 @@ int LerResposta(const std::vector<std::string>& argumentos) {
   } catch (const EZIVuDFeException& e) {
     return reinfctl::Fail(e.what());
   }
-  const bool ehLote = lote || (!consulta && leitor.Arquivo().find("<retornoLoteEventos") != std::string::npos);
+  const std::string& texto = leitor.Arquivo();
+  const bool automatico = !lote && !consulta;
+  const bool ehLoteAssincrono = automatico && texto.find("<retornoLoteEventosAssincrono") != std::string::npos;
+  const bool ehRetornoV2 = automatico && !ehLoteAssincrono && texto.find("/schemas/evt") != std::string::npos &&
+                           texto.find("/v2_") != std::string::npos && TipoRetornoEventoDoXML(texto) != trNenhum;
+  const bool ehLote = lote || (automatico && texto.find("<retornoLoteEventos") != std::string::npos);
 
   bool completo = false;
-  if (ehLote) {
+  if (ehLoteAssincrono) {
+    TRetLoteAssincrono r;
+    r.Leitor.SetArquivo(texto);
+    completo = r.LerXml();
+    reinfctl::ImprimirRetLoteAssincrono(std::cout, r);
+  } else if (ehRetornoV2) {
+    TRetornoEvento r;
+    completo = r.LerXml(texto);
+    reinfctl::ImprimirRetornoEvento(std::cout, r);
+  } else if (ehLote) {
     TRetEnvioLote r;
     r.Leitor.SetArquivo(leitor.Arquivo());
     completo = r.LerXml();
@@ -67,7 +83,8 @@ int LerResposta(const std::vector<std::string>& argumentos) {
 const reinfctl::RegisterCommand registro({
     "read-answer",
     "ARQUIVO [--lote|--consulta]",
-    "imprime os campos lidos de uma resposta do serviço (lote: retornoLoteEventos; consulta: R-5011 ou recibos)",
+    "imprime os campos lidos de uma resposta do serviço (lote: retornoLoteEventos; consulta: R-5011 ou recibos; "
+    "leiaute 2.x: retornoLoteEventosAssincrono, R-9001, R-9005, R-9011, R-9015)",
     &LerResposta,
 });
 

@@ -21,12 +21,9 @@ std::string NomeEvento(std::string tipo) {
   return "R-" + tipo;
 }
 
-bool LerVersao(std::string texto, TVersaoReinf& versao) {
-  if (!texto.empty() && (texto[0] == 'v' || texto[0] == 'V')) texto = texto.substr(1);
-  for (auto& c : texto)
-    if (c == '.') c = '_';
+bool LerVersao(const std::string& texto, TVersaoReinf& versao) {
   bool ok = false;
-  versao = StrToVersaoReinf(ok, texto);
+  versao = TextoToVersaoReinf(ok, texto);
   return ok;
 }
 

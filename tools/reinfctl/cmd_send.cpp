@@ -8,53 +8,28 @@
 // Exit codes: 0 every event was accepted (or is being processed); 4 the service answered with a
 // rejection (of the batch or of an event); 1 the send failed (message on standard error);
 // 2 wrong arguments.
+// With a layout 2.x (--versao 2_01_02) the events go through the asynchronous REST batch
+// (EnvioAssincrono.h): batches of at most 50, each consulted until processed, printed per batch.
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "Command.h"
+#include "EnvioAssincrono.h"
 #include "ImpressaoResposta.h"
 #include "OpcoesServico.h"
 #include "PastaSchemas.h"
 #include "ZIVuReinf.h"
-#include "pcnReinfR1000.h"
-#include "pcnReinfR1070.h"
-#include "pcnReinfR2010.h"
-#include "pcnReinfR2020.h"
-#include "pcnReinfR2040.h"
-#include "pcnReinfR2050.h"
-#include "pcnReinfR2055.h"
-#include "pcnReinfR2060.h"
-#include "pcnReinfR2098.h"
-#include "pcnReinfR2099.h"
-#include "pcnReinfR9000.h"
+#include "pcnReinfNovoEvento.h"
 
 namespace {
-
-// A new event of the kind in its list.
-TReinfEvento* NovoEvento(TReinfEventos& e, TTipoEvento tipo) {
-  switch (tipo) {
-    case teR1000: return &e.R1000().New().Evento();
-    case teR1070: return &e.R1070().New().Evento();
-    case teR2010: return &e.R2010().New().Evento();
-    case teR2020: return &e.R2020().New().Evento();
-    case teR2040: return &e.R2040().New().Evento();
-    case teR2050: return &e.R2050().New().Evento();
-    case teR2055: return &e.R2055().New().Evento();
-    case teR2060: return &e.R2060().New().Evento();
-    case teR2098: return &e.R2098().New().Evento();
-    case teR2099: return &e.R2099().New().Evento();
-    case teR9000: return &e.R9000().New().Evento();
-    default: return nullptr;
-  }
-}
 
 int Enviar(const std::vector<std::string>& argumentos) {
   std::vector<std::string> args = argumentos;
   std::string erro;
   TZIVuReinf reinf;
   reinf.Configuracoes().Arquivos().SetPathSchemas(reinfctl::PastaSchemas(args));
-  if (!reinfctl::AplicarOpcoesServico(args, reinf, erro)) {
+  if (!reinfctl::AplicarOpcoesServico(args, reinf, erro) || !reinfctl::AplicarOpcoesConsultaLote(args, reinf, erro)) {
     std::cerr << "reinfctl: " << erro << "\n";
     return 2;
   }
@@ -77,10 +52,11 @@ int Enviar(const std::vector<std::string>& argumentos) {
       ss << in.rdbuf();
       bool ok = false;
       const TTipoEvento tipo = StringXMLToTipoEvento(ok, ss.str());
-      TReinfEvento* ev = ok ? NovoEvento(reinf.Eventos().ReinfEventos, tipo) : nullptr;
+      TReinfEvento* ev = ok ? NovoEventoReinf(reinf.Eventos().ReinfEventos, tipo) : nullptr;
       if (!ev) return reinfctl::Fail(arquivo + ": não é um evento que este programa envia");
       ev->SetXML(ss.str());
     }
+    if (LeiauteAssincrono(reinf.Configuracoes().Geral().VersaoDF)) return reinfctl::EnviarAssincrono(reinf);
     reinf.Enviar();
   } catch (const std::exception& e) {
     return reinfctl::Fail(e.what());
@@ -99,7 +75,7 @@ int Enviar(const std::vector<std::string>& argumentos) {
 const reinfctl::RegisterCommand registro({
     "send",
     "FILE... --servicos INI (--pfx F --senha S | --serie N) [--versao V] [--ambiente 1|2] [--schemas DIR] "
-    "[--ca F] [--pasta DIR]",
+    "[--ca F] [--pasta DIR] [--espera-inicial MS] [--espera-maxima MS] [--tempo-maximo MS]",
     "assina (se preciso), valida e envia eventos como um lote; imprime a resposta do lote",
     &Enviar,
 });

@@ -92,6 +92,9 @@ std::string Simulador::TabelaServicos() const {
       t += std::string("EnviarLoteEventos") + versao + "=" + URL("/WsREINF/RecepcaoLoteReinf.svc") + "\n";
       t += std::string("ConsultarLoteEventos") + versao + "=" + URL("/WsREINFConsultas/ConsultasReinf.svc") + "\n";
     }
+    // Layout 2.x: the asynchronous batch of the REST API.
+    t += "RecepcaoLoteAssincrono=" + URL("/recepcao/lotes") + "\n";
+    t += "ConsultaLoteAssincrono=" + URL("/consulta/lotes") + "\n";
   }
   return t;
 }

@@ -33,7 +33,8 @@ class Simulador {
 
   int Porta() const { return FProcesso.Porta(); }
   std::string URL(const std::string& caminho) const;
-  // A service table naming this simulator for both environments and every version key.
+  // A service table naming this simulator for both environments and every version key (the SOAP
+  // addresses of layouts 1.x and the REST ones of layout 2.x).
   std::string TabelaServicos() const;
 
  private:

@@ -176,31 +176,16 @@ std::string ConsultAction(const std::string& op) {
   return "http://sped.fazenda.gov.br/ConsultasReinf/" + op;
 }
 
-HttpResult Post(const SimProcess& sim, const std::string& path, const std::string& action,
-                const std::string& body, const std::string& client,
-                const std::vector<std::string>& extraCurl) {
-  std::string in = NewTempFile(".xml"), out = NewTempFile(".out");
-  WriteFile(in, body);
-  std::vector<std::string> argv = {"curl",
-                                   "-sS",
-                                   "--max-time",
-                                   "60",
-                                   "--cacert",
-                                   Cert("ca.crt"),
-                                   "-o",
-                                   out,
-                                   "-w",
-                                   "\nHTTP_CODE=%{http_code}\n",
-                                   "-H",
-                                   "Content-Type: text/xml;charset=UTF-8",
-                                   "-H",
-                                   "SOAPAction: \"" + action + "\"",
-                                   "--data-binary",
-                                   "@" + in};
-  if (!client.empty()) {
-    argv.insert(argv.end(), {"--cert", Cert(client + ".crt"), "--key", Cert(client + ".key")});
-  }
-  argv.insert(argv.end(), extraCurl.begin(), extraCurl.end());
+namespace {
+// One exchange with the curl command over mutual TLS (client "" presents no certificate), trusting the
+// test CA; the status is 0 when no answer came.
+HttpResult Curl(const SimProcess& sim, const std::string& path, const std::string& client,
+                const std::vector<std::string>& request) {
+  std::string out = NewTempFile(".out");
+  std::vector<std::string> argv = {"curl", "-sS", "--max-time", "60", "--cacert", Cert("ca.crt"), "-o", out, "-w",
+                                   "\nHTTP_CODE=%{http_code}\n"};
+  if (!client.empty()) argv.insert(argv.end(), {"--cert", Cert(client + ".crt"), "--key", Cert(client + ".key")});
+  argv.insert(argv.end(), request.begin(), request.end());
   argv.push_back(sim.Url(path));
   CmdResult r = Run(argv);
   HttpResult h;
@@ -208,13 +193,44 @@ HttpResult Post(const SimProcess& sim, const std::string& path, const std::strin
   auto at = r.out.find("HTTP_CODE=");
   h.status = at == std::string::npos ? 0 : std::atoi(r.out.c_str() + at + 10);
   h.body = ReadFile(out);
-  fs::remove(in);
   fs::remove(out);
+  return h;
+}
+}  // namespace
+
+HttpResult Post(const SimProcess& sim, const std::string& path, const std::string& action,
+                const std::string& body, const std::string& client,
+                const std::vector<std::string>& extraCurl) {
+  std::string in = NewTempFile(".xml");
+  WriteFile(in, body);
+  std::vector<std::string> request = {"-H", "Content-Type: text/xml;charset=UTF-8", "-H",
+                                      "SOAPAction: \"" + action + "\"", "--data-binary", "@" + in};
+  request.insert(request.end(), extraCurl.begin(), extraCurl.end());
+  HttpResult h = Curl(sim, path, client, request);
+  fs::remove(in);
   return h;
 }
 
 HttpResult Admin(const SimProcess& sim, const std::string& fault) {
   return Post(sim, "/admin/fault", "", fault);
+}
+
+HttpResult PostRest(const SimProcess& sim, const std::string& body, const std::string& client,
+                    const std::string& contentType) {
+  std::string in = NewTempFile(".xml");
+  WriteFile(in, body);
+  HttpResult h = Curl(sim, kRecepcaoLotes, client, {"-H", "Content-Type: " + contentType, "--data-binary", "@" + in});
+  fs::remove(in);
+  return h;
+}
+
+HttpResult GetRest(const SimProcess& sim, const std::string& path, const std::string& client) {
+  return Curl(sim, path, client, {});
+}
+
+
+std::string FlatSchemaErrors(xmlDoc* doc, const std::string& file) {
+  return SchemaErrorsAt(doc, std::string(TAVO_SCHEMAS_DIR) + "/" + file);
 }
 
 // ---- events -------------------------------------------------------------------------------------------
@@ -244,6 +260,11 @@ std::string Ide(const std::string& tpAmb = "2") {
 }
 const std::string kContri = "<ideContri><tpInsc>1</tpInsc><nrInsc>12345678</nrInsc></ideContri>";
 }  // namespace
+
+std::string WrapEvent(const std::string& ns, const std::string& v, const std::string& evt, const std::string& id,
+                      const std::string& content) {
+  return Wrap(ns, v, evt, id, content);
+}
 
 std::string EventId(int seq) {
   char buf[64];
@@ -376,6 +397,14 @@ std::string Batch(const std::vector<Ev>& events, const std::string& v) {
       kRoot + "envioLoteEventos/" + v + "\"><loteEventos>";
   for (auto& e : events) s += "<evento id=\"" + e.id + "\">" + e.xml + "</evento>";
   return s + "</loteEventos></Reinf></v1:loteEventos></v1:ReceberLoteEventos></soap:Body></soap:Envelope>";
+}
+
+std::string BatchAsync(const std::vector<Ev>& events) {
+  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Reinf xmlns=\"" + kRoot +
+                  "envioLoteEventosAssincrono/v1_00_00\"><envioLoteEventos><ideContribuinte><tpInsc>1</tpInsc>"
+                  "<nrInsc>12345678</nrInsc></ideContribuinte><eventos>";
+  for (auto& e : events) s += "<evento Id=\"" + e.id + "\">" + e.xml + "</evento>";
+  return s + "</eventos></envioLoteEventos></Reinf>";
 }
 
 std::string ConsultBody(const std::string& op,

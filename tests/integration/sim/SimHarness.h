@@ -59,6 +59,17 @@ HttpResult Post(const SimProcess& sim, const std::string& path, const std::strin
                 const std::vector<std::string>& extraCurl = {});
 HttpResult Admin(const SimProcess& sim, const std::string& fault);
 
+// ---- layout 2.x: the asynchronous REST batch ------------------------------------------------------------
+const std::string kRecepcaoLotes = "/recepcao/lotes";
+const std::string kConsultaLotes = "/consulta/lotes/";
+// POST of a batch document with the given content type (mutual TLS as Post), and GET of a path.
+HttpResult PostRest(const SimProcess& sim, const std::string& body, const std::string& client = "empresa",
+                    const std::string& contentType = "application/xml");
+HttpResult GetRest(const SimProcess& sim, const std::string& path, const std::string& client = "empresa");
+// envioLoteEventosAssincrono of the company 12345678 with the events (evento/@Id = each id).
+// Validates against a schema of the build's flat folder (which holds the mended R-9005/R-9015).
+std::string FlatSchemaErrors(xmlDoc* doc, const std::string& file);
+
 // ---- events -------------------------------------------------------------------------------------------
 std::string EventId(int seq);
 std::string R1000(const std::string& id, const std::string& iniValid, const std::string& v = "v1_05_01",
@@ -78,12 +89,18 @@ std::string R2099(const std::string& id, const std::string& perApur, char servTm
 std::string R2098(const std::string& id, const std::string& perApur, const std::string& v = "v1_05_01");
 std::string R9000(const std::string& id, const std::string& tpEvento, const std::string& nrRecEvt,
                   const std::string& perApur, const std::string& v = "v1_05_01");
+// An unsigned event document with its signature template: Reinf in the namespace ns/v holding the event
+// element evt (id) with the content given.
+std::string WrapEvent(const std::string& ns, const std::string& v, const std::string& evt, const std::string& id,
+                      const std::string& content);
 // Signs an event template with the xmlsec1 command using the named key ("empresa", "outra-empresa").
 std::string Sign(const std::string& unsignedXml, const std::string& key = "empresa");
 struct Ev {
   std::string id, xml;
 };
 std::string Batch(const std::vector<Ev>& events, const std::string& v = "v1_05_01");
+// envioLoteEventosAssincrono (layout 2.x) of the company 12345678 with the events (evento/@Id = each id).
+std::string BatchAsync(const std::vector<Ev>& events);
 std::string ConsultBody(const std::string& op,
                         const std::vector<std::pair<std::string, std::string>>& fields);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pcnConversao.h"
+#include "pcnConversaoReinfV2.h"
 #include "pcnInscricao.h"
 
 namespace {
@@ -47,20 +48,23 @@ std::vector<Tabela> TodasAsTabelas() {
   return {
       Faz("TpcnTipoAmbiente", CodigosTpcnTipoAmbiente, TpAmbToStr, StrToTpAmb, {"1", "2"}),
       Faz("TVersaoReinf", CodigosTVersaoReinf, VersaoReinfToStr, StrToVersaoReinf,
-          {"1_02_00", "1_03_00", "1_03_02", "1_04_00", "1_05_00", "1_05_01"}),
+          {"1_02_00", "1_03_00", "1_03_02", "1_04_00", "1_05_00", "1_05_01", "2_01_02"}),
       Faz("TTipoEvento", CodigosTTipoEvento, TipoEventoToStr, StrToTipoEvento,
           {"R-1000", "R-2099", "R-1070", "R-2010", "R-2020", "R-2030", "R-2040", "R-2050", "R-2055", "R-2060",
-           "R-2070", "R-2098", "R-3010", "R-5001", "R-5011", "R-9000"}),
+           "R-2070", "R-2098", "R-3010", "R-5001", "R-5011", "R-9000", "R-1050", "R-4010", "R-4020", "R-4040",
+           "R-4080", "R-4099"}),
       Faz("TTipoEvento element", ElementosTTipoEvento, TipoEventoToStrEvento, StrEventoToTipoEvento,
           {"evtInfoContri", "evtFechaEvPer", "evtTabProcesso", "evtServTom", "evtServPrest",
            "evtAssocDespRec", "evtAssocDespRep", "evtComProd", "evtAqProd", "evtCPRB", "evtPgtosDivs",
-           "evtReabreEvPer", "evtEspDesportivo", "evtTotal", "evtTotalContrib", "evtExclusao"}),
+           "evtReabreEvPer", "evtEspDesportivo", "evtTotal", "evtTotalContrib", "evtExclusao", "evtTabLig",
+           "evtRetPF", "evtRetPJ", "evtBenefNId", "evtRetRec", "evtFech"}),
       Faz("TReinfSchema", CodigosTReinfSchema, SchemaReinfToStr, StrToSchemaReinf,
           {"evtInfoContribuinte", "evtFechamento", "evtTabProcesso", "evtTomadorServicos",
            "evtPrestadorServicos", "evtRecursoRecebidoAssociacao", "evtRecursoRepassadoAssociacao",
            "evtInfoProdRural", "evtAquisicaoProdRural", "evtInfoCPRB", "evtPgtosDivs", "evtReabreEvPer",
            "evtEspDesportivo", "evtTotal", "evtTotalConsolid", "evtExclusao", "Erro", "ConsultaLoteEventos",
-           "EnvioLoteEventos"}),
+           "EnvioLoteEventos", "evt1050TabLig", "evt4010PagtoBeneficiarioPF", "evt4020PagtoBeneficiarioPJ",
+           "evt4040PagtoBenefNaoIdentificado", "evt4080RetencaoRecebimento", "evt4099FechamentoDirf"}),
       Faz("TLayOutReinf", CodigosTLayOutReinf, LayOutReinfToServico, ServicoToLayOutReinf,
           {"EnviarLoteEventos", "ConsultarLoteEventos"}),
       Faz("TprocEmi", CodigosTprocEmi, ProcEmiToStr, StrToProcEmi, {"0", "1", "2"}),
@@ -76,6 +80,21 @@ std::vector<Tabela> TodasAsTabelas() {
           {"0", "1"}),
       Faz("TindSitPJ", CodigosTindSitPJ, IndSitPJToStr, StrToIndSitPJ, {"0", "1", "2", "3", "4"}),
       Faz("TtpProc", CodigosTtpProc, TpProcToStr, StrToTpProc, {"1", "2"}),
+      Faz("TindUniao", CodigosTindUniao, IndUniaoToStr, StrToIndUniao, {"0", "1"}),
+      // Layout 2.x (pcnConversaoReinfV2.h).
+      Faz("TtpEntLig", CodigosTtpEntLig, TpEntLigToStr, StrToTpEntLig, {"1", "2", "3", "4"}),
+      Faz("TtpInscEstabPagto", CodigosTtpInscEstabPagto, TpInscEstabPagtoToStr, StrToTpInscEstabPagto,
+          {"1", "2", "3"}),
+      Faz("TrelDep", CodigosTrelDep, RelDepToStr, StrToRelDep, {"1", "2", "3", "6", "9", "10", "11", "12", "99"}),
+      Faz("TindTpDeducao", CodigosTindTpDeducao, IndTpDeducaoToStr, StrToIndTpDeducao,
+          {"1", "2", "3", "4", "5", "7", "8"}),
+      Faz("TtpIsencao", CodigosTtpIsencao, TpIsencaoToStr, StrToTpIsencao,
+          {"1", "2", "3", "4", "5", "6", "7", "8", "10", "11", "99"}),
+      Faz("TindOrigRec", CodigosTindOrigRec, IndOrigRecToStr, StrToIndOrigRec, {"1", "2"}),
+      Faz("TindNIF", CodigosTindNIF, IndNIFToStr, StrToIndNIF, {"1", "2", "3"}),
+      Faz("TindFciScp", CodigosTindFciScp, IndFciScpToStr, StrToIndFciScp, {"1", "2"}),
+      Faz("TisenImun", CodigosTisenImun, IsenImunToStr, StrToIsenImun, {"2", "3"}),
+      Faz("TfechRet", CodigosTfechRet, FechRetToStr, StrToFechRet, {"0", "1"}),
       Faz("TindAutoria", CodigosTindAutoria, IndAutoriaToStr, StrToIndAutoria, {"1", "2"}),
       Faz("TpindObra", CodigosTpindObra, IndObraToStr, StrToIndObra, {"0", "1", "2"}),
       Faz("TpindCPRB", CodigosTpindCPRB, IndCPRBToStr, StrToIndCPRB, {"0", "1"}),
@@ -173,15 +192,15 @@ TEST(pcnConversaoReinf, CodesAreReadWithoutRegardToCase) {
 // past the table.
 TEST(pcnConversaoReinf, ValueOutsideTheEnumerationHasNoCode) {
   EXPECT_EQ(TpInscToStr(static_cast<TtpInsc>(3)), "");
-  EXPECT_EQ(VersaoReinfToStr(static_cast<TVersaoReinf>(6)), "");
-  EXPECT_EQ(VersaoReinfToDbl(static_cast<TVersaoReinf>(6)), 0.0);
-  EXPECT_EQ(TipoEventoToSchemaReinf(static_cast<TTipoEvento>(16)), schErro);
+  EXPECT_EQ(VersaoReinfToStr(static_cast<TVersaoReinf>(7)), "");
+  EXPECT_EQ(VersaoReinfToDbl(static_cast<TVersaoReinf>(7)), 0.0);
+  EXPECT_EQ(TipoEventoToSchemaReinf(static_cast<TTipoEvento>(22)), schErro);
   EXPECT_EQ(LayOutReinfToSchema(static_cast<TLayOutReinf>(2)), schErro);
 }
 
 TEST(pcnConversaoReinf, VersionsTextAndNumber) {
   const std::vector<std::pair<TVersaoReinf, double>> numeros{
-      {v1_02_00, 1.2}, {v1_03_00, 1.3}, {v1_03_02, 1.32}, {v1_04_00, 1.4}, {v1_05_00, 1.5}, {v1_05_01, 1.51}};
+      {v1_02_00, 1.2}, {v1_03_00, 1.3}, {v1_03_02, 1.32}, {v1_04_00, 1.4}, {v1_05_00, 1.5}, {v1_05_01, 1.51}, {v2_01_02, 2.12}};
   ASSERT_EQ(numeros.size(), CodigosTVersaoReinf.Count);
   for (const auto& [v, numero] : numeros)
     EXPECT_DOUBLE_EQ(VersaoReinfToDbl(v), numero) << VersaoReinfToStr(v);
@@ -189,6 +208,25 @@ TEST(pcnConversaoReinf, VersionsTextAndNumber) {
   // Writers compare versions by ordinal.
   EXPECT_LT(v1_03_02, v1_04_00);
   EXPECT_LT(v1_05_00, v1_05_01);
+  // Only layout 2.x goes through the asynchronous REST batch.
+  EXPECT_FALSE(LeiauteAssincrono(v1_05_01));
+  EXPECT_TRUE(LeiauteAssincrono(v2_01_02));
+}
+
+TEST(pcnConversaoReinf, VersionAsPeopleWriteIt) {
+  const std::pair<const char*, TVersaoReinf> validos[] = {
+      {"2.1.2", v2_01_02}, {"2_01_02", v2_01_02}, {"v2_01_02", v2_01_02}, {"1.05.01", v1_05_01},
+      {"1.5.1", v1_05_01}, {"V1_03_02", v1_03_02}, {"1.4.0", v1_04_00}};
+  for (const auto& [texto, versao] : validos) {
+    bool ok = false;
+    EXPECT_EQ(TextoToVersaoReinf(ok, texto), versao) << texto;
+    EXPECT_TRUE(ok) << texto;
+  }
+  for (const char* invalido : {"", "2", "2.1", "2.1.2.0", "2.001.2", "2.1.3", "x2.1.2", "2..2", "1.05.01 "}) {
+    bool ok = true;
+    TextoToVersaoReinf(ok, invalido);
+    EXPECT_FALSE(ok) << invalido;
+  }
 }
 
 TEST(pcnConversaoReinf, EventKindMapsToTheSchemaOfTheSamePosition) {
@@ -207,7 +245,13 @@ TEST(pcnConversaoReinf, EventKindMapsToTheSchemaOfTheSamePosition) {
                                                                 {teR3010, schevtEspDesportivo},
                                                                 {teR5001, schevtTotal},
                                                                 {teR5011, schevtTotalConsolid},
-                                                                {teR9000, schevtExclusao}};
+                                                                {teR9000, schevtExclusao},
+                                                                {teR1050, schevt1050TabLig},
+                                                                {teR4010, schevt4010PagtoBeneficiarioPF},
+                                                                {teR4020, schevt4020PagtoBeneficiarioPJ},
+                                                                {teR4040, schevt4040PagtoBenefNaoIdentificado},
+                                                                {teR4080, schevt4080RetencaoRecebimento},
+                                                                {teR4099, schevt4099FechamentoDirf}};
   ASSERT_EQ(pares.size(), CodigosTTipoEvento.Count);
   for (const auto& [tipo, schema] : pares)
     EXPECT_EQ(TipoEventoToSchemaReinf(tipo), schema) << TipoEventoToStr(tipo);
@@ -236,6 +280,9 @@ TEST(pcnConversaoReinf, EventKindOfADocument) {
   EXPECT_TRUE(ok);
   EXPECT_EQ(StringXMLToTipoEvento(ok, "<evtAqProd>"), teR2055);
   EXPECT_TRUE(ok);
+  // "<evtFech" is R-4099, not the start of R-2099's "<evtFechaEvPer".
+  EXPECT_EQ(StringXMLToTipoEvento(ok, "<Reinf><evtFech id=\"ID\">"), teR4099);
+  EXPECT_TRUE(ok);
   for (const char* semEvento :
        {"", "<Reinf/>", "evtServTom", "<evtServTomX>", "<EVTSERVTOM>", "<evtServTom"}) {
     // A start tag cut at the end of the text still names the kind; the others do not.
@@ -259,18 +306,20 @@ TEST(pcnConversaoReinf, SchemaFileOfEveryWrittenEventIsFoundByItsBaseName) {
   namespace fs = std::filesystem;
   const fs::path pasta = TAVO_SCHEMAS_DIR;
   ASSERT_TRUE(fs::is_directory(pasta)) << "schema folder not found: " << pasta;
-  const TTipoEvento escritos[] = {teR1000, teR1070, teR2010, teR2020, teR2040, teR2050,
-                                  teR2055, teR2060, teR2098, teR2099, teR9000};
+  const TTipoEvento escritos[] = {teR1000, teR1070, teR2010, teR2020, teR2040, teR2050, teR2055, teR2060,
+                                  teR2098, teR2099, teR9000, teR1050, teR4010, teR4020, teR4040, teR4080,
+                                  teR4099};
   for (std::size_t iv = 0; iv < CodigosTVersaoReinf.Count; ++iv) {
     const auto versao = static_cast<TVersaoReinf>(iv);
     for (TTipoEvento tipo : escritos) {
       if (tipo == teR2055 && versao < v1_05_00) continue;
+      if (tipo >= teR1050 && versao < v2_01_02) continue;
       const std::string nome =
           SchemaReinfToStr(TipoEventoToSchemaReinf(tipo)) + "-v" + VersaoReinfToStr(versao) + ".xsd";
       EXPECT_TRUE(fs::is_regular_file(pasta / nome)) << "missing " << (pasta / nome);
     }
   }
-  for (TVersaoReinf versao : {v1_05_00, v1_05_01}) {
+  for (TVersaoReinf versao : {v1_05_00, v1_05_01, v2_01_02}) {
     const std::string porNamespace = "evt2055AquisicaoProdRural-v" + VersaoReinfToStr(versao) + ".xsd";
     EXPECT_TRUE(fs::is_regular_file(pasta / porNamespace)) << porNamespace;
   }

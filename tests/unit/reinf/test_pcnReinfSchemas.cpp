@@ -1,6 +1,7 @@
 // Every event kind x every layout version it exists in x every variant that changes the document:
 // the generated and signed event validates against the official schema of that version, and a
-// batch of all of them against envioLoteEventos of the version.
+// batch of all of them against envioLoteEventos of the version (for layout 2.x, the asynchronous
+// batches, envioLoteEventosAssincrono).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 #include "ReinfTesteDono.h"
 #include "ZIVuDFeException.h"
 #include "ZIVuReinfEventos.h"
+#include "ZIVuReinfLoteAssincrono.h"
 #include "ZIVuReinfLoteEventos.h"
 #include "pcnReinfAmostras.h"
 
@@ -15,7 +17,7 @@ using reinf_teste::TDonoTeste;
 
 namespace {
 
-const TVersaoReinf kVersoes[] = {v1_02_00, v1_03_00, v1_03_02, v1_04_00, v1_05_00, v1_05_01};
+const TVersaoReinf kVersoes[] = {v1_02_00, v1_03_00, v1_03_02, v1_04_00, v1_05_00, v1_05_01, v2_01_02};
 
 // Combinations the writer does not support, by design of the layouts:
 // layouts before 1.04.00 require evtPgtos in R-2099, which the closing writes only for periods up to
@@ -54,10 +56,23 @@ TEST(SchemasOficiais, CadaTipoVersaoEVarianteValida) {
         ++validados;
       });
 
+      std::string msg;
+      if (LeiauteAssincrono(versao)) {
+        const auto lotes = GerarLotesAssincronos(
+            eventos.ReinfEventos, IdeContribuinteLote(kAmostraCNPJ, contribuinte), kMaxEventosLoteAssincrono);
+        std::size_t enviados = 0;
+        for (const auto& lote : lotes) {
+          enviados += lote.Eventos.size();
+          EXPECT_TRUE(reinf_teste::ValidarXSD(
+              lote.XML, reinf_teste::PastaSchemas() + "/envioLoteEventosAssincrono-v1_00_00.xsd", msg))
+              << contexto << ": " << msg;
+        }
+        EXPECT_EQ(enviados, static_cast<std::size_t>(eventos.Count()));
+        continue;
+      }
       TLoteEventos lote(&dono, eventos.ReinfEventos);
       lote.GerarXML();
       EXPECT_EQ(lote.Count(), eventos.Count());
-      std::string msg;
       EXPECT_TRUE(reinf_teste::ValidarXSD(
           lote.XML, reinf_teste::PastaSchemas() + "/envioLoteEventos-v" + VersaoReinfToStr(versao) + ".xsd", msg))
           << contexto << ": " << msg;

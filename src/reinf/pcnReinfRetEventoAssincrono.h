@@ -1,0 +1,118 @@
+// The answer documents of layout 2.x that the asynchronous batch carries, one per event: R-9001
+// (evtTotal, the receipt and totals of an R-2000 event, also the plain receipt of a table event),
+// R-9005 (evtRet, of an R-4000 event), R-9011 (evtTotalContrib, the period's totals after an
+// R-2099) and R-9015 (evtRetCons, the withholdings consolidated after an R-4099).
+//
+// Values are read leniently, as in the 1.x answer records: an absent element leaves a text empty
+// and a number 0; a document of none of the four kinds reads as nothing.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "ZIVuDFeDateTime.h"
+#include "ZIVuObjectList.h"
+#include "pcnLeitor.h"
+#include "pcnReinfRetEventos.h"
+
+// The kind of answer document.
+enum TTipoRetornoEvento { trNenhum, trR9001, trR9005, trR9011, trR9015 };
+// "R-9001" ...; empty for trNenhum.
+std::string TipoRetornoEventoToStr(TTipoRetornoEvento t);
+
+// infoRecEv of the four documents: the receipt of the originating event (nrRecArqBase), the
+// protocol it came in (nrProtEntr in R-9001/R-9011, nrProtLote in R-9005/R-9015) and the
+// reception data; fechRet (R-9015 only) is "0" closing, "1" reopening.
+struct TInfoRecEvAssincrono {
+  std::string nrRecArqBase;
+  std::string nrProtEntr;
+  std::string nrProtLote;
+  TDateTime dhRecepcao = 0;
+  TDateTime dhProcess = 0;
+  std::string tpEv;
+  std::string idEv;
+  std::string hash;
+  std::string fechRet;
+};
+
+// RTom of layout 2.x: the 1.x record and the construction site (cno).
+struct TRTomAssincrono : TRTom {
+  std::string cno;
+};
+
+struct TRAquisCollectionItem {
+  std::string CRAquis;
+  double vlrCRAquis = 0;
+  double vlrCRAquisSusp = 0;
+};
+
+// The totals of R-9001 (per establishment, one event) and of R-9011 (the period).
+struct TTotaisRetencoes {
+  TInscricao ideEstab;  // R-9001 only
+  TZIVuObjectList<TRTomAssincrono> RTom;
+  TZIVuObjectList<TRPrest> RPrest;
+  TZIVuObjectList<TRRecRepADCollectionItem> RRecRepAD;
+  TZIVuObjectList<TRComlCollectionItem> RComl;
+  TZIVuObjectList<TRAquisCollectionItem> RAquis;
+  TZIVuObjectList<TRCPRBCollectionItem> RCPRB;
+  TRRecEspetDesp RRecEspetDesp;  // R-9001 only
+};
+
+// A total of a revenue code per period of calculation (R-9005 and R-9015). Periodicidade names
+// the group: "Men" (monthly, no perApur), "Qui", "Dec", "Sem" or "Dia" with its perApur. The
+// values an answer kind does not have stay 0.
+struct TTotApurCollectionItem {
+  std::string Periodicidade;
+  std::string perApur;
+  std::string CR;
+  std::string natRend;
+  double vlrBaseCR = 0;      // R-9005
+  double vlrBaseCRSusp = 0;  // R-9005
+  double vlrCRInf = 0;
+  double vlrCRCalc = 0;
+  double vlrCRDCTF = 0;  // R-9015
+  double vlrCRSuspInf = 0;
+  double vlrCRSuspCalc = 0;
+  double vlrCRSuspDCTF = 0;  // R-9015
+};
+
+// R-9005 infoTotal/ideEstab.
+struct TTotaisBeneficiario {
+  TInscricao ideEstab;
+  std::string nrInscBenef;
+  std::string nmBenef;
+  std::string ideEvtAdic;
+  TZIVuObjectList<TTotApurCollectionItem> totApur;
+};
+
+class TRetornoEvento {
+ public:
+  TTipoRetornoEvento Tipo = trNenhum;
+  std::string Id;
+  std::string perApur;
+  TideContrib IdeContri;
+  TideStatus IdeStatus;  // cdRetorno "0" success, "1" error, "2" in processing (R-9001)
+  TInfoRecEvAssincrono InfoRecEv;
+  // R-9001 (infoTotal) and R-9011 (infoTotalContrib); indExistInfo and identEscritDCTF are of
+  // R-9011 and R-9015.
+  TTotaisRetencoes Totais;
+  std::string indExistInfo;
+  std::string identEscritDCTF;
+  // R-9005.
+  TTotaisBeneficiario TotaisBeneficiario;
+  // R-9015: infoCR_CNR and infoTotalCR.
+  TZIVuObjectList<TTotApurCollectionItem> CR_CNR;
+  TZIVuObjectList<TTotApurCollectionItem> TotalCR;
+  std::string XML;  // the document as read
+
+  // Reads one answer document. False when reading stopped on an invalid value; what was read up
+  // to there stays.
+  bool LerXml(std::string_view Documento);
+
+ private:
+  TLeitor FLeitor;
+};
+
+// The kind of an answer document from its event element (exact names: "<evtTotal" is not
+// "<evtTotalContrib").
+TTipoRetornoEvento TipoRetornoEventoDoXML(std::string_view xml);

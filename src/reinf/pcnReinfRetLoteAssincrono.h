@@ -1,0 +1,70 @@
+// The answer of the asynchronous REST service (retornoLoteEventosAssincrono), the same document
+// for the reception of a batch and for its consultation: the batch status (cdResposta) with its
+// occurrences, the reception data with the protocol, and, once processed, one answer document per
+// event (R-9001, R-9005, R-9011 or R-9015), matched to the event by its Id.
+//
+// Values are read leniently, as in the 1.x answer records: an absent element leaves a text empty
+// and a number 0.
+#pragma once
+
+#include <string>
+
+#include "ZIVuDFeDateTime.h"
+#include "ZIVuObjectList.h"
+#include "pcnInscricao.h"
+#include "pcnLeitor.h"
+#include "pcnReinfRetEventoAssincrono.h"
+
+// cdResposta of the batch.
+namespace CdRespostaLote {
+constexpr int EmProcessamento = 1;     // received, or still being processed
+constexpr int Sucesso = 2;             // processed, every event without occurrences
+constexpr int ProcessadoComErros = 3;  // processed, one or more events with occurrences
+constexpr int LoteNaoRecebido = 7;     // refused on reception (occurrences)
+constexpr int ConsultaComErros = 8;    // the consultation has occurrences
+constexpr int LoteNaoEncontrado = 9;   // no batch with that protocol
+constexpr int ErroInterno = 99;
+}  // namespace CdRespostaLote
+
+struct TOcorrenciaLoteCollectionItem {
+  std::string codigo;
+  std::string descricao;
+  int tipo = 0;  // 1 error, 2 warning
+  std::string localizacao;
+};
+
+struct TStatusLoteAssincrono {
+  int cdResposta = 0;
+  std::string descResposta;
+  TZIVuObjectList<TOcorrenciaLoteCollectionItem> ocorrencias;
+};
+
+struct TDadosRecepcaoLote {
+  TDateTime dhRecepcao = 0;
+  std::string versaoAplicativoRecepcao;
+  std::string protocoloEnvio;  // "X.AAAAMM.N...", kept as text
+};
+
+// One event of the processed batch.
+struct TRetornoEventoLoteCollectionItem {
+  std::string Id;                // evento/@Id: the Id of the event sent
+  bool evtDupl = false;          // the receipt is of an event received before (a resend)
+  TRetornoEvento RetornoEvento;  // the answer document inside retornoEvento
+};
+
+class TRetLoteAssincrono {
+ public:
+  TLeitor Leitor;
+  TInscricao IdeContribuinte;
+  TStatusLoteAssincrono Status;
+  TDadosRecepcaoLote DadosRecepcaoLote;
+  std::string versaoAplicativoProcessamentoLote;
+  TZIVuObjectList<TRetornoEventoLoteCollectionItem> RetornoEventos;
+
+  // Reads Leitor.Arquivo into the record. Returns false when reading stopped on an error; what
+  // was read up to that point stays. Only appends to the lists and assigns fields.
+  bool LerXml();
+
+  // The answer of the event of that Id; nullptr when the answer has none.
+  const TRetornoEventoLoteCollectionItem* Evento(const std::string& Id) const;
+};
