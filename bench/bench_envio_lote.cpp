@@ -27,7 +27,6 @@
 // (one command line; interleaving the repetitions of the three spreads the machine's load changes
 // over all of them, so that their medians compare).
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -45,6 +44,7 @@
 #include <vector>
 
 #include "../tests/support/ProcessoSimulador.h"
+#include "ClienteHttpsBench.h"
 #include "ZIVuDFeException.h"
 #include "ZIVuReinf.h"
 #include "pcnReinfAmostras.h"
@@ -58,7 +58,9 @@ namespace {
 
 constexpr int kEventos = 100;
 const fs::path kRaiz = fs::path(__FILE__).parent_path().parent_path();
-const fs::path kCertificados = fs::path(TAVO_BINARY_DIR) / "test-certs";
+using bench::CNPJ;
+using bench::ClienteCurl;
+using bench::kCertificados;
 
 double Segundos(Relogio::time_point a, Relogio::time_point b) {
   return std::chrono::duration<double>(b - a).count();
@@ -70,86 +72,6 @@ std::string Ler(const fs::path& p) {
   ss << in.rdbuf();
   return ss.str();
 }
-
-// A CNPJ of the head office (0001) of base `raiz` (8 digits), with its two check digits.
-std::string CNPJ(int raiz) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%08d0001", raiz);
-  std::string n = buf;
-  for (int dv = 0; dv < 2; ++dv) {
-    int soma = 0, peso = 2;
-    for (auto it = n.rbegin(); it != n.rend(); ++it) {
-      soma += (*it - '0') * peso;
-      peso = peso == 9 ? 2 : peso + 1;
-    }
-    const int resto = soma % 11;
-    n += static_cast<char>('0' + (resto < 2 ? 0 : 11 - resto));
-  }
-  return n;
-}
-
-// A minimal HTTPS client: one libcurl handle kept between posts (its connection reused), the
-// company certificate as client credential, the test CA as the only trust.
-class ClienteCurl {
- public:
-  ClienteCurl() : FCurl(curl_easy_init()) {
-    const std::string crt = (kCertificados / "empresa.crt").string();
-    const std::string key = (kCertificados / "empresa.key").string();
-    const std::string ca = (kCertificados / "ca.crt").string();
-    curl_easy_setopt(FCurl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(FCurl, CURLOPT_SSLCERT, crt.c_str());
-    curl_easy_setopt(FCurl, CURLOPT_SSLKEY, key.c_str());
-    curl_easy_setopt(FCurl, CURLOPT_CAINFO, ca.c_str());
-    curl_easy_setopt(FCurl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(FCurl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(FCurl, CURLOPT_TIMEOUT, 120L);
-    curl_easy_setopt(FCurl, CURLOPT_WRITEFUNCTION, &ClienteCurl::Receber);
-    curl_easy_setopt(FCurl, CURLOPT_WRITEDATA, &FResposta);
-  }
-  ~ClienteCurl() {
-    if (FCabecalhos) curl_slist_free_all(FCabecalhos);
-    curl_easy_cleanup(FCurl);
-  }
-  ClienteCurl(const ClienteCurl&) = delete;
-  ClienteCurl& operator=(const ClienteCurl&) = delete;
-
-  // Posts `corpo` with the header lines the transport sends; returns the HTTP status (0 with
-  // `erro` filled when the post failed). The answer body is in Resposta().
-  long Post(const std::string& url, const std::string& corpo, const std::string& mimeType,
-            const std::string& soapAction, std::string& erro) {
-    if (FCabecalhos) curl_slist_free_all(FCabecalhos);
-    FCabecalhos = nullptr;
-    for (const std::string& h : {"Content-Type: " + mimeType + "; charset=utf-8", std::string("Accept-Charset: utf-8"),
-                                 "SOAPAction: \"" + soapAction + "\"", std::string("Expect:")})
-      FCabecalhos = curl_slist_append(FCabecalhos, h.c_str());
-    FResposta.clear();
-    curl_easy_setopt(FCurl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(FCurl, CURLOPT_HTTPHEADER, FCabecalhos);
-    curl_easy_setopt(FCurl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(corpo.size()));
-    curl_easy_setopt(FCurl, CURLOPT_POSTFIELDS, corpo.data());
-    const CURLcode r = curl_easy_perform(FCurl);
-    if (r != CURLE_OK) {
-      erro = curl_easy_strerror(r);
-      return 0;
-    }
-    long status = 0, conexoes = 0;
-    curl_easy_getinfo(FCurl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_getinfo(FCurl, CURLINFO_NUM_CONNECTS, &conexoes);
-    ConexoesNovas += conexoes;
-    return status;
-  }
-  std::string& Resposta() { return FResposta; }
-  long ConexoesNovas = 0;  // connections opened by the posts so far (0 for a reused one)
-
- private:
-  static size_t Receber(char* dados, size_t tamanho, size_t n, void* destino) {
-    static_cast<std::string*>(destino)->append(dados, tamanho * n);
-    return tamanho * n;
-  }
-  CURL* FCurl;
-  curl_slist* FCabecalhos = nullptr;
-  std::string FResposta;
-};
 
 // The simulator process, the component pointed at it and the periods still free.
 class Ambiente {

@@ -225,8 +225,11 @@ bool TConsultaLoteAssincrono::TratarResposta() {
   if (FPConfiguracoesReinf.Arquivos().Salvar) {
     for (const auto& ev : Retorno().RetornoEventos) {
       const TRetornoEvento& doc = ev.RetornoEvento;
-      if (doc.Tipo != trNenhum)
-        GravarEventoRetorno(ev.Id, "-" + TipoRetornoEventoToStr(doc.Tipo) + ".xml", doc.XML);
+      if (doc.Tipo == trNenhum) continue;
+      // Named as the 1.x answers are ("<Id>-R5001.xml"): "<Id>-R9001.xml" and so on.
+      std::string tipo = TipoRetornoEventoToStr(doc.Tipo);
+      std::erase(tipo, '-');
+      GravarEventoRetorno(ev.Id, "-" + tipo + ".xml", doc.XML);
     }
   }
   return true;

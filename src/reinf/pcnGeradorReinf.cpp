@@ -132,11 +132,16 @@ std::string ArquivoSchemaDocumento(const std::string& PathSchemas, const std::st
   const auto barra = caminho.find("/v");
   bool ok = false;
   const TVersaoReinf versao = barra == std::string::npos ? v1_02_00 : StrToVersaoReinf(ok, caminho.substr(barra + 2));
-  if (!ok || caminho.find('/', barra + 1) != std::string::npos) {
+  // The documents of the asynchronous batch (layout 2.x) carry a version of their own ("v1_00_00").
+  const std::string textoVersao = barra == std::string::npos ? std::string() : caminho.substr(barra + 2);
+  const bool versaoPropria = !ok && caminho.find("LoteEventosAssincrono/") != std::string::npos &&
+                             !textoVersao.empty() && textoVersao.find_first_not_of("0123456789_") == std::string::npos;
+  if ((!ok && !versaoPropria) || caminho.find('/', barra + 1) != std::string::npos) {
     erro = "namespace sem versão de leiaute conhecida: " + prefixo + caminho;
     return {};
   }
   const std::string nome = caminho.substr(0, barra);
+  if (versaoPropria) return JuntarCaminho(PathSchemas, nome + "-v" + textoVersao + ".xsd");
   for (int t = 0; t <= static_cast<int>(UltimoTipoEvento); ++t) {
     const auto tipo = static_cast<TTipoEvento>(t);
     if (!nome.empty() && NomeNameSpaceEvento(tipo) == nome)

@@ -64,8 +64,9 @@ std::string ArquivoSchemaEvento(const std::string& PathSchemas, TReinfSchema sch
 
 // The schema file of any Reinf document (an event or a batch), found from the namespace of its
 // first "Reinf" element: ".../schemas/<name>/v<version>". Events go through ArquivoSchemaEvento;
-// other documents (envioLoteEventos, answers) use name + "-v" + version + ".xsd". Empty, with the
-// reason in erro, when the document carries no Reinf namespace of a known version.
+// other documents (envioLoteEventos, answers) use name + "-v" + version + ".xsd", the asynchronous
+// batch and its answer (layout 2.x) their own version ("envioLoteEventosAssincrono-v1_00_00.xsd").
+// Empty, with the reason in erro, when the document carries no Reinf namespace of a known version.
 std::string ArquivoSchemaDocumento(const std::string& PathSchemas, const std::string& xml, std::string& erro);
 
 class TReinfEvento : public TReinf {

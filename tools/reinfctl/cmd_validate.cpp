@@ -1,8 +1,8 @@
 // reinfctl validate: validates an event or batch document against the official schemas.
 //   --schema XSD   validates against that file;
 //   otherwise the schema is found from the document's Reinf namespace in the schema folder
-//   (--schemas DIR, see PastaSchemas.h); a batch (envioLoteEventos) is validated itself and then
-//   every event it carries, each against its own schema.
+//   (--schemas DIR, see PastaSchemas.h); a batch (envioLoteEventos, or envioLoteEventosAssincrono of
+//   layout 2.x) is validated itself and then every event it carries, each against its own schema.
 // On failure the validator's message is printed and the exit code is 1.
 #include <fstream>
 #include <iostream>
@@ -20,6 +20,8 @@ namespace {
 std::vector<std::string> EventosDoLote(const std::string& lote) {
   std::vector<std::string> eventos;
   for (auto p = lote.find("<evento"); p != std::string::npos; p = lote.find("<evento", p + 1)) {
+    // Not the <eventos> wrapper of the asynchronous batch.
+    if (p + 7 < lote.size() && lote[p + 7] != ' ' && lote[p + 7] != '>') continue;
     const auto fimEvento = lote.find("</evento>", p);
     const auto ini = lote.find("<Reinf", p);
     if (fimEvento == std::string::npos || ini == std::string::npos || ini > fimEvento) continue;
@@ -64,7 +66,7 @@ int Run(const std::vector<std::string>& argsIn) {
   schema = ArquivoSchemaDocumento(pasta, documento, erro);
   if (schema.empty()) return reinfctl::Fail(erro);
   bool ok = ValidarUm(ssl, documento, schema, "Documento");
-  if (schema.find("envioLoteEventos-v") != std::string::npos) {
+  if (schema.find("envioLoteEventos") != std::string::npos) {
     const auto eventos = EventosDoLote(documento);
     for (std::size_t i = 0; i < eventos.size(); ++i) {
       const std::string rotulo = "Evento " + std::to_string(i + 1);

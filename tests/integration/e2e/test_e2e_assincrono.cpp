@@ -59,11 +59,11 @@ TEST(E2EAssincrono, EventsAndTheirClosingThroughTheAsynchronousBatch) {
       EXPECT_TRUE(ev.Aceito) << TipoEventoToStr(ev.TipoEvento) << ": " << Ocorrencias(ev);
       EXPECT_FALSE(ev.nrRecibo.empty());
       EXPECT_FALSE(ev.Duplicado);
-      // The answer document is saved under the event's Id.
+      // The answer document is saved under the event's Id, as the 1.x answers ("-R9001.xml").
       ASSERT_NE(ev.Documento, nullptr);
-      EXPECT_TRUE(std::filesystem::exists(
-          c.pasta / "docs" / (ev.Id + "-" + TipoRetornoEventoToStr(ev.Documento->Tipo) + ".xml")))
-          << ev.Id;
+      std::string tipo = TipoRetornoEventoToStr(ev.Documento->Tipo);
+      std::erase(tipo, '-');
+      EXPECT_TRUE(std::filesystem::exists(c.pasta / "docs" / (ev.Id + "-" + tipo + ".xml"))) << ev.Id;
     }
   }
   ASSERT_EQ(lotes[0].Eventos.size(), 2u);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../../support/ComandoTeste.h"
+#include "../../unit/dfe/CertificadosTeste.h"
 
 namespace {
 
@@ -54,6 +55,41 @@ TEST(ReinfctlReadAnswer, PrintsConsultationAnswers) {
   s = Rodar(kRespostas + "consulta_recibos.xml --lote");
   ASSERT_EQ(s.codigo, 0) << s.err;
   EXPECT_TRUE(TemLinha(s.out, "Status.descRetorno = "));
+}
+
+// Layout 2.x: a consultation of the asynchronous batch (as reinf-sim answered it) and one of the
+// answer documents it carries, read alone.
+TEST(ReinfctlReadAnswer, PrintsTheAsynchronousBatchAndItsDocuments) {
+  teste::SaidaComando s = Rodar(kRespostas + "lote_assincrono.xml");
+  ASSERT_EQ(s.codigo, 0) << s.err;
+  for (const char* linha : {
+           "Status.cdResposta = 3",
+           "DadosRecepcaoLote.protocoloEnvio = 2.202612.1",
+           "RetornoEventos[0].Id = ID1123456780000002026121323444792917",
+           "RetornoEventos[0].evtDupl = false",
+           "RetornoEventos[0].RetornoEvento.Tipo = R-9001",
+           "RetornoEventos[0].RetornoEvento.InfoRecEv.nrRecArqBase = 10001-04-1000-2612-10001",
+           "RetornoEventos[1].RetornoEvento.IdeStatus.cdRetorno = 1",
+           "RetornoEventos[1].RetornoEvento.IdeStatus.regOcorrs[0].codResp = MS1037",
+           "RetornoEventos[2].RetornoEvento.Tipo = R-9005",
+           "RetornoEventos[2].RetornoEvento.InfoRecEv.nrProtLote = 2.202612.1",
+           "RetornoEventos[2].RetornoEvento.TotaisBeneficiario.totApur[0].natRend = 10001",
+           "RetornoEventos[2].RetornoEvento.TotaisBeneficiario.totApur[0].vlrCRInf = 1900.5",
+       })
+    EXPECT_TRUE(TemLinha(s.out, linha)) << linha;
+
+  // The R-9005 document cut out of the batch answer reads alone.
+  const std::string lote = teste::LerArquivo(kRespostas + "lote_assincrono.xml");
+  const auto ini = lote.rfind("<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/evtRet/");
+  const auto fim = lote.find("</Reinf>", ini);
+  ASSERT_NE(ini, std::string::npos);
+  const auto arq = std::filesystem::temp_directory_path() / ("r9005_" + std::to_string(::getpid()) + ".xml");
+  teste::GravarArquivo(arq.string(), lote.substr(ini, fim + 8 - ini));
+  s = Rodar(arq.string());
+  std::filesystem::remove(arq);
+  ASSERT_EQ(s.codigo, 0) << s.err;
+  EXPECT_TRUE(TemLinha(s.out, "RetornoEvento.Tipo = R-9005"));
+  EXPECT_TRUE(TemLinha(s.out, "RetornoEvento.InfoRecEv.tpEv = R-4010"));
 }
 
 TEST(ReinfctlReadAnswer, ExitCodes) {

@@ -11,6 +11,7 @@
 #include "../../support/ComandoTeste.h"
 #include "../../unit/dfe/CertificadosTeste.h"
 #include "ZIVuReinfEventos.h"
+#include "ZIVuReinfLoteAssincrono.h"
 #include "ZIVuReinfLoteEventos.h"
 #include "pcnReinfAmostras.h"
 #include "pcnReinfDonoAvulso.h"
@@ -35,21 +36,39 @@ class Pasta {
 
 std::string Certificado() { return "--pfx " + teste::Cert("empresa.pfx") + " --senha senha123"; }
 
+// Every kind in the last 1.x layout and in 2.1.2 (where the kinds of layout 2.x exist too): signed,
+// valid by validate; in 2.1.2 also by the tools the project did not write, xmllint against the official
+// schema and xmlsec1 against the test CA.
 TEST(ReinfctlSample, CadaTipoAssinadoEValidoPeloValidate) {
   Pasta pasta;
-  for (const auto& a : AmostrasReinf()) {
-    const std::string nome = TipoEventoToStr(a.Tipo);
-    const std::string arq = (pasta.caminho / (nome + ".xml")).string();
-    auto s = Rodar("sample " + nome + " --versao 1.05.01 --schemas " + kSchemas + " " + Certificado() + " --out " + arq);
-    ASSERT_EQ(s.codigo, 0) << nome << ": " << s.err;
-    EXPECT_NE(s.err.find("assinado e válido"), std::string::npos) << s.err;
-    const std::string doc = teste::LerArquivo(arq);
-    EXPECT_NE(doc.find("<Signature xmlns="), std::string::npos) << nome;
-    EXPECT_NE(doc.find("/v1_05_01\""), std::string::npos) << nome;
+  for (const auto& [versao, textoVersao] : {std::pair{v1_05_01, std::string("1.05.01")}, {v2_01_02, std::string("2.1.2")}}) {
+    const std::string ns = "v" + VersaoReinfToStr(versao);
+    for (const auto& a : AmostrasReinf()) {
+      if (versao < a.VersaoInicial) continue;
+      const std::string nome = TipoEventoToStr(a.Tipo);
+      SCOPED_TRACE(nome + " " + textoVersao);
+      const std::string arq = (pasta.caminho / (nome + ".xml")).string();
+      auto s = Rodar("sample " + nome + " --versao " + textoVersao + " --schemas " + kSchemas + " " + Certificado() +
+                     " --out " + arq);
+      ASSERT_EQ(s.codigo, 0) << s.err;
+      EXPECT_NE(s.err.find("assinado e válido"), std::string::npos) << s.err;
+      const std::string doc = teste::LerArquivo(arq);
+      EXPECT_NE(doc.find("<Signature xmlns="), std::string::npos);
+      EXPECT_NE(doc.find("/" + ns + "\""), std::string::npos);
 
-    s = Rodar("validate " + arq + " --schemas " + kSchemas);
-    EXPECT_EQ(s.codigo, 0) << nome << ": " << s.err;
-    EXPECT_NE(s.out.find("Documento válido: " + kSchemas + "/" ), std::string::npos) << s.out;
+      s = Rodar("validate " + arq + " --schemas " + kSchemas);
+      EXPECT_EQ(s.codigo, 0) << s.err;
+      EXPECT_NE(s.out.find("Documento válido: " + kSchemas + "/"), std::string::npos) << s.out;
+      if (versao != v2_01_02) continue;
+
+      const std::string nomeNs = NomeNameSpaceEvento(a.Tipo);
+      s = teste::RodarComando("xmllint --noout --schema " + kSchemas + "/" + nomeNs + "-" + ns + ".xsd " + arq);
+      EXPECT_EQ(s.codigo, 0) << s.err;
+      s = teste::RodarComando("xmlsec1 --verify --trusted-pem " + teste::Cert("ca.crt") + " --id-attr:id " +
+                "http://www.reinf.esocial.gov.br/schemas/" + nomeNs + "/" + ns + ":" + TipoEventoToStrEvento(a.Tipo) +
+                " " + arq);
+      EXPECT_EQ(s.codigo, 0) << s.err;
+    }
   }
 }
 
@@ -106,6 +125,34 @@ TEST(ReinfctlValidate, LoteValidaOLoteECadaEvento) {
   EXPECT_NE(s.out.find("Documento válido"), std::string::npos);
   EXPECT_NE(s.err.find("Evento 2 inválido"), std::string::npos) << s.err;
   EXPECT_NE(s.err.find("evtServTm"), std::string::npos) << s.err;
+}
+
+TEST(ReinfctlValidate, LoteAssincronoValidaOLoteECadaEvento) {
+  TDFeSSL ssl;
+  ssl.SetSSLCryptLib(cryOpenSSL);
+  ssl.SetSSLXmlSignLib(xsLibXml2);
+  ssl.SetArquivoPFX(teste::Cert("empresa.pfx"));
+  ssl.SetSenha("senha123");
+  TReinfDonoAvulso dono(ssl);
+  dono.versaoDF = v2_01_02;
+  dono.pathSchemas = kSchemas;
+  TEventos eventos(&dono);
+  AmostraReinf("R-1000")->Preencher(eventos.ReinfEventos, "inclusao");
+  AmostraReinf("R-4010")->Preencher(eventos.ReinfEventos, "original");
+  eventos.GerarXMLs();
+  const auto lotes = GerarLotesAssincronos(eventos.ReinfEventos, IdeContribuinteLote(kAmostraCNPJ, tcPessoaJuridica));
+  ASSERT_EQ(lotes.size(), 1u);
+
+  Pasta pasta;
+  const std::string arq = (pasta.caminho / "lote.xml").string();
+  teste::GravarArquivo(arq, lotes[0].XML);
+  auto s = Rodar("validate " + arq + " --schemas " + kSchemas);
+  EXPECT_EQ(s.codigo, 0) << s.err;
+  EXPECT_NE(s.out.find("Documento válido: " + kSchemas + "/envioLoteEventosAssincrono-v1_00_00.xsd"), std::string::npos)
+      << s.out;
+  EXPECT_NE(s.out.find("Evento 1 válido: " + kSchemas + "/evtInfoContribuinte-v2_01_02.xsd"), std::string::npos);
+  EXPECT_NE(s.out.find("Evento 2 válido: " + kSchemas + "/evt4010PagtoBeneficiarioPF-v2_01_02.xsd"), std::string::npos);
+  EXPECT_EQ(s.out.find("Evento 3"), std::string::npos) << s.out;
 }
 
 }  // namespace
