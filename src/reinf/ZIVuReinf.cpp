@@ -22,12 +22,28 @@ void TZIVuReinf::SetStatus(TStatusReinf AValue) {
   if (OnStatusChange) OnStatusChange(*this);
 }
 
+namespace {
+
+// The SOAP service takes the layouts 1.x only: a 2.x document sent through it would be refused.
+bool ServicoSoap(TZIVuReinf& reinf, const char* operacaoAssincrona) {
+  if (!LeiauteAssincrono(reinf.Configuracoes().Geral().VersaoDF)) return true;
+  reinf.GerarException("O leiaute " + VersaoReinfToStr(reinf.Configuracoes().Geral().VersaoDF) +
+                       " é enviado pelo serviço assíncrono (REST): use " + operacaoAssincrona + ".");
+  return false;
+}
+
+}  // namespace
+
 bool TZIVuReinf::Enviar() {
+  if (!ServicoSoap(*this, "EnviarAssincrono")) return false;
   WebServices().EnvioLote().Clear();
   return WebServices().Envia();
 }
 
-bool TZIVuReinf::Consultar(const std::string& AProtocolo) { return WebServices().Consulta(AProtocolo); }
+bool TZIVuReinf::Consultar(const std::string& AProtocolo) {
+  if (!ServicoSoap(*this, "ConsultarLoteAssincrono")) return false;
+  return WebServices().Consulta(AProtocolo);
+}
 
 bool TZIVuReinf::ConsultaReciboEvento(const std::string& APerApur, TTipoEvento ATipoEvento,
                                       const std::string& AnrInscEstab, const std::string& AcnpjPrestador,

@@ -48,8 +48,10 @@ class TZIVuReinf : public TZIVuDFe, public TReinfDono {
   void SetStatus(TStatusReinf AValue);
 
   // Sends the events as one batch; the answer is in WebServices().EnvioLote().RetEnvioLote().
+  // Layouts 1.x only: with a layout 2.x it raises (the log hook may take it) and sends nothing.
   bool Enviar();
   // Consults a closing by its protocol; the answer is in WebServices().Consultar().RetConsulta().
+  // Layouts 1.x only, as Enviar.
   bool Consultar(const std::string& AProtocolo);
   // Consults the receipt of an event; the answer is in
   // WebServices().ConsultarReciboEvento().RetConsulta().

@@ -63,6 +63,15 @@ std::string Processado(const std::string& lote, const std::vector<std::string>& 
   return Resposta(recusados.empty() ? 2 : 3, "<retornoEventos>" + eventos + "</retornoEventos>");
 }
 
+std::string MensagemDe(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EZIVuDFeException& e) {
+    return e.what();
+  }
+  return "(sem exceção)";
+}
+
 // A Reinf component whose transport is a fake service: each request gets the next answer of the
 // queue (an answer may be computed from the request).
 struct Componente {
@@ -157,6 +166,14 @@ TEST(ServicosAssincronos, AddressesAndRequestsFromTheServiceTable) {
     ASSERT_TRUE(k.reinf.ConsultarLoteAssincrono("2.202309.7"));
     EXPECT_EQ(k.pedidos[0].url, "https://127.0.0.1:4443/consulta/lotes/2.202309.7");
   }
+}
+
+TEST(ServicosAssincronos, TheSoapOperationsRefuseALayout2) {
+  Componente k;
+  EXPECT_NE(MensagemDe([&] { k.reinf.Enviar(); }).find("use EnviarAssincrono"), std::string::npos);
+  EXPECT_NE(MensagemDe([&] { k.reinf.Consultar("1.2.202404.1"); }).find("use ConsultarLoteAssincrono"),
+            std::string::npos);
+  EXPECT_TRUE(k.pedidos.empty());
 }
 
 TEST(ServicosAssincronos, RefusalsAreClearErrorsAndTheRecordKeepsTheAnswer) {
