@@ -1,17 +1,100 @@
-// What the benchmarks that talk to reinf-sim share: a minimal HTTPS client over libcurl (the
-// baseline the program's transport is measured against) and made-up CNPJs for new parties.
+// What the benchmarks that talk to reinf-sim share: the simulator started for the run in a folder of
+// its own, a minimal HTTPS client over libcurl (the baseline the program's transport is measured
+// against), made-up CNPJs for new parties and the small helpers of manual timing.
 #pragma once
 
 #include <curl/curl.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include "../tests/support/ProcessoSimulador.h"
 
 namespace bench {
 
 // The test certificates of the build tree (scripts/make-test-certs).
 inline const std::filesystem::path kCertificados = std::filesystem::path(TAVO_BINARY_DIR) / "test-certs";
+
+using Relogio = std::chrono::steady_clock;
+
+inline double Segundos(Relogio::time_point a, Relogio::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+inline std::string Ler(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// The PFX password of the test certificates.
+inline std::string SenhaPFX() {
+  std::string senha = Ler(kCertificados / "pfx-password.txt");
+  while (!senha.empty() && (senha.back() == '\n' || senha.back() == '\r')) senha.pop_back();
+  return senha;
+}
+
+// reinf-sim for one run: a temporary folder (removed at the end) with its state, the test
+// certificates made, the simulator started on a free loopback port with the extra arguments and
+// stopped with SIGTERM. Erro says why it could not start; empty when it runs.
+class SimuladorBench {
+ public:
+  SimuladorBench(const std::string& nome, const std::vector<std::string>& extras) {
+    std::string modelo = "/tmp/" + nome + "-XXXXXX";
+    if (!::mkdtemp(modelo.data())) {
+      Erro = "mkdtemp falhou";
+      return;
+    }
+    Pasta = modelo;
+    const std::filesystem::path raiz = std::filesystem::path(__FILE__).parent_path().parent_path();
+    const std::string certs = "'" + (raiz / "scripts/make-test-certs").string() + "' '" +
+                              kCertificados.string() + "' >/dev/null 2>&1";
+    if (std::system(certs.c_str()) != 0) {
+      Erro = "scripts/make-test-certs falhou";
+      return;
+    }
+    std::vector<std::string> argv = {std::string(TAVO_BINARY_DIR) + "/tools/reinf-sim/reinf-sim",
+                                     "--cert",
+                                     (kCertificados / "server.crt").string(),
+                                     "--key",
+                                     (kCertificados / "server.key").string(),
+                                     "--client-ca",
+                                     (kCertificados / "ca.crt").string(),
+                                     "--schemas",
+                                     std::string(TAVO_SHARED_DIR) + "/reinf/schemas",
+                                     "--state",
+                                     (Pasta / "estado.sqlite").string(),
+                                     "--listen",
+                                     "127.0.0.1:0"};
+    argv.insert(argv.end(), extras.begin(), extras.end());
+    FProcesso.Iniciar(std::move(argv), &Erro);
+  }
+  ~SimuladorBench() {
+    if (!FProcesso.Parar()) std::fprintf(stderr, "reinf-sim não terminou com SIGTERM em 10 s: SIGKILL\n");
+    std::error_code ec;
+    if (!Pasta.empty()) std::filesystem::remove_all(Pasta, ec);
+  }
+  SimuladorBench(const SimuladorBench&) = delete;
+  SimuladorBench& operator=(const SimuladorBench&) = delete;
+
+  std::string URL(const std::string& caminho) const {
+    return "https://127.0.0.1:" + std::to_string(FProcesso.Porta()) + caminho;
+  }
+
+  std::string Erro;
+  std::filesystem::path Pasta;
+
+ private:
+  teste::ProcessoSimulador FProcesso;
+};
 
 // A CNPJ of the head office (0001) of base `raiz` (8 digits), with its two check digits.
 inline std::string CNPJ(int raiz) {

@@ -43,7 +43,6 @@
 #include <thread>
 #include <vector>
 
-#include "../tests/support/ProcessoSimulador.h"
 #include "ClienteHttpsBench.h"
 #include "ZIVuDFeException.h"
 #include "ZIVuReinf.h"
@@ -52,55 +51,27 @@
 #include "pcnReinfR2010.h"
 
 namespace fs = std::filesystem;
-using Relogio = std::chrono::steady_clock;
 
 namespace {
 
 constexpr int kEventos = 100;
-const fs::path kRaiz = fs::path(__FILE__).parent_path().parent_path();
 using bench::CNPJ;
 using bench::ClienteCurl;
 using bench::kCertificados;
-
-double Segundos(Relogio::time_point a, Relogio::time_point b) {
-  return std::chrono::duration<double>(b - a).count();
-}
-
-std::string Ler(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using bench::Relogio;
+using bench::Segundos;
 
 // The simulator process, the component pointed at it and the periods still free.
 class Ambiente {
  public:
-  Ambiente() {
-    char modelo[] = "/tmp/bench-envio-lote-XXXXXX";
-    if (!::mkdtemp(modelo)) {
-      Erro = "mkdtemp falhou";
-      return;
-    }
-    FPasta = modelo;
-    std::string certs = "'";
-    certs += (kRaiz / "scripts/make-test-certs").string();
-    certs += "' '" + kCertificados.string() + "' >/dev/null 2>&1";
-    if (std::system(certs.c_str()) != 0) {
-      Erro = "scripts/make-test-certs falhou";
-      return;
-    }
-    if (!IniciarSimulador()) return;
+  Ambiente() : FSimulador("bench-envio-lote", {}) {
+    Erro = FSimulador.Erro;
+    if (!Erro.empty()) return;
     ConfigurarComponente();
     EnviarR1000();
   }
 
-  ~Ambiente() {
-    reinf.reset();
-    if (!FProcesso.Parar()) std::fprintf(stderr, "reinf-sim não terminou com SIGTERM em 10 s: SIGKILL\n");
-    std::error_code ec;
-    if (!FPasta.empty()) fs::remove_all(FPasta, ec);
-  }
+  ~Ambiente() { reinf.reset(); }
 
   // Empties the component's lists and fills them with 100 R-2010 (the sample: two invoices of two
   // service kinds each) of the next period, one provider each, with Ids that no other batch of
@@ -154,41 +125,25 @@ class Ambiente {
   // empty folder stays for the next one.
   void LimparDocumentos() {
     std::error_code ec;
-    fs::remove_all(FPasta / "docs", ec);
-    fs::create_directories(FPasta / "docs", ec);
+    fs::remove_all(FSimulador.Pasta / "docs", ec);
+    fs::create_directories(FSimulador.Pasta / "docs", ec);
   }
 
-  std::string URLRecepcao() const {
-    return "https://127.0.0.1:" + std::to_string(FProcesso.Porta()) + "/WsREINF/RecepcaoLoteReinf.svc";
-  }
+  std::string URLRecepcao() const { return FSimulador.URL("/WsREINF/RecepcaoLoteReinf.svc"); }
 
   std::string Erro;  // why the environment could not be set up; empty when it is ready
   std::unique_ptr<TZIVuReinf> reinf;
 
  private:
-  bool IniciarSimulador() {
-    const std::string programa = std::string(TAVO_BINARY_DIR) + "/tools/reinf-sim/reinf-sim";
-    std::vector<std::string> argv = {programa,
-                                     "--cert", (kCertificados / "server.crt").string(),
-                                     "--key", (kCertificados / "server.key").string(),
-                                     "--client-ca", (kCertificados / "ca.crt").string(),
-                                     "--schemas", std::string(TAVO_SHARED_DIR) + "/reinf/schemas",
-                                     "--state", (FPasta / "estado.sqlite").string(),
-                                     "--listen", "127.0.0.1:0"};
-    return FProcesso.Iniciar(std::move(argv), &Erro);
-  }
-
   void ConfigurarComponente() {
-    const fs::path ini = FPasta / "ZIVuReinfServicos.ini";
+    const fs::path ini = FSimulador.Pasta / "ZIVuReinfServicos.ini";
     {
       std::ofstream out(ini);
-      const std::string base = "https://127.0.0.1:" + std::to_string(FProcesso.Porta());
       for (const char* secao : {"Reinf_H", "Reinf_P"})
-        out << "[" << secao << "]\nEnviarLoteEventos_1.40=" << base << "/WsREINF/RecepcaoLoteReinf.svc\n"
-            << "ConsultarLoteEventos_1.40=" << base << "/WsREINFConsultas/ConsultasReinf.svc\n";
+        out << "[" << secao << "]\nEnviarLoteEventos_1.40=" << FSimulador.URL("/WsREINF/RecepcaoLoteReinf.svc")
+            << "\nConsultarLoteEventos_1.40=" << FSimulador.URL("/WsREINFConsultas/ConsultasReinf.svc") << "\n";
     }
-    std::string senha = Ler(kCertificados / "pfx-password.txt");
-    while (!senha.empty() && (senha.back() == '\n' || senha.back() == '\r')) senha.pop_back();
+    const std::string senha = bench::SenhaPFX();
 
     reinf = std::make_unique<TZIVuReinf>();
     TConfiguracoesReinf& c = reinf->Configuracoes();
@@ -200,7 +155,7 @@ class Ambiente {
     c.WebServices().Ambiente = taHomologacao;
     c.WebServices().SetTimeOut(120000);
     c.Arquivos().SetIniServicos(ini.string());
-    c.Arquivos().SetPathSalvar((FPasta / "docs").string());
+    c.Arquivos().SetPathSalvar((FSimulador.Pasta / "docs").string());
     c.Arquivos().SetPathSchemas(TAVO_SCHEMAS_DIR);
     reinf->SSL().ArquivoCA = (kCertificados / "ca.crt").string();
   }
@@ -222,8 +177,7 @@ class Ambiente {
     LimparDocumentos();
   }
 
-  fs::path FPasta;
-  teste::ProcessoSimulador FProcesso;
+  bench::SimuladorBench FSimulador;
   int FLotes = 0;  // batches filled
   int32_t FSequencial = 0;
   int FPrestadores = 0;  // providers used

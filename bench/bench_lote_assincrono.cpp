@@ -33,7 +33,6 @@
 #include <thread>
 #include <vector>
 
-#include "../tests/support/ProcessoSimulador.h"
 #include "ClienteHttpsBench.h"
 #include "ZIVuReinf.h"
 #include "ZIVuReinfLoteAssincrono.h"
@@ -42,71 +41,26 @@
 #include "pcnReinfR2010.h"
 
 namespace fs = std::filesystem;
-using Relogio = std::chrono::steady_clock;
 using bench::kCertificados;
+using bench::Relogio;
+using bench::Segundos;
 
 namespace {
 
 constexpr int kEventos = 50;
 const TConsultaLoteConf kEspera{25, 100, 60000};
-const fs::path kRaiz = fs::path(__FILE__).parent_path().parent_path();
-
-double Segundos(Relogio::time_point a, Relogio::time_point b) {
-  return std::chrono::duration<double>(b - a).count();
-}
-
-std::string Ler(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 class Ambiente {
  public:
-  Ambiente() {
-    char modelo[] = "/tmp/bench-lote-assincrono-XXXXXX";
-    if (!::mkdtemp(modelo)) {
-      Erro = "mkdtemp falhou";
-      return;
-    }
-    FPasta = modelo;
-    const std::string certs = "'" + (kRaiz / "scripts/make-test-certs").string() + "' '" +
-                              kCertificados.string() + "' >/dev/null 2>&1";
-    if (std::system(certs.c_str()) != 0) {
-      Erro = "scripts/make-test-certs falhou";
-      return;
-    }
-    const std::vector<std::string> argv = {std::string(TAVO_BINARY_DIR) + "/tools/reinf-sim/reinf-sim",
-                                           "--cert",
-                                           (kCertificados / "server.crt").string(),
-                                           "--key",
-                                           (kCertificados / "server.key").string(),
-                                           "--client-ca",
-                                           (kCertificados / "ca.crt").string(),
-                                           "--schemas",
-                                           std::string(TAVO_SHARED_DIR) + "/reinf/schemas",
-                                           "--state",
-                                           (FPasta / "estado.sqlite").string(),
-                                           "--batch-delay",
-                                           "0",
-                                           "--listen",
-                                           "127.0.0.1:0"};
-    if (!FProcesso.Iniciar(argv, &Erro)) return;
+  Ambiente() : FSimulador("bench-lote-assincrono", {"--batch-delay", "0"}) {
+    Erro = FSimulador.Erro;
+    if (!Erro.empty()) return;
     ConfigurarComponente();
     EnviarR1000();
   }
 
-  ~Ambiente() {
-    reinf.reset();
-    if (!FProcesso.Parar()) std::fprintf(stderr, "reinf-sim não terminou com SIGTERM em 10 s: SIGKILL\n");
-    std::error_code ec;
-    if (!FPasta.empty()) fs::remove_all(FPasta, ec);
-  }
+  ~Ambiente() { reinf.reset(); }
 
-  std::string URL(const std::string& caminho) const {
-    return "https://127.0.0.1:" + std::to_string(FProcesso.Porta()) + caminho;
-  }
+  std::string URL(const std::string& caminho) const { return FSimulador.URL(caminho); }
 
   // 50 R-2010 (the sample) of the next period, one new provider each, without suspension
   // processes (each would need its R-1070).
@@ -145,8 +99,8 @@ class Ambiente {
 
   void LimparDocumentos() {
     std::error_code ec;
-    fs::remove_all(FPasta / "docs", ec);
-    fs::create_directories(FPasta / "docs", ec);
+    fs::remove_all(FSimulador.Pasta / "docs", ec);
+    fs::create_directories(FSimulador.Pasta / "docs", ec);
   }
 
   std::string Erro;
@@ -154,14 +108,13 @@ class Ambiente {
 
  private:
   void ConfigurarComponente() {
-    const fs::path ini = FPasta / "ZIVuReinfServicos.ini";
+    const fs::path ini = FSimulador.Pasta / "ZIVuReinfServicos.ini";
     {
       std::ofstream out(ini);
       out << "[Reinf_H]\nRecepcaoLoteAssincrono=" << URL("/recepcao/lotes")
           << "\nConsultaLoteAssincrono=" << URL("/consulta/lotes") << "\n";
     }
-    std::string senha = Ler(kCertificados / "pfx-password.txt");
-    while (!senha.empty() && (senha.back() == '\n' || senha.back() == '\r')) senha.pop_back();
+    const std::string senha = bench::SenhaPFX();
     reinf = std::make_unique<TZIVuReinf>();
     TConfiguracoesReinf& c = reinf->Configuracoes();
     c.Geral().SetSSLLib(libOpenSSL);
@@ -173,7 +126,7 @@ class Ambiente {
     c.WebServices().SetTimeOut(120000);
     c.ConsultaLote = kEspera;
     c.Arquivos().SetIniServicos(ini.string());
-    c.Arquivos().SetPathSalvar((FPasta / "docs").string());
+    c.Arquivos().SetPathSalvar((FSimulador.Pasta / "docs").string());
     c.Arquivos().SetPathSchemas(TAVO_SCHEMAS_DIR);
     reinf->SSL().ArquivoCA = (kCertificados / "ca.crt").string();
   }
@@ -195,8 +148,7 @@ class Ambiente {
     LimparDocumentos();
   }
 
-  fs::path FPasta;
-  teste::ProcessoSimulador FProcesso;
+  bench::SimuladorBench FSimulador;
   int FLotes = 0;
   int32_t FSequencial = 0;
   int FPrestadores = 0;

@@ -34,6 +34,20 @@ class Pasta {
   fs::path caminho;
 };
 
+// An owner signing with the test company's PFX, in a layout version.
+struct DonoTeste {
+  explicit DonoTeste(TVersaoReinf versao) : dono(ssl) {
+    ssl.SetSSLCryptLib(cryOpenSSL);
+    ssl.SetSSLXmlSignLib(xsLibXml2);
+    ssl.SetArquivoPFX(teste::Cert("empresa.pfx"));
+    ssl.SetSenha("senha123");
+    dono.versaoDF = versao;
+    dono.pathSchemas = kSchemas;
+  }
+  TDFeSSL ssl;
+  TReinfDonoAvulso dono;
+};
+
 std::string Certificado() { return "--pfx " + teste::Cert("empresa.pfx") + " --senha senha123"; }
 
 // Every kind in the last 1.x layout and in 2.1.2 (where the kinds of layout 2.x exist too): signed,
@@ -92,14 +106,8 @@ TEST(ReinfctlSample, SemCertificadoSaiSemAssinaturaEValidateRecusa) {
 }
 
 TEST(ReinfctlValidate, LoteValidaOLoteECadaEvento) {
-  TDFeSSL ssl;
-  ssl.SetSSLCryptLib(cryOpenSSL);
-  ssl.SetSSLXmlSignLib(xsLibXml2);
-  ssl.SetArquivoPFX(teste::Cert("empresa.pfx"));
-  ssl.SetSenha("senha123");
-  TReinfDonoAvulso dono(ssl);
-  dono.versaoDF = v1_04_00;
-  dono.pathSchemas = kSchemas;
+  DonoTeste d(v1_04_00);
+  TReinfDonoAvulso& dono = d.dono;
   TEventos eventos(&dono);
   AmostraReinf("R-1000")->Preencher(eventos.ReinfEventos, "inclusao");
   AmostraReinf("R-2099")->Preencher(eventos.ReinfEventos, "apos-2018-10");
@@ -128,15 +136,8 @@ TEST(ReinfctlValidate, LoteValidaOLoteECadaEvento) {
 }
 
 TEST(ReinfctlValidate, LoteAssincronoValidaOLoteECadaEvento) {
-  TDFeSSL ssl;
-  ssl.SetSSLCryptLib(cryOpenSSL);
-  ssl.SetSSLXmlSignLib(xsLibXml2);
-  ssl.SetArquivoPFX(teste::Cert("empresa.pfx"));
-  ssl.SetSenha("senha123");
-  TReinfDonoAvulso dono(ssl);
-  dono.versaoDF = v2_01_02;
-  dono.pathSchemas = kSchemas;
-  TEventos eventos(&dono);
+  DonoTeste d(v2_01_02);
+  TEventos eventos(&d.dono);
   AmostraReinf("R-1000")->Preencher(eventos.ReinfEventos, "inclusao");
   AmostraReinf("R-4010")->Preencher(eventos.ReinfEventos, "original");
   eventos.GerarXMLs();
