@@ -15,6 +15,10 @@
 #include "pcnReinfR1070.h"
 #include "pcnReinfR2010.h"
 #include "pcnReinfR2099.h"
+#include "pcnReinfR4010.h"
+#include "pcnReinfR4020.h"
+#include "pcnReinfR4040.h"
+#include "pcnReinfR4080.h"
 
 using reinf_teste::TDonoTeste;
 
@@ -119,6 +123,84 @@ TEST(Leiaute2, WritersFollowTheLayoutVersion) {
     EXPECT_EQ(Contem(Documento(v2_01_02, c.evento, c.variante, c.ajustar), c.trecho), c.em2x)
         << c.descricao << " (2.x)";
   }
+}
+
+// The R-4000 writers with only what each event requires: valid against the official schema (signed,
+// as the program sends them), with nothing written for what was not informed.
+TEST(EventosR4000, OnlyTheRequiredPartsAreValidAndNothingElseIsWritten) {
+  TDonoTeste dono;
+  dono.versaoDF = v2_01_02;
+  TEventos eventos(&dono);
+  auto cabecalho = [](TIdeEvento2& ide, TideContri& contri) {
+    ide.perApur = "2023-08";
+    ide.ProcEmi = peAplicEmpregador;
+    ide.VerProc = "1.0";
+    contri.TpInsc = tiCNPJ;
+    contri.NrInsc = kAmostraCNPJ;
+  };
+  {
+    auto& e = eventos.ReinfEventos.R4010().New().evtRetPF;
+    cabecalho(e.ideEvento, e.ideContri);
+    e.ideEstab.nrInscEstab = kAmostraCNPJ;
+    e.ideEstab.ideBenef.cpfBenef = "12345678909";
+    auto& pg = e.ideEstab.ideBenef.idePgto.New();
+    pg.natRend = "10001";
+    auto& info = pg.infoPgto.New();
+    info.dtFG = EncodeDateTime(2023, 8, 5);
+    info.vlrRendBruto = 1000;
+  }
+  {
+    auto& e = eventos.ReinfEventos.R4020().New().evtRetPJ;
+    cabecalho(e.ideEvento, e.ideContri);
+    e.ideEstab.nrInscEstab = kAmostraCNPJ;
+    e.ideEstab.ideBenef.cnpjBenef = "98765432000198";
+    auto& pg = e.ideEstab.ideBenef.idePgto.New();
+    pg.natRend = "17001";
+    auto& info = pg.infoPgto.New();
+    info.dtFG = EncodeDateTime(2023, 8, 5);
+    info.vlrBruto = 1000;
+  }
+  {
+    auto& e = eventos.ReinfEventos.R4040().New().evtBenefNId;
+    cabecalho(e.ideEvento, e.ideContri);
+    e.ideEstab.nrInscEstab = kAmostraCNPJ;
+    auto& nat = e.ideEstab.ideNat.New();
+    nat.natRend = "19001";
+    auto& info = nat.infoPgto.New();
+    info.dtFG = EncodeDateTime(2023, 8, 5);
+    info.vlrBaseIR = 1000;
+    info.descr = "Pagamento";
+  }
+  {
+    auto& e = eventos.ReinfEventos.R4080().New().evtRetRec;
+    cabecalho(e.ideEvento, e.ideContri);
+    e.ideEstab.nrInscEstab = kAmostraCNPJ;
+    e.ideEstab.ideFont.cnpjFont = "00394460000141";
+    auto& rend = e.ideEstab.ideFont.ideRend.New();
+    rend.natRend = "20001";
+    auto& rec = rend.infoRec.New();
+    rec.dtFG = EncodeDateTime(2023, 8, 5);
+    rec.vlrBruto = 1000;
+    rec.vlrBaseIR = 1000;
+    rec.vlrIR = 15;
+  }
+  ASSERT_NO_THROW(eventos.GerarXMLs());
+  eventos.ReinfEventos.ParaCada([](TTipoEvento tipo, TReinfEvento& e, int) {
+    for (const char* ausente : {"<vlrIR>0", "<indFciScp>", "<percSCP>", "<infoProcRet>", "<infoProcJud>", "<infoPgtoExt>",
+                                "<ideDep>", "<ideOpSaude>", "<retencoes>", "<infoComplContri>", "<observ>",
+                                "<ideEvtAdic>", "<nrRecibo>", "<dtEscrCont>", "<vlrLiq>"})
+      EXPECT_FALSE(Contem(e.XML(), ausente)) << TipoEventoToStr(tipo) << " " << ausente;
+  });
+}
+
+TEST(EventosR4000, OneDecimalValuesAndDigitOnlyProcesses) {
+  const std::string pf = Documento(v2_01_02, "R-4010", "original");
+  EXPECT_TRUE(Contem(pf, "<percSCP>12,5</percSCP>"));
+  EXPECT_TRUE(Contem(pf, "<qtdMesesRRA>12,5</qtdMesesRRA>"));
+  EXPECT_TRUE(Contem(pf, "<nrProcRet>50012345620234036100</nrProcRet>"));
+  EXPECT_TRUE(Contem(pf, "<nrProc>00123456720238260100</nrProc>"));
+  EXPECT_TRUE(Contem(Documento(v2_01_02, "R-4020", "original"), "<percSCP>100,0</percSCP>"));
+  EXPECT_TRUE(Contem(Documento(v2_01_02, "R-4099", "reabertura"), "<infoFech><fechRet>1</fechRet></infoFech>"));
 }
 
 TEST(LoteAssincrono, ContributorOfTheBatch) {
