@@ -29,7 +29,7 @@ function(tavo_test_dir name dir label)
   if(NOT _srcs)
     return()
   endif()
-  add_executable(${name} ${_srcs})
+  add_executable(${name} ${_srcs} "${CMAKE_SOURCE_DIR}/tests/support/LocaleDoUsuario.cpp")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     TAVO_SHARED_DIR="${TAVO_SHARED_DIR}"

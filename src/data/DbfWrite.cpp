@@ -26,6 +26,12 @@ char* FieldPtr(std::string& bytes, const TDbfField& f) { return bytes.data() + f
   throw EDbfError("Valor \"" + std::string(v) + "\" não cabe no campo " + f.Name);
 }
 
+std::string Number(double v) {  // "." whatever the user's locale says
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
 void CheckWritable(const TDbfField& f) {
   if (std::string_view("CNFDLIY").find(f.Type) == std::string_view::npos)
     throw EDbfError("O campo " + f.Name + " (tipo " + std::string(1, f.Type) + ") não pode ser gravado");
@@ -146,12 +152,12 @@ void TDbfRecord::SetFloat(int field, double v) {
   CheckWritable(f);
   if (f.Type == 'N' || f.Type == 'F') {
     std::string s;
-    if (!std::isfinite(v) || !FormatFixed(v, f.Length, f.Decimals, s)) NotFit(f, std::to_string(v));
+    if (!std::isfinite(v) || !FormatFixed(v, f.Length, f.Decimals, s)) NotFit(f, Number(v));
     std::memcpy(FieldPtr(bytes_, f), s.data(), f.Length);
     return;
   }
   if (f.Type == 'I') {
-    if (v != std::floor(v)) NotFit(f, std::to_string(v));
+    if (v != std::floor(v)) NotFit(f, Number(v));
     return SetInteger(field, static_cast<int64_t>(v));
   }
   if (f.Type == 'Y') return SetCurrency(field, std::llround(v * 10000.0));

@@ -12,8 +12,8 @@
 //   so that each field stays on one line (ArquivoReinf holds the event's XML).
 // Without --lote or --consulta the kind is taken from the text: a retornoLoteEventos group means
 // a batch answer, anything else a consultation answer.
-// Exit codes: 0 read to the end; 1 the file cannot be read; 2 wrong arguments; 3 the reading
-// stopped on an error (the fields read up to there are printed, the rest are empty).
+// Exit codes: 0 every value read; 1 the file cannot be read; 2 wrong arguments; 3 a value could not
+// be read (it is left empty and listed under ErrosLeitura; everything else is printed).
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -57,8 +57,8 @@ int LerResposta(const std::vector<std::string>& argumentos) {
   }
   std::cout.flush();
   if (!completo) {
-    std::cerr << "reinfctl: a leitura de \"" << args[0]
-              << "\" parou num valor inválido; os campos seguintes ficaram vazios\n";
+    std::cerr << "reinfctl: \"" << args[0]
+              << "\" tem valores que não puderam ser lidos (ErrosLeitura); ficaram vazios\n";
     return 3;
   }
   return 0;
