@@ -67,6 +67,7 @@ class TJournalFile {
   void SetKeepOpen(bool keepOpen) { keepOpen_ = keepOpen; }
   // Removes the file when it is idle (at close, under the writer lock).
   void RemoveIfIdle();
+  bool IsOpen() const { return file_.IsOpen(); }  // this handle has written through it
   const std::string& Path() const { return path_; }
 
  private:

@@ -446,7 +446,7 @@ void RecoverJournal(TDbfTable::TImpl& impl) {
 }
 
 void CloseJournal(TDbfTable::TImpl& impl) noexcept {
-  if (!impl.journal) return;
+  if (!impl.journal || !impl.journal->IsOpen()) return;
   try {
     TLockSet locks;  // without waiting: a busy table keeps its idle journal
     if (TakeWriterLock(impl, impl.index ? &impl.index->File() : nullptr, locks, 0)) impl.journal->RemoveIfIdle();

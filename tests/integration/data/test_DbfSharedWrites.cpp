@@ -11,12 +11,19 @@
 #include "../../unit/data/DbfTestUtil.h"
 #include "CdxIndex.h"
 #include "DbfFile.h"
+#include "DbfJournal.h"
 #include "DbfTable.h"
 
 using namespace data;
 using namespace dbftest;
 
 namespace {
+
+// Whether a journal at path still describes an interrupted write.
+bool Pending(const std::string& path) {
+  TJournal j;
+  return ReadJournal(path, j) == TJournalState::Active || ReadJournal(path, j) == TJournalState::Torn;
+}
 
 int WaitChild(pid_t pid) {
   int st = 0;
@@ -180,13 +187,13 @@ TEST(DbfSharedWrites, AWriterKilledAtAnyPointLeavesTableAndIndexConsistent) {
       std::string out = Shell(std::string(TAVO_BINARY_DIR) + "/tools/reinfctl dbf check " + Quote(dir / "test1.dbf") +
                               " 2>&1", &st);
       EXPECT_EQ(st, 0) << out;
-      if (std::filesystem::exists(dir / "test1.dbf-journal")) ADD_FAILURE() << "journal left after check";
+      if (Pending(dir / "test1.dbf-journal")) ADD_FAILURE() << "interrupted write left after check";
     }
     std::vector<std::string> log;
     TDbfOptions opt;
     opt.Log = [&](const std::string& m) { log.push_back(m); };
     auto t = TDbfTable::Open(dir / "test1.dbf", opt);  // settles the interrupted write first
-    EXPECT_FALSE(std::filesystem::exists(dir / "test1.dbf-journal"));
+    EXPECT_FALSE(Pending(dir / "test1.dbf-journal"));  // a crash between writes may leave it idle
     int lastField = t->FieldIndex("LAST");
     uint32_t count = t->RecordCount();
     if (rc2 == 0) {
