@@ -11,7 +11,9 @@ using dfe::SomenteNumeros;
 
 namespace {
 
-// Code points of bytes 0x80..0x9F in Windows-1252 (0 where the byte is undefined).
+// Code points of bytes 0x80..0x9F in Windows-1252 (0 where the byte is undefined). The five
+// undefined bytes map to the C1 control of the same number and back, as the Windows conversion
+// does: a scrambled password may hold any byte and must come back unchanged.
 const char32_t kCP1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                               0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
                               0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
@@ -50,7 +52,7 @@ std::string CP1252ParaUTF8(const std::string& s) {
     if (c < 0x80)
       out += static_cast<char>(c);
     else if (c < 0xA0)
-      AcrescentarUTF8(out, kCP1252[c - 0x80] ? kCP1252[c - 0x80] : U'?');
+      AcrescentarUTF8(out, kCP1252[c - 0x80] ? kCP1252[c - 0x80] : static_cast<char32_t>(c));
     else
       AcrescentarUTF8(out, c);
   }
@@ -80,7 +82,8 @@ std::string UTF8ParaCP1252(const std::string& s) {
       n = 1;
     }
     i += n;
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+    const bool c1Indefinido = cp >= 0x80 && cp < 0xA0 && kCP1252[cp - 0x80] == 0;
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF) || c1Indefinido) {
       out += static_cast<char>(cp);
       continue;
     }

@@ -1,0 +1,54 @@
+// The program's settings: the certificate choice and layout version kept in one of two INI
+// files (the eSocial program's TavoeSocial.ini for system kind "1", the company's ConfigTavo.ini
+// otherwise), the scrambling of the stored password, and the program's own settings file.
+#pragma once
+
+#include <string>
+
+#include "ParametrosLinha.h"
+
+namespace app {
+
+// The built-in 50-character key that scrambles SENHA; the program settings may replace it.
+extern const char* const ChaveSenhaPadrao;
+
+// The program's own settings, read from TavoReinf.ini beside the executable (or the file named by
+// the environment variable TAVO_REINF_INI). Missing file or keys give the built-in defaults.
+struct TConfiguracaoPrograma {
+  std::string ChaveSenha = ChaveSenhaPadrao;  // [SENHA] CHAVE
+  std::string ModuloPKCS11;                   // [CERTIFICADO] MODULOPKCS11 (empty: p11-kit-proxy)
+  std::string ParamsPKCS11;                   // [CERTIFICADO] PARAMSPKCS11
+  int EsperaConsultaMs = 5000;                // [ESPERA] CONSULTAFECHAMENTO: wait before a closing is consulted
+  std::string Arquivo;                        // the file read (for messages)
+  static TConfiguracaoPrograma Ler();
+};
+
+// Undoes the scrambling of a stored password: character byte minus key byte, modulo 256, with the
+// key position running 1..50 and then 2..50 again. Text and result are UTF-8; the bytes the rule
+// works on are their Windows-1252 form.
+std::string DecifraSenha(const std::string& texto, const std::string& chave = ChaveSenhaPadrao);
+// The inverse, for saving. Returns false when the scrambled form cannot be kept on an INI line
+// (a byte 0, a line break, or blanks at either end that the reader would trim).
+bool CifraSenha(const std::string& senha, std::string& cifrada, const std::string& chave = ChaveSenhaPadrao);
+
+// What the settings file holds about the certificate and the layout.
+struct TCertificadoArmazenado {
+  std::string Diretorio;     // PFX file
+  std::string SenhaCifrada;  // SENHA as stored
+  std::string Serie;         // NOSERIE / SerieCertificado
+  std::string Versao;        // [EFD] versaoDF
+};
+
+// The settings file and section of the system kind.
+struct TArquivoCertificado {
+  std::string Arquivo;
+  std::string Secao;
+  std::string ChaveSerie;  // "NOSERIE" or "SerieCertificado"
+  static TArquivoCertificado Para(const TParametros& p);
+  // A missing file reads as empty values.
+  TCertificadoArmazenado Ler() const;
+  // Writes every value, keeping the rest of the file; false with a message when it cannot.
+  bool Gravar(const TCertificadoArmazenado& c, std::string& erro) const;
+};
+
+}  // namespace app

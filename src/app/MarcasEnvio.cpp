@@ -1,0 +1,81 @@
+#include "MarcasEnvio.h"
+
+#include "Utilitarios.h"
+
+namespace app {
+
+namespace {
+
+void GravarTexto(data::TDbfTable& t, uint32_t rec, const char* campo, const std::string& valor) {
+  const int f = t.FieldIndexOrThrow(campo);
+  t.Update(rec, [&](data::TDbfRecord& r) { r.SetString(f, valor); });
+}
+
+// Sets the field on every live row whose current value differs.
+void LimparCampoEmTodas(data::TDbfTable& t, const char* campo) {
+  const int f = t.FieldIndexOrThrow(campo);
+  const uint32_t n = t.RecordCount();
+  for (uint32_t r = 1; r <= n; ++r) {
+    const data::TDbfRecord reg = t.Read(r);
+    if (reg.Deleted() || reg.IsEmpty(f)) continue;
+    t.Update(r, [&](data::TDbfRecord& x) { x.SetString(f, ""); });
+  }
+}
+
+}  // namespace
+
+bool MarcarR1000Enviado(TsDM& dm) {
+  data::TDbfTable& t = dm.Tabela("ES_1000");
+  const uint32_t rec = PrimeiroRegistro(t);
+  if (rec == 0) return false;
+  GravarTexto(t, rec, "CDRF_REG", "1");
+  return true;
+}
+
+bool MarcarR1070Enviado(TsDM& dm, int64_t codReg) {
+  data::TDbfTable& t = dm.Tabela("RF_PROCJ");
+  const uint32_t rec = LocalizarChaveInteira(t, "COD_REG", codReg);
+  if (rec == 0) return false;
+  GravarTexto(t, rec, "CDRF_REG", "1");
+  return true;
+}
+
+bool GravarRecibo(TsDM& dm, const std::string& tabela, int64_t noReg, const std::string& recibo) {
+  data::TDbfTable& t = dm.Tabela(tabela);
+  const uint32_t rec = LocalizarChaveInteira(t, "NO_REG", noReg);
+  if (rec == 0) return false;
+  const int fRecibo = t.FieldIndexOrThrow("NR_RECIBO");
+  const int fAlterado = MaiusculoAscii(tabela) == "RF_2055" ? t.FieldIndexOrThrow("ALTERADO") : -1;
+  t.Update(rec, [&](data::TDbfRecord& r) {
+    r.SetString(fRecibo, recibo);
+    if (fAlterado >= 0) r.SetString(fAlterado, "");
+  });
+  return true;
+}
+
+int GravarReciboPeriodo(TsDM& dm, const std::string& tabela, const std::string& perApur,
+                        const std::string& cnpjPrestador, const std::string& recibo) {
+  auto& q = dm.ibqAuxiliar;
+  AbrirConsulta(q, " select * from " + tabela + " n where per_apur = ? and cnpj_pre = ? ", perApur, cnpjPrestador);
+  std::vector<uint32_t> linhas;
+  for (q.First(); !q.Eof(); q.Next()) linhas.push_back(q.RecNo());
+  q.Close();
+  data::TDbfTable& t = dm.Tabela(tabela);
+  for (uint32_t rec : linhas) GravarTexto(t, rec, "NR_RECIBO", recibo);
+  return static_cast<int>(linhas.size());
+}
+
+int ExcluirRecibo(TsDM& dm, const std::string& tabela, const std::string& recibo) {
+  const std::string r = Aparar(recibo);
+  if (r.empty()) return 0;  // never clear the receipts of rows that were not sent
+  return ExecutarComando(dm.ibqAuxiliar, " update " + tabela + " set NR_RECIBO = '' where NR_RECIBO = ? ", r);
+}
+
+void LimparBase(TsDM& dm) {
+  LimparCampoEmTodas(dm.Tabela("ES_1000"), "CDRF_REG");
+  LimparCampoEmTodas(dm.Tabela("RF_PROCJ"), "CDRF_REG");
+  for (auto tabela : TabelasRecibo) LimparCampoEmTodas(dm.Tabela(std::string(tabela)), "NR_RECIBO");
+  ExecutarComando(dm.ibqAuxiliar, " delete from rf_hist ");
+}
+
+}  // namespace app

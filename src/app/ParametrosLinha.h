@@ -1,0 +1,36 @@
+// The six positional arguments the accounting suite passes, and the paths derived from them.
+// Nothing is cached: every path is computed from the arguments where it is needed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct TParametros {
+  std::string SistemaTipo;   // 1: "1" = DADOS + the eSocial program's settings; other = DADOSSIS + ConfigTavo.ini
+  std::string PastaEmpresa;  // 2: the company folder (its tables, ConfigTavo.ini, DocREINF)
+  std::string Usuario;       // 3: the suite's user (for the skin only)
+  std::string Modo;          // 4: mode code
+  std::string Chave5;        // 5: protocol (16), cod_reg (2), NO_REG (3,4,6,7,8,17), period (14,15)
+  std::string Chave6;        // 6: COD_REG of the history row (16), provider CNPJ (14,15)
+
+  // From argv[1..6]; missing arguments are empty.
+  static TParametros DeArgumentos(const std::vector<std::string>& posicionais);
+
+  bool SistemaDados() const { return SistemaTipo == "1"; }
+  // The company folder cut just after the separator that starts "/FIRMA" (searched in an
+  // upper-cased copy); empty when the path has no such part. Ends with the separator.
+  std::string PrefixoInstalacao() const;
+  // Company folder + "/DocREINF/" and + "/DocREINF/TEMP/".
+  std::string PastaSaida() const;
+  std::string PastaTemp() const;
+  // The skin settings file of the system kind: prefix + "Marlo.ini" or prefix + "Velko.;ini".
+  std::string ArquivoSkins() const;
+  // The mode's key that names an integer record key (argument 5 in modes 2, 3, 4, 6, 7, 8, 17 and
+  // argument 6 in mode 16) is checked before anything is read; the message names the argument.
+  // Empty text when the keys are acceptable.
+  std::string ErroChaves() const;
+};
+
+}  // namespace app

@@ -1,0 +1,177 @@
+// TfrmPrincipal: the main window as a model, without any toolkit. It holds every control the
+// workflows read or change (checked, enabled, visible, text), the window's public state shared
+// with the sourcing routines and the workflows, the data module and the Reinf component, and the
+// handlers of the window's life cycle, its settings tab and its closing inputs. What a person
+// sees goes through TInterfaceUsuario; the program ends by throwing EEncerramento.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Configuracao.h"
+#include "Controles.h"
+#include "InterfaceUsuario.h"
+#include "Modos.h"
+#include "ParametrosLinha.h"
+#include "ZIVuReinf.h"
+#include "sDM1.h"
+
+namespace app {
+
+// Settings a laboratory or a test gives on the command line, never by editing files.
+struct TOpcoesLaboratorio {
+  std::string PastaSchemas;  // --schemas
+  std::string IniServicos;   // --servicos
+  std::string ArquivoCA;     // --ca
+  std::string PIN;           // token PIN for a store certificate (--pin / TAVO_PIN)
+};
+
+class TfrmPrincipal {
+ public:
+  TfrmPrincipal(const TParametros& parametros, TInterfaceUsuario& ui, TOpcoesLaboratorio laboratorio = {});
+  TfrmPrincipal(const TfrmPrincipal&) = delete;
+  TfrmPrincipal& operator=(const TfrmPrincipal&) = delete;
+
+  // ---- life cycle
+  void FormCreate();
+  // The user's skin name from the skin settings file (section SKIN, key "SKIN_" + user); empty,
+  // "Blue" or a missing file keep the built-in look. The window maps the name to a style sheet.
+  void LeSkinUsuario(const std::string& sUsuario);
+  std::string SkinUsuario;
+  void FormShow();
+  // Each time the window becomes active; does nothing while a workflow runs.
+  void FormActivate();
+  // Deletes the temporary XML files and ends the program (EEncerramento with CodigoSaida).
+  [[noreturn]] void btnFecharClick();
+  void ConectarEmpresa();
+
+  // ---- settings ("Configurações")
+  // Reads the certificate settings into the component; false (memo written, "&Enviar" disabled)
+  // when no certificate is configured.
+  bool LerConfiguracao();
+  // Writes the tab's choices; false with the reason shown when nothing could be written.
+  bool gravarconfiguracaoini();
+  void btnSalvarConfigClick();
+  void btnSelecionaCertificadoClick();
+  void edtCertDigitalPropertiesButtonClick();
+
+  // ---- closing inputs and the R-9000 / "Retificadora" handlers
+  // Keyboard filter of the two period fields: Key becomes 0 when discarded.
+  void edtCompFechamentoKeyPress(char& Key);
+  void edtPrimeiraCompKeyPress(char& Key);
+  // Validation on leaving the field; false when the value was refused (focus stays there).
+  bool edtCompFechamentoExit();
+  bool edtPrimeiraCompExit();
+  void chk9000PropertiesEditValueChanged();
+  void ckRetificadoraPropertiesEditValueChanged();
+
+  // ---- workflows
+  void btnEnviarClick();
+  void btnConsultarClick();
+  TTipoOperacao GetTipoOperacao() const;
+  bool Executando() const { return executando_; }
+
+  // ---- controls
+  std::string Caption = "Tavo EFD-REINF";
+  TPageControl pagePrincipal;
+  TTabSheet tabTabelasIniciais, tabDadosRetorno, tabXMLEnvio, tabXMLRetorno, tabConsultaStatus, tabDadosEmpresa,
+      tabValidacoes, tabConferencia, tabFechamento, cxTabConfig;
+  TCheckBox chk1000, chk1070, chk2010, chk2020, chk2030, chk2040, chk2050, chk2055, chk2060, chk2070, chk3010,
+      chk2098, chk2099, chk9000;
+  TRadioGroup rgOperacao;
+  TCheckBox ckRetificadora;
+  TEdit edtRecibo, edtProtocolo;
+  TControle btnConsultar;
+  TLabel cxLabel7, cxLabel8;
+  TMemo mmoDados;
+  TControle btnEnviar, btnFechar;
+  TCheckBox ckLimparBase;
+  TStatusBar StatusBar;
+  // "Fechamento"
+  TEdit edtCompFechamento;
+  TControle grupoFechamento;
+  TCheckBox ckevtServTm, ckevtServPr, ckevtAssDespRec, ckevtAssDespRep, ckevtComProd, ckevtAquis, ckevtCPRB,
+      ckevtPgtos;
+  TEdit edtPrimeiraComp;
+  TLabel lblCompFechamento, lblPrimeiraComp, lblFormatoPrimeiraComp, lblReabertura;
+  // "Configurações"
+  TComboBox cbVersaoDF;
+  TEdit edtCaminho, edtSenha, edtCertDigital;
+  TControle btnSelecionaCertificado, btnSalvarConfig;
+  TLabel LabelSchemas;
+  TGradeCertificados GradeCertificados;  // the dialog's grid, kept between openings
+  std::string Foco;                      // name of the control that has the focus
+
+  // The fourteen event boxes in window order, indexed by TCaixaEvento.
+  TCheckBox& Caixa(TCaixaEvento c) { return *caixas_[c]; }
+
+  // ---- window state shared with the sourcing routines and the workflows
+  std::string tipoOperacao, tipoInsc, nroInsc, UFContribuinte;
+  std::string nmRespContribuinte, cpfRespContribuinte, telefoneContribuinte, emailContribuinte, IndObraConst;
+  std::string tipoAmbiente, nomeEmpresa, mesR2010, MesR9000;
+  int no_reg = 0;
+  bool FechouR2099 = false;
+  std::vector<std::string> logValidacao;
+  std::string ProtocoloFechamento;  // the protocol a closing send returned (mode "12")
+
+  // The outcome the program exits with (TCodigoSaida); workflows set it.
+  int CodigoSaida = csSucesso;
+  bool ConfiguracaoLida() const { return configuracaoLida_; }
+
+  const TParametros& Parametros() const { return p_; }
+  const TModo& Modo() const { return ModoDe(p_.Modo); }
+  TInterfaceUsuario& UI() { return ui_; }
+  TsDM DM;
+  TZIVuReinf ZIVuReinf1;
+  TConfiguracaoPrograma Programa;
+
+  // The wait window: a text shows it, an empty text closes it.
+  void MostraAguarde(const std::string& mensagem);
+
+ private:
+  void CriarControles();
+  // Connection, data version, identification and environment: a refused start ends the program.
+  void VerificacoesIniciais(bool exigeAmbienteConfigurado);
+  void IdentificarEmpresa();
+  [[noreturn]] void EncerrarInicio(const std::string& mensagem, bool mensagemErro = false);
+  void Preselecionar();
+  void AplicarRegraHabilitacao(bool incluirR9000);
+  void AplicarCertificado(const TCertificadoArmazenado& c);
+  void AplicarValoresComuns();
+  std::string EscolherPastaSchemas() const;
+  bool ValidarPeriodo(TEdit& campo);
+  void FiltrarTeclaPeriodo(TEdit& campo, char& Key);
+  // The event table and period of the first checked periodic box for the R-9000 / rectification look-up.
+  void BuscarReciboDoRegistro(bool atualizarPeriodos);
+  void ConsultarDeclaracoesFechamento();
+  [[noreturn]] void Encerrar(int codigo, bool excluirTemporarios);
+
+  TParametros p_;
+  TInterfaceUsuario& ui_;
+  TOpcoesLaboratorio lab_;
+  std::array<TCheckBox*, NumCaixasEvento> caixas_{};
+  bool executando_ = false;
+  bool configuracaoLida_ = false;
+  bool aguardeVisivel_ = false;
+  bool legendaComEmpresa_ = false;
+
+  friend class TExecucao;
+};
+
+// Marks a workflow as running for its scope: activation waits, a second start is refused.
+class TExecucao {
+ public:
+  explicit TExecucao(TfrmPrincipal& f) : f_(f), ok_(!f.executando_) { f_.executando_ = true; }
+  ~TExecucao() {
+    if (ok_) f_.executando_ = false;
+  }
+  bool Permitida() const { return ok_; }
+
+ private:
+  TfrmPrincipal& f_;
+  bool ok_;
+};
+
+}  // namespace app
