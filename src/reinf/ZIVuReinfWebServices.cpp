@@ -209,14 +209,15 @@ void TEnvioLote::Clear() {
 
 bool TEnvioLote::ExecutarLotes() {
   const int lotes = FLote->QuantidadeLotes();
-  for (FNumeroLote = 0; FNumeroLote < lotes; ++FNumeroLote) {
-    if (!Executar()) {
-      FNumeroLote = 0;
-      return false;
-    }
+  bool ok = true;
+  try {
+    for (FNumeroLote = 0; ok && FNumeroLote < lotes; ++FNumeroLote) ok = Executar();
+  } catch (...) {
+    FNumeroLote = 0;  // the next send starts a new list of answers
+    throw;
   }
   FNumeroLote = 0;
-  return true;
+  return ok;
 }
 
 void TEnvioLote::DefinirServicoEAction() {

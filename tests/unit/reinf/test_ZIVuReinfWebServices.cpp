@@ -437,6 +437,19 @@ TEST(TEnvioLote, MoreThanAHundredEventsGoInBatchesOfAHundred) {
   EXPECT_EQ(envio.RetornoLote(1).Status.descRetorno, "SUCESSO");
   EXPECT_EQ(envio.Lote().Count(), 50);
 
+  // A failure in the second batch keeps the first batch's answer, then the failed call's record.
+  int chamadas = 0;
+  k.reinf.OnTransmit = [&](const std::string&, const std::string&, const std::string&, const std::string&,
+                           std::string& r, int& http, int& interno) {
+    if (++chamadas == 2) interno = 1;
+    r = k.resposta;
+    http = 200;
+  };
+  EXPECT_THROW(k.reinf.Enviar(), EZIVuDFeException);
+  ASSERT_EQ(envio.QuantidadeLotes(), 2);
+  EXPECT_EQ(envio.RetornoLote(0).Status.descRetorno, "SUCESSO");
+  EXPECT_EQ(envio.RetornoLote(1).evento.Count(), 0);
+
   // A second send starts a new list of answers.
   eventos.Clear();
   eventos.R1000().New().Evento().SetXML(documento("evtInfoContri", 1));
