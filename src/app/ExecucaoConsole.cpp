@@ -71,6 +71,10 @@ O que o usuário faria na janela:
   --limpar-base                  marca "Limpar base de dados" (a opção é a confirmação)
   --enviar                       pressiona "&Enviar"
   --consultar PROTOCOLO          informa o protocolo e pressiona "Consultar"
+  --consultar-recibos R-2010 --competencia AAAA-MM
+                                 consulta os recibos dos eventos de um tipo e período
+  --gerar-xml                    "&Enviar" até os arquivos assinados e validados, sem enviar
+                                 (também nos modos 14 e 15)
 Configurações:
   --pfx ARQUIVO  --senha SENHA (ou a variável TAVO_SENHA)  --serie NUMERO  --versao v1_05_01
   --salvar-config                pressiona "Salvar Configurações"
@@ -106,9 +110,10 @@ struct TOpcoes {
 
 const char* const kComValor[] = {"--eventos", "--operacao", "--retificar", "--excluir", "--competencia",
                                  "--primeira-comp", "--declarar", "--consultar", "--pfx", "--senha",
-                                 "--serie", "--versao", "--schemas", "--servicos", "--ca", "--pin"};
+                                 "--serie", "--versao", "--schemas", "--servicos", "--ca", "--pin",
+                                 "--consultar-recibos"};
 const char* const kSemValor[] = {"--headless", "--limpar-base", "--enviar", "--salvar-config",
-                                 "--listar-certificados", "--help"};
+                                 "--listar-certificados", "--gerar-xml", "--help"};
 
 // Parses the arguments; false with a message on an unknown flag or a missing value.
 bool LerOpcoes(const std::vector<std::string>& args, TOpcoes& o, std::string& erro) {
@@ -231,7 +236,8 @@ void AplicarEventos(TfrmPrincipal& f, const TOpcoes& o) {
 
 // False when a period was refused (the model has shown its message).
 bool AplicarFechamento(TfrmPrincipal& f, const TOpcoes& o) {
-  if (auto v = o.Valor("--competencia")) {
+  // With --consultar-recibos the period is the consultation's, not the closing tab's.
+  if (auto v = o.Valor("--competencia"); v && !o.Valor("--consultar-recibos")) {
     if (!f.tabFechamento.TabVisible) throw EUso("A aba \"Fechamento\" não está disponível neste modo.");
     Digitar(f.edtCompFechamento, *v, [&](char& k) { f.edtCompFechamentoKeyPress(k); });
     if (!f.edtCompFechamentoExit()) return false;
@@ -278,7 +284,7 @@ int Executar(TfrmPrincipal& f, const TOpcoes& o) {
     f.CodigoSaida = csDados;
     f.btnFecharClick();
   }
-  const bool acao = o.Valor("--consultar") || o.Tem("--enviar");
+  const bool acao = o.Valor("--consultar") || o.Tem("--enviar") || o.Valor("--consultar-recibos");
   if (acao && !f.ConfiguracaoLida()) {
     f.CodigoSaida = csInicio;
     f.btnFecharClick();
@@ -286,6 +292,11 @@ int Executar(TfrmPrincipal& f, const TOpcoes& o) {
   if (auto v = o.Valor("--consultar")) {
     f.edtProtocolo.Text = *v;
     f.btnConsultarClick();
+  }
+  if (auto v = o.Valor("--consultar-recibos")) {
+    const auto per = o.Valor("--competencia");
+    if (!per) throw EUso("--consultar-recibos precisa de --competencia AAAA-MM.");
+    f.ConsultarEventos(*per, *v);
   }
   if (o.Tem("--enviar")) f.btnEnviarClick();
   f.btnFecharClick();
@@ -319,6 +330,7 @@ int ExecutarSemJanela(const std::vector<std::string>& argumentos, std::ostream& 
   }
   TInterfaceConsole ui(saida, erros);
   TfrmPrincipal f(TParametros::DeArgumentos(o.posicionais), ui, lab);
+  f.SomenteGerarXML = o.Tem("--gerar-xml");
   f.mmoDados.OnAdd = [&saida](const std::string& l) { saida << l << '\n'; };
   f.mmoDados.OnClear = [&saida] { saida.flush(); };
   try {

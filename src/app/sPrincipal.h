@@ -15,6 +15,7 @@
 #include "InterfaceUsuario.h"
 #include "Modos.h"
 #include "ParametrosLinha.h"
+#include "RetornoEnvio.h"
 #include "ZIVuReinf.h"
 #include "sDM1.h"
 
@@ -70,7 +71,15 @@ class TfrmPrincipal {
   // ---- workflows
   void btnEnviarClick();
   void btnConsultarClick();
+  // The receipts of the events of one kind and period, appended to the memo.
+  void ConsultarEventos(const std::string& PerApur, const std::string& TipoEvento);
   TTipoOperacao GetTipoOperacao() const;
+  // "&Enviar" stops after the signed, validated event files are saved (nothing is sent).
+  bool SomenteGerarXML = false;
+
+  // ---- sourcing (src/app/sourcing/): the checked boxes into the component's events
+  // False when it stopped with its reasons in the memo.
+  bool PreencherXMLEventos();
   bool Executando() const { return executando_; }
 
   // ---- controls
@@ -147,6 +156,19 @@ class TfrmPrincipal {
   void BuscarReciboDoRegistro(bool atualizarPeriodos);
   void ConsultarDeclaracoesFechamento();
   [[noreturn]] void Encerrar(int codigo, bool excluirTemporarios);
+  // The send, step by step.
+  void DefinirTipoOperacao();
+  bool ValidarEntradasEnvio();
+  bool AssinarEEnviar();
+  void GerarXMLEventos();
+  void SalvarTemporario(const std::string& nome, const std::string& conteudo, TNavegadorXML onde);
+  bool GravarHistoricoDoEnvio(const TResultadoEvento& r);
+  void ArquivarEnvio(const std::string& reciboOuProtocolo, const TRetratoPasta& antes);
+  void ConcluirFechamento(const TResultadoEvento& r);
+  void GravarResultadoNasTabelas(const std::vector<TEventoEnviado>& enviados);
+  void FalhaGravacaoLocal(const std::string& erro, const std::string& recibo, const std::string& onde);
+  // The consultation of the protocol field (once), its files in mode 16 and the history update.
+  void ExecutarConsulta();
 
   TParametros p_;
   TInterfaceUsuario& ui_;
