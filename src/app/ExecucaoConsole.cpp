@@ -70,6 +70,9 @@ O que o usuário faria na janela:
                                  marca as informações do fechamento
   --limpar-base                  marca "Limpar base de dados" (a opção é a confirmação)
   --enviar                       pressiona "&Enviar"
+  --gerar-xml                    pressiona "&Enviar" mas para nos eventos assinados e validados,
+                                 sem enviar (também nos modos 14 e 15); imprime o caminho de
+                                 cada arquivo gravado em DocREINF
   --consultar PROTOCOLO          informa o protocolo e pressiona "Consultar"
 Configurações:
   --pfx ARQUIVO  --senha SENHA (ou a variável TAVO_SENHA)  --serie NUMERO  --versao v1_05_01
@@ -107,7 +110,7 @@ struct TOpcoes {
 const char* const kComValor[] = {"--eventos", "--operacao", "--retificar", "--excluir", "--competencia",
                                  "--primeira-comp", "--declarar", "--consultar", "--pfx", "--senha",
                                  "--serie", "--versao", "--schemas", "--servicos", "--ca", "--pin"};
-const char* const kSemValor[] = {"--headless", "--limpar-base", "--enviar", "--salvar-config",
+const char* const kSemValor[] = {"--headless", "--limpar-base", "--enviar", "--gerar-xml", "--salvar-config",
                                  "--listar-certificados", "--help"};
 
 // Parses the arguments; false with a message on an unknown flag or a missing value.
@@ -260,6 +263,8 @@ bool AplicarFechamento(TfrmPrincipal& f, const TOpcoes& o) {
 }
 
 int Executar(TfrmPrincipal& f, const TOpcoes& o) {
+  // Set before the display: the unattended modes press "&Enviar" there.
+  f.SomenteGerarXML = o.Tem("--gerar-xml");
   f.FormCreate();
   f.FormShow();
   if (f.Modo().Desacompanhado) {
@@ -278,7 +283,7 @@ int Executar(TfrmPrincipal& f, const TOpcoes& o) {
     f.CodigoSaida = csDados;
     f.btnFecharClick();
   }
-  const bool acao = o.Valor("--consultar") || o.Tem("--enviar");
+  const bool acao = o.Valor("--consultar") || o.Tem("--enviar") || o.Tem("--gerar-xml");
   if (acao && !f.ConfiguracaoLida()) {
     f.CodigoSaida = csInicio;
     f.btnFecharClick();
@@ -287,7 +292,7 @@ int Executar(TfrmPrincipal& f, const TOpcoes& o) {
     f.edtProtocolo.Text = *v;
     f.btnConsultarClick();
   }
-  if (o.Tem("--enviar")) f.btnEnviarClick();
+  if (o.Tem("--enviar") || o.Tem("--gerar-xml")) f.btnEnviarClick();
   f.btnFecharClick();
 }
 

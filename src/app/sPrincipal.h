@@ -69,6 +69,31 @@ class TfrmPrincipal {
   TTipoOperacao GetTipoOperacao() const;
   bool Executando() const { return executando_; }
 
+  // ---- sourcing: the company's tables into events (src/app/sourcing/)
+  // Checks the contributor registration, keeps the contact data and builds the checked events
+  // into the component's lists. False when it stopped (nothing to send, missing or invalid data):
+  // its reasons are in the memo, "Dados do Retorno" is shown and CodigoSaida is csDados.
+  bool PreencherXMLEventos();
+  void GerarReinf1000();
+  void GerarReinf1070();
+  void GerarReinf2010();
+  void GerarReinf2020();
+  void GerarReinf2040();
+  void GerarReinf2050();
+  void GerarReinf2055();
+  void GerarReinf2060();
+  void GerarReinf2098();
+  void GerarReinf2099();
+  void GerarReinf9000();
+  // "&Enviar" up to signed, schema-validated event files, without sending: builds, signs,
+  // validates and saves the events and prints one line per file saved. False when nothing was
+  // built (CodigoSaida csDados) or signing failed (the error propagates).
+  bool GerarXMLEventos();
+  // Set by --gerar-xml: "&Enviar" stops once the event files are written.
+  bool SomenteGerarXML = false;
+  // Paths of the event files the last GerarXMLEventos saved.
+  std::vector<std::string> ArquivosGerados;
+
   // ---- controls
   std::string Caption = "Tavo EFD-REINF";
   TPageControl pagePrincipal;

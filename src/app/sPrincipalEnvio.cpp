@@ -1,4 +1,5 @@
-// "&Enviar" and "Consultar": the inputs they check before any work.
+// "&Enviar" and "Consultar": the inputs they check before any work, and "&Enviar" stopped once
+// the signed event files are written (--gerar-xml).
 #include "Utilitarios.h"
 #include "sPrincipal.h"
 
@@ -33,8 +34,43 @@ void TfrmPrincipal::btnEnviarClick() {
     CodigoSaida = csDados;
     return;
   }
+  if (SomenteGerarXML) {
+    GerarXMLEventos();
+    return;
+  }
   ui_.Informacao(kIndisponivel);
   CodigoSaida = csInicio;
+}
+
+bool TfrmPrincipal::GerarXMLEventos() {
+  ZIVuReinf1.Configuracoes().Geral().Salvar = true;
+  // "Limpar base de dados" builds the contributor-removal R-1000 alone; the company's marks and
+  // history are reset only by a real send, so they stay as they are here.
+  if (ckLimparBase.Checked()) {
+    for (int i = 0; i < NumCaixasEvento; ++i) {
+      const auto c = static_cast<TCaixaEvento>(i);
+      Caixa(c).SetChecked(c == ce1000);
+      if (c != ce1000) Caixa(c).Enabled = false;
+    }
+  }
+  ZIVuReinf1.Eventos().Clear();
+  ArquivosGerados.clear();
+  if (!PreencherXMLEventos()) return false;
+  MostraAguarde("Gerando XML REINF");
+  try {
+    ZIVuReinf1.AssinarEventos();
+  } catch (...) {
+    MostraAguarde("");
+    CodigoSaida = csTransmissao;
+    throw;
+  }
+  MostraAguarde("");
+  for (const auto& g : ZIVuReinf1.Eventos().Gerados) {
+    ArquivosGerados.push_back(g.PathNome + ".xml");
+    mmoDados.Add("XML assinado e validado: " + ArquivosGerados.back());
+  }
+  CodigoSaida = csSucesso;
+  return true;
 }
 
 void TfrmPrincipal::btnConsultarClick() {
