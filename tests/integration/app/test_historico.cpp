@@ -1,0 +1,143 @@
+// What the window writes into the suite's tables: history rows (read back by readers we did not
+// write, with the index checked), sent marks, receipts, exclusions and the clean base.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include "AppTeste.h"
+#include "DbfTable.h"
+#include "Historico.h"
+#include "MarcasEnvio.h"
+#include "sDM1.h"
+
+using namespace appteste;
+
+namespace {
+
+app::TLinhaHistorico Linha(int tipo, const std::string& descricao, const std::string& recibo = "") {
+  const auto* ev = app::EventoHistorico(tipo);
+  app::TLinhaHistorico l;
+  l.TIPO_REG = tipo;
+  l.EVENTO = std::string(ev->Evento);
+  l.TIPO = std::string(ev->Tipo);
+  l.REGISTRO = "1";
+  l.OPCAO = "1";
+  l.DATA = "13/12/2026";
+  l.HORA = "22:10:05";
+  l.MES_REF = tipo == 150 ? "" : "2021-08";
+  l.PROTOCOLO = "1.2.202612.0000000000000000001";
+  l.COD_RET = "0";
+  l.NR_RECIBO = recibo;
+  l.NR_ID = "ID1123456780000002026121322100500001";
+  l.DESCRICAO = descricao;
+  return l;
+}
+
+std::string Python(const std::string& script, const std::string& arquivo) {
+  return teste::RodarComando("/usr/bin/python3 -c " + Citar(script) + " " + Citar(arquivo)).out;
+}
+
+TEST(Historico, RowsAsTheSuiteReadsThemWithACleanIndex) {
+  TEmpresaTeste e;
+  app::TsDM dm;
+  dm.Conectar(e.pasta);
+  EXPECT_EQ(app::GravarHistorico(dm, Linha(152, "SUCESSO", "10003-04-2010-2612-10003")), 1);
+  EXPECT_EQ(app::GravarHistorico(dm, Linha(150, "sucesso")), 2);  // any other text is stored as received
+  EXPECT_EQ(app::GravarHistorico(dm, Linha(160, "EM PROCESSAMENTO")), 3);
+  const std::string hist = e.pasta + "/RF_HIST.DBF";
+  const std::string linhas = Python(
+      "import dbfread,sys\n"
+      "for r in dbfread.DBF(sys.argv[1], encoding='cp850'):\n"
+      "  print('|'.join(str(r[k]) for k in ('NO_REG','COD_REG','TIPO_REG','EVENTO','TIPO','MES_REF','PERAPUR',"
+      "'NR_RECIBO','DESCRICAO')))\n",
+      hist);
+  EXPECT_EQ(linhas,
+            "0|1|152|R-2010|Serviços Tomados|2021-08|2021-08|10003-04-2010-2612-10003|Enviado com sucesso\n"
+            "0|2|150|R-1000|Empresa|||1.2.202612.0000000000000000001|sucesso\n"
+            "0|3|160|R-2099|Fechamento|2021-08|2021-08|1.2.202612.0000000000000000001|EM PROCESSAMENTO\n");
+  const auto check = teste::RodarComando(Binario("tools/reinfctl") + " dbf check " + Citar(hist));
+  EXPECT_EQ(check.codigo, 0) << check.out << check.err;
+  const auto dump = teste::RodarComando("index_dump -type=num -tag=COD_REG " + Citar(e.pasta + "/RF_HIST.CDX"));
+  EXPECT_EQ(dump.codigo, 0);
+  EXPECT_EQ(std::count(dump.out.begin(), dump.out.end(), '\n'), 3);
+
+  // A later consultation confirms the closing in its own row only.
+  EXPECT_TRUE(app::ConfirmarFechamentoHistorico(dm, 3));
+  EXPECT_FALSE(app::ConfirmarFechamentoHistorico(dm, 99));
+  const std::string descricoes =
+      Python("import dbfread,sys\nfor r in dbfread.DBF(sys.argv[1], encoding='cp850'): print(r['DESCRICAO'])\n", hist);
+  EXPECT_EQ(descricoes, "Enviado com sucesso\nsucesso\nFechamento realizado com sucesso.\n");
+}
+
+TEST(Historico, TwoProgramsAppendingAtOnceLoseNoRowAndShareNoKey) {
+  TEmpresaTeste e;
+  constexpr int kPorProcesso = 40;
+  const pid_t filho = fork();
+  ASSERT_GE(filho, 0);
+  if (filho == 0) {
+    int codigo = 0;
+    try {
+      app::TsDM dm;
+      dm.Conectar(e.pasta);
+      for (int i = 0; i < kPorProcesso; ++i) app::GravarHistorico(dm, Linha(153, "SUCESSO"));
+    } catch (...) {
+      codigo = 1;
+    }
+    _exit(codigo);
+  }
+  {
+    app::TsDM dm;
+    dm.Conectar(e.pasta);
+    for (int i = 0; i < kPorProcesso; ++i) app::GravarHistorico(dm, Linha(152, "SUCESSO"));
+  }
+  int st = 0;
+  waitpid(filho, &st, 0);
+  ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+  const std::string codigos = Python(
+      "import dbfread,sys\nc=[r['COD_REG'] for r in dbfread.DBF(sys.argv[1])]\nprint(len(c), len(set(c)), max(c))\n",
+      e.pasta + "/RF_HIST.DBF");
+  EXPECT_EQ(codigos, "80 80 80\n");
+  EXPECT_EQ(teste::RodarComando(Binario("tools/reinfctl") + " dbf check " + Citar(e.pasta + "/RF_HIST.DBF")).codigo, 0);
+}
+
+std::string Coluna(const TEmpresaTeste& e, const std::string& tabela, const std::string& campo) {
+  return Python("import dbfread,sys\nfor r in dbfread.DBF(sys.argv[1], encoding='cp850'): print(r['" + campo + "'])\n",
+                e.pasta + "/" + tabela + ".DBF");
+}
+
+TEST(MarcasEnvio, EachWriteNamesItsRowAndAMissingKeyChangesNothing) {
+  TEmpresaTeste e;
+  app::TsDM dm;
+  dm.Conectar(e.pasta);
+  // R-1070: the mark goes to the process sent, not to the first row.
+  EXPECT_TRUE(app::MarcarR1070Enviado(dm, 2));
+  EXPECT_EQ(Coluna(e, "RF_PROCJ", "CDRF_REG"), "\n1\n");
+  EXPECT_TRUE(app::MarcarR1000Enviado(dm));
+  EXPECT_EQ(Coluna(e, "ES_1000", "CDRF_REG"), "1\n");
+
+  const auto antes = e.Tabelas();
+  EXPECT_FALSE(app::GravarRecibo(dm, "RF_2010N", 99, "1-1"));
+  EXPECT_FALSE(app::MarcarR1070Enviado(dm, 99));
+  EXPECT_EQ(e.Tabelas(), antes);
+
+  EXPECT_TRUE(app::GravarRecibo(dm, "RF_2055", 1, "5-5"));
+  EXPECT_EQ(Coluna(e, "RF_2055", "ALTERADO"), "\n");
+  EXPECT_EQ(app::GravarReciboPeriodo(dm, "RF_2010N", "08/2021", "98765432000198", "7-7"), 2);
+  EXPECT_EQ(app::GravarReciboPeriodo(dm, "RF_2010N", "08/2021' or ''='", "98765432000198", "x"), 0);
+  EXPECT_EQ(Coluna(e, "RF_2010N", "NR_RECIBO"), "7-7\n7-7\n");
+  EXPECT_EQ(app::ExcluirRecibo(dm, "RF_2010N", " 7-7 "), 2);
+  EXPECT_EQ(app::ExcluirRecibo(dm, "RF_2055", ""), 0);  // an empty receipt clears nothing
+  EXPECT_EQ(Coluna(e, "RF_2010N", "NR_RECIBO"), "\n\n");
+  EXPECT_EQ(Coluna(e, "RF_2055", "NR_RECIBO"), "5-5\n");
+
+  app::GravarHistorico(dm, Linha(152, "SUCESSO"));
+  app::LimparBase(dm);
+  EXPECT_EQ(Coluna(e, "RF_PROCJ", "CDRF_REG"), "\n\n");
+  EXPECT_EQ(Coluna(e, "ES_1000", "CDRF_REG"), "\n");
+  EXPECT_EQ(Coluna(e, "RF_2055", "NR_RECIBO"), "\n");
+  EXPECT_EQ(Coluna(e, "RF_HIST", "COD_REG"), "");
+  for (const char* t : {"RF_2055", "RF_PROCJ", "RF_HIST"})
+    EXPECT_EQ(teste::RodarComando(Binario("tools/reinfctl") + " dbf check " + Citar(e.pasta + "/" + t + ".DBF")).codigo, 0)
+        << t;
+}
+
+}  // namespace

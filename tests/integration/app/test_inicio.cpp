@@ -1,0 +1,98 @@
+// tavo-reinf as the suite starts it: every refused start-up ends with its exact message and exit
+// code, before anything is sent or written (every file of the company folder keeps its bytes).
+#include <gtest/gtest.h>
+
+#include "AppTeste.h"
+
+using namespace appteste;
+
+namespace {
+
+struct TCasoInicio {
+  const char* nome;
+  empresa::TOpcoesEmpresa opcoes;
+  std::string sistema, modo, chave5, extra;
+  bool apagarPasta;
+  int codigo;
+  std::string mensagem;  // expected in standard error (line breaks as the console shows them)
+  std::string memo;      // expected in standard output
+};
+
+empresa::TOpcoesEmpresa ComPfx(empresa::TOpcoesEmpresa o = {}) {
+  o.ArquivoPFX = PastaCertificados() + "/empresa.pfx";
+  o.SenhaPFX = "1234";
+  return o;
+}
+
+TEST(TavoReinfInicio, RefusedStartsGiveTheirMessageExitCodeAndWriteNothing) {
+  auto semReinf = ComPfx();
+  semReinf.SemCampoReinf = true;
+  auto reinfVazio = ComPfx();
+  reinfVazio.Reinf = "";
+  auto reinfN = ComPfx();
+  reinfN.Reinf = "N";
+  auto marlo369 = ComPfx();
+  marlo369.MarloVer = 369;
+  auto semReinfDados = ComPfx();
+  semReinfDados.Sistema = 1;
+  semReinfDados.SemCampoReinf = true;
+  const std::string ambiente = "Favor configurar o tipo de ambiente!\n \nProdução ou homologação.\n";
+  const std::vector<TCasoInicio> casos = {
+      {"pasta inexistente", ComPfx(), "2", "3", "1", "", true, 1, "Erro ao conectar nos dados da empresa!\n \n", ""},
+      {"DADOSSIS sem REINF", semReinf, "2", "3", "1", "", false, 1, "Favor converter os dados da empresa!\n", ""},
+      {"DADOS sem REINF", semReinfDados, "1", "3", "1", "", false, 1, "Favor converter os dados da empresa!\n", ""},
+      {"REINF vazio", reinfVazio, "2", "3", "1", "", false, 1, ambiente, ""},
+      {"REINF N", reinfN, "2", "3", "1", "", false, 1, ambiente, ""},
+      {"REINF N no modo 14 nada envia", reinfN, "2", "14", "2021-08", "'98765432000198'", false, 1, ambiente, ""},
+      {"REINF vazio no modo 16 nada consulta", reinfVazio, "2", "16", "1.2.3", "1", false, 1,
+       "Aguarde: Consultando Fechamento\n" + ambiente, ""},
+      {"MARLO_VER 369", marlo369, "2", "3", "1", "", false, 1,
+       "Favor converter os dados da empresa! Versão mínima: 370.\n", ""},
+      {"chave não numérica", ComPfx(), "2", "3", "7 or 1=1", "", false, 1,
+       "Parâmetro inválido: o argumento 5 (NO_REG do registro) deve ser um número inteiro.\n \nRecebido: \"7 or "
+       "1=1\"\n",
+       ""},
+      {"COD_REG não numérico no modo 16", ComPfx(), "2", "16", "1.2.3", "'1;delete'", false, 1,
+       "Aguarde: Consultando Fechamento\nParâmetro inválido: o argumento 6 (COD_REG do histórico) deve ser um número inteiro.\n \nRecebido: "
+       "\"1;delete\"\n",
+       ""},
+      {"sem certificado na empresa, modo 14", {}, "2", "14", "2021-08", "'98765432000198'", false, 1, "",
+       " \nCertificado não configurado nos dados da empresa.\n"},
+      {"sem certificado na empresa, modo 3 (janela fica aberta)", {}, "2", "3", "1", "", false, 0, "",
+       " \nCertificado não configurado nos dados da empresa.\n"},
+      {"sem certificado no TavoeSocial", {}, "1", "3", "1", "", false, 0, "",
+       " \nCertificado não configurado no TavoeSocial.\n \nFavor configurar o certificado no programa TavoeSocial "
+       "para enviar as informações do EFD REINF.\n"},
+      {"sem certificado e --enviar", {}, "2", "3", "1", "--eventos R-2010 --enviar", false, 1, "",
+       " \nCertificado não configurado nos dados da empresa.\n"},
+      {"modo desconhecido", ComPfx(), "2", "42", "", "", false, 0, "", ""},
+      {"modo desconhecido só permite a exclusão", ComPfx(), "2", "42", "", "--eventos R-2010", false, 1,
+       "R-2010 não está disponível neste modo.\n", ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TEmpresaTeste e(c.opcoes);
+    if (c.apagarPasta) std::filesystem::remove_all(e.pasta);
+    const auto antes = e.Tabelas();
+    const auto r = Programa(c.sistema + " " + Citar(e.pasta) + " usuario " + c.modo + " " + Citar(c.chave5) + " " +
+                            (c.extra.empty() ? "" : c.extra));
+    EXPECT_EQ(r.codigo, c.codigo) << r.err;
+    std::string esperado = c.mensagem;
+    if (c.apagarPasta) esperado += e.pasta + "\n";
+    EXPECT_EQ(r.err, esperado);
+    EXPECT_EQ(r.out, c.memo);
+    EXPECT_EQ(e.Tabelas(), antes);
+  }
+}
+
+TEST(TavoReinfInicio, UsageErrorsAndHelp) {
+  const auto ajuda = teste::RodarComando(Binario("src/tavo-reinf") + " --help");
+  EXPECT_EQ(ajuda.codigo, 0);
+  EXPECT_NE(ajuda.out.find("--consultar PROTOCOLO"), std::string::npos);
+  EXPECT_NE(ajuda.out.find("Códigos de saída"), std::string::npos);
+  EXPECT_EQ(Programa("2 /tmp").codigo, 1);
+  EXPECT_EQ(Programa("2 /tmp u 3 --nao-existe").codigo, 1);
+  EXPECT_EQ(Programa("2 /tmp u 3 --eventos").codigo, 1);
+}
+
+}  // namespace
