@@ -26,6 +26,16 @@ void PreencherRetificacao(TIdeEvento2& ide, const TfrmPrincipal& f) {
   }
 }
 
+void PreencherCabecalhoPeriodico(TfrmPrincipal& f, TReinf& evento, TIdeEvento2& ide, TInscricao& contri,
+                                 const std::string& periodo) {
+  evento.Sequencial = 0;
+  PreencherRetificacao(ide, f);
+  ide.perApur = periodo;
+  f.mesR2010 = periodo;
+  PreencherIdeEvento(ide);
+  PreencherIdeContri(contri, f);
+}
+
 int64_t ChaveArgumento5(const TfrmPrincipal& f, const char* evento, const char* tabela, const char* campo) {
   const std::string chave = Aparar(f.Parametros().Chave5);
   if (!TextoInteiro(chave))

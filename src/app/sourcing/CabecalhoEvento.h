@@ -19,6 +19,12 @@ void PreencherIdeContri(TInscricao& ide, const TfrmPrincipal& f);
 // trOriginal (and no receipt).
 void PreencherRetificacao(TIdeEvento2& ide, const TfrmPrincipal& f);
 
+// The header of a periodic event: Sequencial 0 (a random sequence is drawn), the rectification
+// the window asks for, the period "YYYY-MM" (kept as the window's mesR2010 for the history row),
+// the issuer and the contributor.
+void PreencherCabecalhoPeriodico(TfrmPrincipal& f, TReinf& evento, TIdeEvento2& ide, TInscricao& contri,
+                                 const std::string& periodo);
+
 // Argument 5 as the integer key of `campo` in `tabela`; a blank or non-integer argument stops
 // the send (EParadaDados naming the event, the table and the field).
 int64_t ChaveArgumento5(const TfrmPrincipal& f, const char* evento, const char* tabela, const char* campo);

@@ -19,12 +19,7 @@ void TfrmPrincipal::GerarReinf2040() {
   auto& lista = ZIVuReinf1.Eventos().ReinfEventos.R2040();
   lista.Clear();
   TevtAssocDespRep& ev = lista.New().evtAssocDespRep;
-  ev.Sequencial = 0;
-  PreencherRetificacao(ev.ideEvento, *this);
-  ev.ideEvento.perApur = periodo;
-  mesR2010 = periodo;
-  PreencherIdeEvento(ev.ideEvento);
-  PreencherIdeContri(ev.ideContri, *this);
+  PreencherCabecalhoPeriodico(*this, ev, ev.ideEvento, ev.ideContri, periodo);
   ev.ideEstab.tpInscEstab = tiCNPJ;
   ev.ideEstab.nrInscEstab = nroInsc;
   ev.ideEstab.recursosRep.Clear();

@@ -21,12 +21,7 @@ void TfrmPrincipal::GerarReinf2050() {
   auto& lista = ZIVuReinf1.Eventos().ReinfEventos.R2050();
   lista.Clear();
   TevtComProd& ev = lista.New().evtComProd;
-  ev.Sequencial = 0;
-  PreencherRetificacao(ev.ideEvento, *this);
-  ev.ideEvento.perApur = periodo;
-  mesR2010 = periodo;
-  PreencherIdeEvento(ev.ideEvento);
-  PreencherIdeContri(ev.ideContri, *this);
+  PreencherCabecalhoPeriodico(*this, ev, ev.ideEvento, ev.ideContri, periodo);
   auto& estab = ev.infoComProd.ideEstab;
   estab.tpInscEstab = tiCNPJ;
   estab.nrInscEstab = nroInsc;

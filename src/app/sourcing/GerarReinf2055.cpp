@@ -29,12 +29,7 @@ void TfrmPrincipal::GerarReinf2055() {
   auto& lista = ZIVuReinf1.Eventos().ReinfEventos.R2055();
   lista.Clear();
   TevtAqProd& ev = lista.New().evtAqProd;
-  ev.Sequencial = 0;
-  PreencherRetificacao(ev.ideEvento, *this);
-  ev.ideEvento.perApur = periodo;
-  mesR2010 = periodo;
-  PreencherIdeEvento(ev.ideEvento);
-  PreencherIdeContri(ev.ideContri, *this);
+  PreencherCabecalhoPeriodico(*this, ev, ev.ideEvento, ev.ideContri, periodo);
   auto& estab = ev.infoAquisProd.ideEstabAdquir;
   estab.tpInscAdq = tiCNPJ;
   estab.nrInscAdq = nroInsc;

@@ -35,12 +35,7 @@ void TfrmPrincipal::GerarReinf2060() {
   auto& lista = ZIVuReinf1.Eventos().ReinfEventos.R2060();
   lista.Clear();
   TevtCPRB& ev = lista.New().evtCPRB;
-  ev.Sequencial = 0;
-  PreencherRetificacao(ev.ideEvento, *this);
-  ev.ideEvento.perApur = periodo;
-  mesR2010 = periodo;
-  PreencherIdeEvento(ev.ideEvento);
-  PreencherIdeContri(ev.ideContri, *this);
+  PreencherCabecalhoPeriodico(*this, ev, ev.ideEvento, ev.ideContri, periodo);
   auto& estab = ev.infoCPRB.ideEstab;
   estab.tpInscEstab = tiCNPJ;
   estab.nrInscEstab = nroInsc;

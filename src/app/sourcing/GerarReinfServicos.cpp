@@ -30,22 +30,21 @@ const TFonteServicos k2020{"R-2020", "RF_2020N", "RF_2020P", "4",
                            " select * from RF_2020N n    where per_apur = ? and cnpj_pre = ? ",
                            " select * from RF_2020P P    where no_reg = ? "};
 
-// What the invoices give the event besides the nfs items.
+// The invoices read: the period and counterpart of the first, the exact totals, the nfs items.
 struct TNotasLidas {
   bool PorRegistro = false;
-  std::string perApur;  // "YYYY-MM", from the first invoice
-  std::string cnpj;     // the counterpart, from the first invoice
+  std::string perApur;  // "YYYY-MM"
+  std::string cnpj;
   TValor bruto, baseRet, retPrinc;
+  pcnReinfServicos::TnfsCollection nfs;
 };
 
 // Opens the invoices on the auxiliary query: the record of argument 5, or those of the period and
-// counterpart. The period matches the form the table keeps, "MM/YYYY" or "YYYY-MM", whichever the
-// argument was given in.
-void AbrirNotas(TfrmPrincipal& f, const TFonteServicos& fonte, TNotasLidas& lidas) {
+// counterpart.
+void AbrirNotas(TfrmPrincipal& f, const TFonteServicos& fonte, bool porRegistro) {
   auto& q = f.DM.ibqAuxiliar;
   const TParametros& p = f.Parametros();
-  lidas.PorRegistro = p.Modo == fonte.modoRegistro;
-  if (lidas.PorRegistro) {
+  if (porRegistro) {
     const int64_t chave = ChaveArgumento5(f, fonte.evento, fonte.notas, "NO_REG");
     AbrirConsulta(q, fonte.sqlRegistro, ParametroChave(f.DM, fonte.notas, "NO_REG", chave));
     if (q.Eof()) {
@@ -67,19 +66,21 @@ void AbrirNotas(TfrmPrincipal& f, const TFonteServicos& fonte, TNotasLidas& lida
   }
 }
 
-// Every row of the auxiliary query becomes one nfs item, with one infoTpServ per service-type row.
-void LerNotas(TfrmPrincipal& f, const TFonteServicos& fonte, pcnReinfServicos::TnfsCollection& nfs,
-              TNotasLidas& lidas) {
+// Every invoice becomes one nfs item, with one infoTpServ per service-type row (read on the
+// second query while the first stays on the invoice).
+TNotasLidas LerNotas(TfrmPrincipal& f, const TFonteServicos& fonte) {
+  TNotasLidas lidas;
+  lidas.PorRegistro = f.Parametros().Modo == fonte.modoRegistro;
+  AbrirNotas(f, fonte, lidas.PorRegistro);
   auto& q = f.DM.ibqAuxiliar;
   auto& filhos = f.DM.ibqFilhos;
-  nfs.Clear();
   for (q.First(); !q.Eof(); q.Next()) {
     const TRegistroTabela r(q, fonte.notas, "NO_REG " + Aparar(q.FieldByName("NO_REG").AsString()));
-    if (nfs.Count() == 0) {
+    if (lidas.nfs.Count() == 0) {
       lidas.perApur = r.Periodo("PER_APUR");
       lidas.cnpj = r.Codigo("CNPJ_PRE");
     }
-    auto& nf = nfs.New();
+    auto& nf = lidas.nfs.New();
     nf.serie = r.Codigo("SERIE_NFS");
     nf.numDocto = r.Codigo("NUM_NFS");
     nf.dtEmissaoNF = r.Data("DATA_NFS");
@@ -101,77 +102,56 @@ void LerNotas(TfrmPrincipal& f, const TFonteServicos& fonte, pcnReinfServicos::T
     filhos.Close();
   }
   q.Close();
+  return lidas;
+}
+
+// The header; the period way never rectifies.
+void PreencherCabecalho(TfrmPrincipal& f, const TNotasLidas& n, TReinf& ev, TIdeEvento2& ide, TInscricao& contri) {
+  PreencherCabecalhoPeriodico(f, ev, ide, contri, n.perApur);
+  if (!n.PorRegistro) {
+    ide.indRetif = trOriginal;
+    ide.NrRecibo.clear();
+  }
 }
 
 }  // namespace
 
 void TfrmPrincipal::GerarReinf2010() {
-  TNotasLidas lidas;
-  AbrirNotas(*this, k2010, lidas);
-  // An invoice that cannot be read leaves the list empty.
+  TNotasLidas n = LerNotas(*this, k2010);
   auto& lista = ZIVuReinf1.Eventos().ReinfEventos.R2010();
   lista.Clear();
   TevtServTom& ev = lista.New().evtServTom;
-  try {
-    auto& prest = ev.infoServTom.ideEstabObra.idePrestServ;
-    LerNotas(*this, k2010, prest.nfs, lidas);
-    ev.Sequencial = 0;
-    PreencherIdeEvento(ev.ideEvento);
-    PreencherIdeContri(ev.ideContri, *this);
-    if (lidas.PorRegistro)
-      PreencherRetificacao(ev.ideEvento, *this);
-    else
-      ev.ideEvento.indRetif = trOriginal;
-    ev.ideEvento.perApur = lidas.perApur;
-    mesR2010 = lidas.perApur;
-    auto& estab = ev.infoServTom.ideEstabObra;
-    estab.tpInscEstab = tiCNPJ;
-    estab.nrInscEstab = nroInsc;
-    estab.indObra = IndObraConst == "1" ? ioObradeConstrucaoCivilTotal : ioNaoeObraDeConstrucaoCivil;
-    prest.cnpjPrestador = lidas.cnpj;
-    prest.indCPRB = icNaoContribuintePrevidenciariaReceitaBruta;
-    prest.vlrTotalBruto = lidas.bruto.ComoDouble();
-    prest.vlrTotalBaseRet = lidas.baseRet.ComoDouble();
-    prest.vlrTotalRetPrinc = lidas.retPrinc.ComoDouble();
-    prest.vlrTotalRetAdic = prest.vlrTotalNRetPrinc = prest.vlrTotalNRetAdic = 0;
-  } catch (...) {
-    lista.Clear();
-    throw;
-  }
+  PreencherCabecalho(*this, n, ev, ev.ideEvento, ev.ideContri);
+  auto& estab = ev.infoServTom.ideEstabObra;
+  estab.tpInscEstab = tiCNPJ;
+  estab.nrInscEstab = nroInsc;
+  estab.indObra = IndObraConst == "1" ? ioObradeConstrucaoCivilTotal : ioNaoeObraDeConstrucaoCivil;
+  auto& prest = estab.idePrestServ;
+  prest.cnpjPrestador = n.cnpj;
+  prest.indCPRB = icNaoContribuintePrevidenciariaReceitaBruta;
+  prest.vlrTotalBruto = n.bruto.ComoDouble();
+  prest.vlrTotalBaseRet = n.baseRet.ComoDouble();
+  prest.vlrTotalRetPrinc = n.retPrinc.ComoDouble();
+  prest.nfs = std::move(n.nfs);
 }
 
 void TfrmPrincipal::GerarReinf2020() {
-  TNotasLidas lidas;
-  AbrirNotas(*this, k2020, lidas);
+  TNotasLidas n = LerNotas(*this, k2020);
   auto& lista = ZIVuReinf1.Eventos().ReinfEventos.R2020();
   lista.Clear();
   TevtServPrest& ev = lista.New().evtServPrest;
-  try {
-    auto& tomador = ev.infoServPrest.ideEstabPrest.ideTomador;
-    LerNotas(*this, k2020, tomador.nfs, lidas);
-    ev.Sequencial = 0;
-    PreencherIdeEvento(ev.ideEvento);
-    PreencherIdeContri(ev.ideContri, *this);
-    if (lidas.PorRegistro)
-      PreencherRetificacao(ev.ideEvento, *this);
-    else
-      ev.ideEvento.indRetif = trOriginal;
-    ev.ideEvento.perApur = lidas.perApur;
-    mesR2010 = lidas.perApur;
-    auto& estab = ev.infoServPrest.ideEstabPrest;
-    estab.tpInscEstabPrest = tiCNPJ;
-    estab.nrInscEstabPrest = nroInsc;
-    tomador.tpInscTomador = tiCNPJ;
-    tomador.nrInscTomador = lidas.cnpj;
-    tomador.indObra = ioNaoeObraDeConstrucaoCivil;
-    tomador.vlrTotalBruto = lidas.bruto.ComoDouble();
-    tomador.vlrTotalBaseRet = lidas.baseRet.ComoDouble();
-    tomador.vlrTotalRetPrinc = lidas.retPrinc.ComoDouble();
-    tomador.vlrTotalRetAdic = tomador.vlrTotalNRetPrinc = tomador.vlrTotalNRetAdic = 0;
-  } catch (...) {
-    lista.Clear();
-    throw;
-  }
+  PreencherCabecalho(*this, n, ev, ev.ideEvento, ev.ideContri);
+  auto& estab = ev.infoServPrest.ideEstabPrest;
+  estab.tpInscEstabPrest = tiCNPJ;
+  estab.nrInscEstabPrest = nroInsc;
+  auto& tomador = estab.ideTomador;
+  tomador.tpInscTomador = tiCNPJ;
+  tomador.nrInscTomador = n.cnpj;
+  tomador.indObra = ioNaoeObraDeConstrucaoCivil;
+  tomador.vlrTotalBruto = n.bruto.ComoDouble();
+  tomador.vlrTotalBaseRet = n.baseRet.ComoDouble();
+  tomador.vlrTotalRetPrinc = n.retPrinc.ComoDouble();
+  tomador.nfs = std::move(n.nfs);
 }
 
 }  // namespace app
