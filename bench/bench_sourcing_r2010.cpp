@@ -41,6 +41,7 @@ struct TAmbiente {
   TAmbiente() {
     const fs::path fonte = fs::path(__FILE__).parent_path().parent_path();
     pasta = fs::temp_directory_path() / ("bench-sourcing-r2010-" + std::to_string(::getpid()));
+    fs::create_directories(pasta);
     const std::string cmd = "bash '" + (fonte / "tests/fixtures/security/make-certs.sh").string() + "' '" +
                             (pasta / "certs").string() + "' >/dev/null 2>&1";
     if (std::system(cmd.c_str()) != 0) {

@@ -3,7 +3,7 @@
 # signed R-2010 of a two-invoice period (--gerar-xml: start-up checks, settings, certificate,
 # tables, event, signature, schema validation, file) against reinfctl sample R-2010 (certificate,
 # event, signature, validation), with the same certificate, measured by hyperfine in one run
-# (interleaved, warm-up first). Prints the medians side by side and their ratio.
+# (three warm-up runs each, then the runs of one command after the other's). Prints the medians side by side and their ratio.
 #   bench/custo_execucao.sh [BUILD_DIR]     (default build/release)
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
