@@ -2,8 +2,9 @@
 # The fixed cost of one unattended run, as a whole process: tavo-reinf in mode 14 stopped at the
 # signed R-2010 of a two-invoice period (--gerar-xml: start-up checks, settings, certificate,
 # tables, event, signature, schema validation, file) against reinfctl sample R-2010 (certificate,
-# event, signature, validation), with the same certificate, measured by hyperfine in one run
-# (three warm-up runs each, then the runs of one command after the other's). Prints the medians side by side and their ratio.
+# event, signature, validation), with the same certificate, measured by hyperfine in one run (three
+# warm-up runs each, then one command's runs after the other's). Prints the medians side by side and
+# their ratio.
 #   bench/custo_execucao.sh [BUILD_DIR]     (default build/release)
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
