@@ -11,6 +11,8 @@
 // and the driver stops with an error. --max-tempo stops the run early (with success) on a slow
 // machine, after saying how many inputs ran.
 #include <sanitizer/common_interface_defs.h>
+// Present only when a sanitizer runtime is linked; a plain (release) build runs without the hook.
+#pragma weak __sanitizer_set_death_callback
 
 #include <algorithm>
 #include <chrono>
@@ -186,7 +188,7 @@ int main(int argc, char** argv) {
   }
   if (pool.empty()) pool.push_back("");
 
-  __sanitizer_set_death_callback(&GravarFalha);
+  if (&__sanitizer_set_death_callback != nullptr) __sanitizer_set_death_callback(&GravarFalha);
   std::signal(SIGALRM, &AoEsgotarTempo);
   std::set_terminate([] {
     std::fputs("mutacoes: exceção não tratada saiu do alvo\n", stderr);

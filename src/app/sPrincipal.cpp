@@ -165,8 +165,16 @@ void TfrmPrincipal::CriarControles() {
   LabelSchemas.Name = "LabelSchemas";
 }
 
+void TfrmPrincipal::LeSkinUsuario(const std::string& sUsuario) {
+  SkinUsuario.clear();
+  TMemIniFile ini;
+  if (!ini.LoadFromFile(p_.ArquivoSkins())) return;
+  const std::string skin = Aparar(ini.ReadString("SKIN", "SKIN_" + sUsuario, ""));
+  if (!skin.empty() && skin != "Blue") SkinUsuario = skin;
+}
+
 void TfrmPrincipal::FormCreate() {
-  // The skin is the view's business; the model only knows the user's skin name (Qt reads it).
+  LeSkinUsuario(Aparar(p_.Usuario));
   if (p_.Modo == "16") MostraAguarde("Consultando Fechamento");
   cbVersaoDF.Items.clear();
   for (size_t i = 0; i < CodigosTVersaoReinf.Count; ++i)

@@ -36,6 +36,10 @@ class TfrmPrincipal {
 
   // ---- life cycle
   void FormCreate();
+  // The user's skin name from the skin settings file (section SKIN, key "SKIN_" + user); empty,
+  // "Blue" or a missing file keep the built-in look. The window maps the name to a style sheet.
+  void LeSkinUsuario(const std::string& sUsuario);
+  std::string SkinUsuario;
   void FormShow();
   // Each time the window becomes active; does nothing while a workflow runs.
   void FormActivate();

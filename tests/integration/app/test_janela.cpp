@@ -127,6 +127,20 @@ TEST(JanelaModos, ReopeningFormAndProductionHideWhatTheyShould) {
   EXPECT_EQ(livre.StatusBar.Panels[2], "Ambiente: Produção");
 }
 
+TEST(JanelaSkin, TheUsersSkinNameComesFromTheSettingsFileOfTheSystemKind) {
+  TEmpresaTeste e(ComPfx());
+  std::ofstream(e.raiz / "Velko.;ini") << "[SKIN]\r\nSKIN_maria=Caramel\r\nSKIN_jose=Blue\r\n";
+  struct Caso {
+    std::string usuario, skin;
+  };
+  for (const auto& c : std::vector<Caso>{{" maria\t", "Caramel"}, {"jose", ""}, {"ana", ""}}) {
+    TInterfaceTeste ui;
+    TfrmPrincipal f(app::TParametros::DeArgumentos({"2", e.pasta, c.usuario, "3", "1"}), ui);
+    f.FormCreate();
+    EXPECT_EQ(f.SkinUsuario, c.skin) << c.usuario;
+  }
+}
+
 TEST(JanelaIdentificacao, SystemKindChoosesTableAndInscription) {
   struct Caso {
     std::string sistema;
