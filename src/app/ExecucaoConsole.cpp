@@ -70,11 +70,12 @@ O que o usuário faria na janela:
                                  marca as informações do fechamento
   --limpar-base                  marca "Limpar base de dados" (a opção é a confirmação)
   --enviar                       pressiona "&Enviar"
+  --gerar-xml                    pressiona "&Enviar" mas para nos eventos assinados e validados,
+                                 sem enviar (também nos modos 14 e 15); imprime o caminho de
+                                 cada arquivo gravado em DocREINF
   --consultar PROTOCOLO          informa o protocolo e pressiona "Consultar"
   --consultar-recibos R-2010 --competencia AAAA-MM
                                  consulta os recibos dos eventos de um tipo e período
-  --gerar-xml                    "&Enviar" até os arquivos assinados e validados, sem enviar
-                                 (também nos modos 14 e 15)
 Configurações:
   --pfx ARQUIVO  --senha SENHA (ou a variável TAVO_SENHA)  --serie NUMERO  --versao v1_05_01
   --salvar-config                pressiona "Salvar Configurações"
@@ -112,8 +113,8 @@ const char* const kComValor[] = {"--eventos", "--operacao", "--retificar", "--ex
                                  "--primeira-comp", "--declarar", "--consultar", "--pfx", "--senha",
                                  "--serie", "--versao", "--schemas", "--servicos", "--ca", "--pin",
                                  "--consultar-recibos"};
-const char* const kSemValor[] = {"--headless", "--limpar-base", "--enviar", "--salvar-config",
-                                 "--listar-certificados", "--gerar-xml", "--help"};
+const char* const kSemValor[] = {"--headless", "--limpar-base", "--enviar", "--gerar-xml", "--salvar-config",
+                                 "--listar-certificados", "--help"};
 
 // Parses the arguments; false with a message on an unknown flag or a missing value.
 bool LerOpcoes(const std::vector<std::string>& args, TOpcoes& o, std::string& erro) {
@@ -266,6 +267,8 @@ bool AplicarFechamento(TfrmPrincipal& f, const TOpcoes& o) {
 }
 
 int Executar(TfrmPrincipal& f, const TOpcoes& o) {
+  // Set before the display: the unattended modes press "&Enviar" there.
+  f.SomenteGerarXML = o.Tem("--gerar-xml");
   f.FormCreate();
   f.FormShow();
   if (f.Modo().Desacompanhado) {
@@ -284,7 +287,8 @@ int Executar(TfrmPrincipal& f, const TOpcoes& o) {
     f.CodigoSaida = csDados;
     f.btnFecharClick();
   }
-  const bool acao = o.Valor("--consultar") || o.Tem("--enviar") || o.Valor("--consultar-recibos");
+  const bool acao =
+      o.Valor("--consultar") || o.Tem("--enviar") || o.Tem("--gerar-xml") || o.Valor("--consultar-recibos");
   if (acao && !f.ConfiguracaoLida()) {
     f.CodigoSaida = csInicio;
     f.btnFecharClick();
@@ -298,7 +302,7 @@ int Executar(TfrmPrincipal& f, const TOpcoes& o) {
     if (!per) throw EUso("--consultar-recibos precisa de --competencia AAAA-MM.");
     f.ConsultarEventos(*per, *v);
   }
-  if (o.Tem("--enviar")) f.btnEnviarClick();
+  if (o.Tem("--enviar") || o.Tem("--gerar-xml")) f.btnEnviarClick();
   f.btnFecharClick();
 }
 
@@ -330,7 +334,6 @@ int ExecutarSemJanela(const std::vector<std::string>& argumentos, std::ostream& 
   }
   TInterfaceConsole ui(saida, erros);
   TfrmPrincipal f(TParametros::DeArgumentos(o.posicionais), ui, lab);
-  f.SomenteGerarXML = o.Tem("--gerar-xml");
   f.mmoDados.OnAdd = [&saida](const std::string& l) { saida << l << '\n'; };
   f.mmoDados.OnClear = [&saida] { saida.flush(); };
   try {

@@ -74,13 +74,32 @@ class TfrmPrincipal {
   // The receipts of the events of one kind and period, appended to the memo.
   void ConsultarEventos(const std::string& PerApur, const std::string& TipoEvento);
   TTipoOperacao GetTipoOperacao() const;
-  // "&Enviar" stops after the signed, validated event files are saved (nothing is sent).
-  bool SomenteGerarXML = false;
-
-  // ---- sourcing (src/app/sourcing/): the checked boxes into the component's events
-  // False when it stopped with its reasons in the memo.
-  bool PreencherXMLEventos();
   bool Executando() const { return executando_; }
+
+  // ---- sourcing: the company's tables into events (src/app/sourcing/)
+  // Checks the contributor registration, keeps the contact data and builds the checked events
+  // into the component's lists. False when it stopped (nothing to send, missing or invalid data):
+  // its reasons are in the memo, "Dados do Retorno" is shown and CodigoSaida is csDados.
+  bool PreencherXMLEventos();
+  void GerarReinf1000();
+  void GerarReinf1070();
+  void GerarReinf2010();
+  void GerarReinf2020();
+  void GerarReinf2040();
+  void GerarReinf2050();
+  void GerarReinf2055();
+  void GerarReinf2060();
+  void GerarReinf2098();
+  void GerarReinf2099();
+  void GerarReinf9000();
+  // "&Enviar" up to signed, schema-validated event files, without sending: builds, signs,
+  // validates and saves the events and prints one line per file saved. False when nothing was
+  // built (CodigoSaida csDados) or signing failed (the error propagates).
+  bool GerarXMLEventos();
+  // Set by --gerar-xml: "&Enviar" stops once the event files are written.
+  bool SomenteGerarXML = false;
+  // Paths of the event files the last GerarXMLEventos saved.
+  std::vector<std::string> ArquivosGerados;
 
   // ---- controls
   std::string Caption = "Tavo EFD-REINF";
@@ -160,7 +179,6 @@ class TfrmPrincipal {
   void DefinirTipoOperacao();
   bool ValidarEntradasEnvio();
   bool AssinarEEnviar();
-  void GerarXMLEventos();
   void SalvarTemporario(const std::string& nome, const std::string& conteudo, TNavegadorXML onde);
   bool GravarHistoricoDoEnvio(const TResultadoEvento& r);
   void ArquivarEnvio(const std::string& reciboOuProtocolo, const TRetratoPasta& antes);

@@ -123,6 +123,10 @@ void TfrmPrincipal::btnEnviarClick() {
   CodigoSaida = csSucesso;
   DefinirTipoOperacao();
   if (!ValidarEntradasEnvio()) return;
+  if (SomenteGerarXML) {
+    GerarXMLEventos();
+    return;
+  }
   ZIVuReinf1.Configuracoes().Geral().Salvar = true;
 
   const bool limparBase = ckLimparBase.Checked() && ckLimparBase.Visible && tipoAmbiente != "P";
@@ -140,10 +144,6 @@ void TfrmPrincipal::btnEnviarClick() {
   ZIVuReinf1.Eventos().Clear();
   if (!PreencherXMLEventos()) {
     CodigoSaida = csDados;
-    return;
-  }
-  if (SomenteGerarXML) {
-    GerarXMLEventos();
     return;
   }
 
@@ -201,6 +201,38 @@ void TfrmPrincipal::btnEnviarClick() {
     return;
   }
   GravarResultadoNasTabelas(enviados);
+}
+
+// "&Enviar" stopped once the signed, validated event files are written (--gerar-xml).
+bool TfrmPrincipal::GerarXMLEventos() {
+  ZIVuReinf1.Configuracoes().Geral().Salvar = true;
+  // "Limpar base de dados" builds the contributor-removal R-1000 alone; the company's marks and
+  // history are reset only by a real send, so they stay as they are here.
+  if (ckLimparBase.Checked()) {
+    for (int i = 0; i < NumCaixasEvento; ++i) {
+      const auto c = static_cast<TCaixaEvento>(i);
+      Caixa(c).SetChecked(c == ce1000);
+      if (c != ce1000) Caixa(c).Enabled = false;
+    }
+  }
+  ZIVuReinf1.Eventos().Clear();
+  ArquivosGerados.clear();
+  if (!PreencherXMLEventos()) return false;
+  MostraAguarde("Gerando XML REINF");
+  try {
+    ZIVuReinf1.AssinarEventos();
+  } catch (...) {
+    MostraAguarde("");
+    CodigoSaida = csTransmissao;
+    throw;
+  }
+  MostraAguarde("");
+  for (const auto& g : ZIVuReinf1.Eventos().Gerados) {
+    ArquivosGerados.push_back(g.PathNome + ".xml");
+    mmoDados.Add("XML assinado e validado: " + ArquivosGerados.back());
+  }
+  CodigoSaida = csSucesso;
+  return true;
 }
 
 bool TfrmPrincipal::GravarHistoricoDoEnvio(const TResultadoEvento& r) {
