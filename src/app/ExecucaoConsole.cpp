@@ -173,8 +173,11 @@ void Marcar(TCheckBox& caixa, const std::string& nome) {
 }
 
 // Types the text into a period field key by key, through the field's keyboard filter.
+// A period written AAAA-MM is typed as its digits: the field adds its own dash after the year.
 template <class F>
-void Digitar(TEdit& campo, const std::string& texto, F filtro) {
+void Digitar(TEdit& campo, const std::string& valor, F filtro) {
+  std::string texto = valor;
+  if (texto.size() == 7 && texto[4] == '-') texto.erase(4, 1);
   campo.Text.clear();
   for (char c : texto) {
     char k = c;

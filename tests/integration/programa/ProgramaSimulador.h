@@ -87,9 +87,12 @@ class TCenario {
                                Citar((raiz / "ZIVuReinfServicos.ini").string()) + " --ca " +
                                Citar(Certificados() + "/ca.crt") + " " + argumentos);
   }
+  // The mode as the suite starts it, with "&Enviar" pressed (modes 14, 15 and 16 act by themselves).
   teste::SaidaComando Modo(const std::string& modo, const std::string& c5 = "", const std::string& c6 = "",
                            const std::string& extra = "") const {
-    return Rodar("2 " + Citar(pasta) + " usuario " + modo + " " + Citar(c5) + " " + Citar(c6) + " " + extra);
+    const bool sozinho = modo == "14" || modo == "15" || modo == "16";
+    return Rodar("2 " + Citar(pasta) + " usuario " + modo + " " + Citar(c5) + " " + Citar(c6) + " " + extra +
+                 (sozinho ? "" : " --enviar"));
   }
 
   // A column of a table as python3-dbfread reads it, one value per live row.
@@ -110,11 +113,15 @@ class TCenario {
     }
     return v;
   }
-  // Every file of the company folder with its bytes (sub-folders left out).
+  // Every file of the company folder with its size and a digest of its bytes (sub-folders left out).
   std::map<std::string, std::string> Tabelas() const {
     std::map<std::string, std::string> r;
     for (const auto& e : fs::directory_iterator(pasta))
-      if (e.is_regular_file()) r[e.path().filename().string()] = Ler(e.path());
+      if (e.is_regular_file()) {
+        const std::string bytes = Ler(e.path());
+        r[e.path().filename().string()] =
+            std::to_string(bytes.size()) + ":" + std::to_string(std::hash<std::string>{}(bytes));
+      }
     return r;
   }
   // Queues a fault in the simulator.

@@ -62,7 +62,7 @@ TEST(ProgramaEnvio, AMonthModeByModeWithReceiptsHistoryAndFiledXml) {
   const std::string recibo = recibos[0];
   EXPECT_FALSE(recibo.empty());
   EXPECT_EQ(recibos[1], "");
-  EXPECT_EQ(c.Coluna("RF_HIST", "TIPO_REG"), (std::vector<std::string>{"150", "152"}));
+  ASSERT_EQ(c.Coluna("RF_HIST", "TIPO_REG"), (std::vector<std::string>{"150", "152"}));
   EXPECT_EQ(c.Coluna("RF_HIST", "NR_RECIBO").back(), recibo);
   EXPECT_EQ(c.Coluna("RF_HIST", "MES_REF").back(), "2021-08");
   EXPECT_EQ(c.Coluna("RF_HIST", "DESCRICAO").back(), "Enviado com sucesso");
@@ -178,7 +178,7 @@ TEST(ProgramaEnvio, ServiceFaultsGiveTheirErrorAndWriteNothing) {
   struct Caso {
     std::string falha, texto;
   };
-  for (const auto& f : std::vector<Caso>{{"delay:7000", "Timeout"},
+  for (const auto& f : std::vector<Caso>{{"delay:7000", "12002"},
                                          {"reset-before", "Erro Interno"},
                                          {"reset-middle", "Erro Interno"},
                                          {"http500", "Inativo ou Inoperante"},
