@@ -55,7 +55,7 @@ RegisterCommand reg{{"sample-company",
                      "DIR [--kind 1|2] [--pfx F --senha S | --serie N] [--versao v1_05_01] [--periodo AAAA-MM] "
                      "[--cnpj N] [--reinf P|H|N|vazio] [--sem-campo-reinf] [--marlo-ver N] [--cpf] [--periodos-mes-ano] "
                      "[--notas N]",
-                     "writes a sample company folder (tables, indexes, certificate settings)", Run}};
+                     "grava uma pasta de empresa de exemplo (tabelas, índices, configuração do certificado)", Run}};
 
 }  // namespace
 }  // namespace reinfctl
