@@ -367,7 +367,7 @@ void TfrmPrincipal::GravarResultadoNasTabelas(const std::vector<TEventoEnviado>&
       btnFecharClick();
     }
   } catch (const data::EDbfError& e) {
-    FalhaGravacaoLocal(e.what(), "", "");
+    FalhaGravacaoLocal(e.what(), ReciboAceito(enviados, TipoDoModo(Modo(), exclusao)), "");
     // The unattended modes end after the answer, whatever happened to the tables.
     if (Modo().Codigo == "14" || Modo().Codigo == "15") btnFecharClick();
   }

@@ -6,6 +6,9 @@
 #include <regex>
 #include <thread>
 
+#include <atomic>
+
+#include "DbfTable.h"
 #include "MarcasEnvio.h"
 #include "ProgramaSimulador.h"
 #include "sDM1.h"
@@ -170,6 +173,30 @@ TEST(ProgramaEnvio, SynchronousClosingOfLayout104AndAMixedAnswer) {
   EXPECT_EQ(r.codigo, 0) << r.err << r.out;
   EXPECT_TRUE(Contem(r.err, "Registro R-2099 enviado com sucesso!"));
   EXPECT_FALSE(Contem(r.out, "em processamento"));
+}
+
+TEST(ProgramaEnvio, AcceptedButTheTableIsLockedKeepsTheReceiptInTheHistoryAndExitsFive) {
+  TCenario c;
+  ASSERT_TRUE(c.iniciado) << c.erro;
+  ASSERT_EQ(c.Modo("1").codigo, 0);
+  // Another program holds the row for longer than the program waits for a lock.
+  std::atomic<bool> travado{false};
+  std::thread outro([&] {
+    auto t = data::TDbfTable::Open(c.pasta + "/RF_2010N.DBF");
+    t->Update(1, [&](data::TDbfRecord&) {
+      travado = true;
+      std::this_thread::sleep_for(std::chrono::seconds(9));
+    });
+  });
+  while (!travado) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const auto r = c.Modo("3", "1");
+  outro.join();
+  EXPECT_EQ(r.codigo, 5) << r.err << r.out;
+  EXPECT_TRUE(Contem(r.err, "O serviço aceitou o envio, mas a gravação nas tabelas da empresa falhou")) << r.err;
+  const std::string recibo = c.Coluna("RF_HIST", "NR_RECIBO").back();
+  EXPECT_FALSE(recibo.empty());
+  EXPECT_TRUE(Contem(r.err, "Recibo: " + recibo)) << r.err;
+  EXPECT_EQ(c.Coluna("RF_2010N", "NR_RECIBO")[0], "");
 }
 
 TEST(ProgramaEnvio, ServiceFaultsGiveTheirErrorAndWriteNothing) {
