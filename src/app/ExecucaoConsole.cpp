@@ -70,7 +70,12 @@ O que o usuário faria na janela:
                                  marca as informações do fechamento
   --limpar-base                  marca "Limpar base de dados" (a opção é a confirmação)
   --enviar                       pressiona "&Enviar"
+  --gerar-xml                    pressiona "&Enviar" mas para nos eventos assinados e validados,
+                                 sem enviar (também nos modos 14 e 15); imprime o caminho de
+                                 cada arquivo gravado em DocREINF
   --consultar PROTOCOLO          informa o protocolo e pressiona "Consultar"
+  --consultar-recibos R-2010 --competencia AAAA-MM
+                                 consulta os recibos dos eventos de um tipo e período
 Configurações:
   --pfx ARQUIVO  --senha SENHA (ou a variável TAVO_SENHA)  --serie NUMERO  --versao v1_05_01
   --salvar-config                pressiona "Salvar Configurações"
@@ -106,8 +111,9 @@ struct TOpcoes {
 
 const char* const kComValor[] = {"--eventos", "--operacao", "--retificar", "--excluir", "--competencia",
                                  "--primeira-comp", "--declarar", "--consultar", "--pfx", "--senha",
-                                 "--serie", "--versao", "--schemas", "--servicos", "--ca", "--pin"};
-const char* const kSemValor[] = {"--headless", "--limpar-base", "--enviar", "--salvar-config",
+                                 "--serie", "--versao", "--schemas", "--servicos", "--ca", "--pin",
+                                 "--consultar-recibos"};
+const char* const kSemValor[] = {"--headless", "--limpar-base", "--enviar", "--gerar-xml", "--salvar-config",
                                  "--listar-certificados", "--help"};
 
 // Parses the arguments; false with a message on an unknown flag or a missing value.
@@ -167,8 +173,11 @@ void Marcar(TCheckBox& caixa, const std::string& nome) {
 }
 
 // Types the text into a period field key by key, through the field's keyboard filter.
+// A period written AAAA-MM is typed as its digits: the field adds its own dash after the year.
 template <class F>
-void Digitar(TEdit& campo, const std::string& texto, F filtro) {
+void Digitar(TEdit& campo, const std::string& valor, F filtro) {
+  std::string texto = valor;
+  if (texto.size() == 7 && texto[4] == '-') texto.erase(4, 1);
   campo.Text.clear();
   for (char c : texto) {
     char k = c;
@@ -231,7 +240,8 @@ void AplicarEventos(TfrmPrincipal& f, const TOpcoes& o) {
 
 // False when a period was refused (the model has shown its message).
 bool AplicarFechamento(TfrmPrincipal& f, const TOpcoes& o) {
-  if (auto v = o.Valor("--competencia")) {
+  // With --consultar-recibos the period is the consultation's, not the closing tab's.
+  if (auto v = o.Valor("--competencia"); v && !o.Valor("--consultar-recibos")) {
     if (!f.tabFechamento.TabVisible) throw EUso("A aba \"Fechamento\" não está disponível neste modo.");
     Digitar(f.edtCompFechamento, *v, [&](char& k) { f.edtCompFechamentoKeyPress(k); });
     if (!f.edtCompFechamentoExit()) return false;
@@ -260,6 +270,8 @@ bool AplicarFechamento(TfrmPrincipal& f, const TOpcoes& o) {
 }
 
 int Executar(TfrmPrincipal& f, const TOpcoes& o) {
+  // Set before the display: the unattended modes press "&Enviar" there.
+  f.SomenteGerarXML = o.Tem("--gerar-xml");
   f.FormCreate();
   f.FormShow();
   if (f.Modo().Desacompanhado) {
@@ -278,7 +290,8 @@ int Executar(TfrmPrincipal& f, const TOpcoes& o) {
     f.CodigoSaida = csDados;
     f.btnFecharClick();
   }
-  const bool acao = o.Valor("--consultar") || o.Tem("--enviar");
+  const bool acao =
+      o.Valor("--consultar") || o.Tem("--enviar") || o.Tem("--gerar-xml") || o.Valor("--consultar-recibos");
   if (acao && !f.ConfiguracaoLida()) {
     f.CodigoSaida = csInicio;
     f.btnFecharClick();
@@ -287,7 +300,12 @@ int Executar(TfrmPrincipal& f, const TOpcoes& o) {
     f.edtProtocolo.Text = *v;
     f.btnConsultarClick();
   }
-  if (o.Tem("--enviar")) f.btnEnviarClick();
+  if (auto v = o.Valor("--consultar-recibos")) {
+    const auto per = o.Valor("--competencia");
+    if (!per) throw EUso("--consultar-recibos precisa de --competencia AAAA-MM.");
+    f.ConsultarEventos(*per, *v);
+  }
+  if (o.Tem("--enviar") || o.Tem("--gerar-xml")) f.btnEnviarClick();
   f.btnFecharClick();
 }
 
