@@ -59,7 +59,7 @@ std::vector<std::string> LinhasRetornoLote(const TRetEnvioLote& ret) {
     const auto& o = ret.Status.Ocorrencias[i];
     l.push_back("   tipo: " + std::to_string(o.Tipo));
     l.push_back("   localizacaoErroAviso: " + o.Localizacao);
-    l.push_back("   Código: " + std::to_string(o.Codigo));
+    l.push_back("   Código: " + o.Codigo);
     l.push_back("   Descricao: " + o.Descricao);
   }
   l.push_back("retornoEventos");
