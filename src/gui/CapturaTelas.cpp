@@ -27,6 +27,11 @@ void Esperar(int ms) {
 // Grabs what the screen shows of the window (its frame included when there is one).
 bool Gravar(QWidget* w, const QString& arquivo) {
   w->raise();
+  QElapsedTimer t;
+  t.start();
+  while (!(w->windowHandle() && w->windowHandle()->isExposed() && w->frameGeometry().width() > 10) &&
+         t.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   w->repaint();
   Esperar(300);
   QScreen* tela = w->screen();

@@ -22,6 +22,7 @@ TfrSelecionarCertificado::TfrSelecionarCertificado(QWidget* pai) : QDialog(pai) 
   StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   StringGrid1->verticalHeader()->setVisible(false);
   StringGrid1->horizontalHeader()->setHighlightSections(false);
+  StringGrid1->horizontalHeader()->setStretchLastSection(true);
   StringGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   StringGrid1->setAlternatingRowColors(true);
   StringGrid1->setWordWrap(false);

@@ -161,7 +161,10 @@ void TEspelho::Status(app::TStatusBar& m, QStatusBar* w, const std::array<QLabel
   Comum(m, w);
   atualizacoes_.push_back([&m, paineis] {
     for (int i = 0; i < 4; ++i)
-      if (paineis[i]->text() != Q(m.Panels[i])) paineis[i]->setText(Q(m.Panels[i]));
+      if (paineis[i]->text() != Q(m.Panels[i])) {
+        paineis[i]->setText(Q(m.Panels[i]));
+        paineis[i]->setToolTip(Q(m.Panels[i]));
+      }
   });
 }
 

@@ -17,10 +17,12 @@
 namespace gui {
 
 TfrmAguarde::TfrmAguarde(QWidget* pai)
-    : QWidget(pai, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QWidget(pai, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint) {
   setObjectName("frmAguarde");
   setWindowTitle("Aguarde");
-  // It never takes the activation from the main window: showing it is not an activation there.
+  // Above the main window even when that one is shown or activated later (mode 16 shows it at start);
+  // the workflows close it before their messages. It never takes the activation from the main
+  // window: showing it is not an activation there.
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFixedSize(700, 131);
 

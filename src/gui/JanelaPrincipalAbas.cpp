@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -19,6 +20,21 @@
 namespace gui {
 
 namespace {
+// A status bar panel: a text longer than the panel is shown with its middle elided, whole in the tip.
+class TPainelStatus : public QLabel {
+ public:
+  QSize minimumSizeHint() const override { return {40, QLabel::minimumSizeHint().height()}; }
+  QSize sizeHint() const override { return {QLabel::sizeHint().width(), QLabel::sizeHint().height()}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QRect r = contentsRect();
+    p.setPen(palette().color(foregroundRole()));
+    p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideMiddle, r.width()));
+  }
+};
+
 QGroupBox* GrupoDeCaixas(TEspelho& espelho, const char* titulo, std::initializer_list<app::TCheckBox*> caixas) {
   auto* g = new QGroupBox(QString::fromUtf8(titulo));
   auto* l = new QVBoxLayout(g);
@@ -177,6 +193,7 @@ QWidget* TJanelaPrincipal::CriarAbaConfiguracoes() {
   auto* rotVersao = new QLabel;
   auto* versao = new QComboBox;
   espelho_.Lista(f.cbVersaoDF, versao, rotVersao);
+  versao->setMinimumWidth(140);
   g->addWidget(rotVersao, r, 0);
   g->addWidget(versao, r++, 1, Qt::AlignLeft);
 
@@ -184,7 +201,8 @@ QWidget* TJanelaPrincipal::CriarAbaConfiguracoes() {
   auto* linhaCaminho = new QHBoxLayout;
   linhaCaminho->addWidget(NovoCampo(espelho_, f.edtCaminho, rotCaminho), 1);
   auto* seleciona = NovoBotao(espelho_, f.btnSelecionaCertificado);
-  seleciona->setFixedWidth(32);
+  seleciona->setStyleSheet("padding: 2px 4px;");
+  seleciona->setFixedWidth(36);
   linhaCaminho->addWidget(seleciona);
   g->addWidget(rotCaminho, r, 0);
   g->addLayout(linhaCaminho, r++, 1);
@@ -246,7 +264,7 @@ void TJanelaPrincipal::CriarRodape(QVBoxLayout* layout) {
   status->setSizeGripEnabled(false);
   std::array<QLabel*, 4> paineis{};
   for (int i = 0; i < 4; ++i) {
-    paineis[i] = new QLabel;
+    paineis[i] = new TPainelStatus;
     status->addWidget(paineis[i], i == 1 ? 1 : 0);
   }
   espelho_.Status(f.StatusBar, status, paineis);

@@ -25,10 +25,13 @@ bool SetasNavegam(QWidget* w) { return Navegavel(w) && !qobject_cast<QRadioButto
 
 bool Editor(QWidget* w) { return qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w); }
 
+// The field's own background, over whatever look the skin gives fields.
 void Colorir(QWidget* w, const QColor& cor) {
   QPalette p = w->palette();
   p.setColor(QPalette::Base, cor);
   w->setPalette(p);
+  const char* classe = qobject_cast<QComboBox*>(w) ? "QComboBox" : "QLineEdit";
+  w->setStyleSheet(QString("%1 { background-color: %2; }").arg(classe, cor.name()));
 }
 
 // Moves exactly as Tab and Shift+Tab do: the window's own focus chain, its skipping of hidden and

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "JanelaTeste.h"
+#include "Skins.h"
 
 using namespace janelateste;
 
@@ -126,7 +127,11 @@ TEST(JanelaTeclado, EnterAndArrowsMoveInTheWindowsOrder) {
   EXPECT_EQ(r1.Foco(), "edtProtocolo");
 }
 
-TEST(JanelaTeclado, EditFieldsTakeTheFocusColour) {
+// The colour a field shows, well inside its frame and right of its text.
+QColor Fundo(QWidget* w) { return w->grab().toImage().pixelColor(w->width() - 8, w->height() / 2); }
+
+TEST(JanelaTeclado, EditFieldsTakeTheFocusColourUnderTheSkin) {
+  gui::AplicarSkin(Aplicacao(), "");  // the built-in look styles the fields' frames
   TJanelaTeste t("99");
   ASSERT_TRUE(t.Abrir());
   auto* recibo = t.Widget<QLineEdit>("edtRecibo");
@@ -134,11 +139,12 @@ TEST(JanelaTeclado, EditFieldsTakeTheFocusColour) {
   const QColor foco = QApplication::palette().color(QPalette::ToolTipBase);
   recibo->setFocus();
   ASSERT_TRUE(Esperar([&] { return recibo->hasFocus(); }));
-  EXPECT_EQ(recibo->palette().color(QPalette::Base), foco);
+  EXPECT_EQ(Fundo(recibo), foco);
   protocolo->setFocus();
   ASSERT_TRUE(Esperar([&] { return protocolo->hasFocus(); }));
-  EXPECT_EQ(protocolo->palette().color(QPalette::Base), foco);
-  EXPECT_EQ(recibo->palette().color(QPalette::Base), QColor(Qt::white));
+  EXPECT_EQ(Fundo(protocolo), foco);
+  EXPECT_EQ(Fundo(recibo), QColor(Qt::white));
+  Aplicacao().setStyleSheet({});
 }
 
 TEST(JanelaTeclado, EscapeEndsTheProgramAndRemovesTheTemporaryFiles) {
