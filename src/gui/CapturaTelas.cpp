@@ -85,6 +85,11 @@ int CapturarJanela(const TOpcoesCaptura& captura, const app::TOpcoesLinha& opcoe
     return 1;
   }
 
+  if (!captura.XMLRetorno.empty()) {
+    sessao.ui.MostrarXML(app::TNavegadorXML::Retorno, captura.XMLRetorno);
+    while (!sessao.janela.XMLRetorno()->Carregado() && t.elapsed() < 120000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
   if (!captura.Aba.empty()) {
     auto* paginas = sessao.janela.findChild<QTabWidget*>("pagePrincipal");
     for (int i = 0; paginas && i < paginas->count(); ++i)

@@ -15,6 +15,7 @@ struct TOpcoesCaptura {
   bool Certificados = false;  // opens "Selecionar Certificado Digital" and grabs it
   bool Aguarde = false;    // grabs the screen with the wait window over the main window
   std::string Foco;        // a control (by name) given the focus before the grab
+  std::string XMLRetorno;  // a file shown in "XML de Retorno" as a workflow shows an answer
 };
 
 // Message boxes the run shows are answered (OK / Yes) and grabbed too, as SAIDA-caixaN.png.

@@ -1,5 +1,6 @@
 // capturas-janela: runs tavo-reinf's window over a command line and writes a screenshot of it.
-//   capturas-janela SAIDA.png [--aba NOME] [--foco CONTROLE] [--certificados] [--aguarde] -- ARGUMENTOS
+//   capturas-janela SAIDA.png [--aba NOME] [--foco CONTROLE] [--certificados] [--aguarde]
+//                   [--xml-retorno ARQUIVO] -- ARGUMENTOS
 // ARGUMENTOS are the program's own (positional arguments and flags). scripts/screenshots uses it under
 // a virtual display.
 #include <iostream>
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
       captura.Aba = args[++i];
     } else if (a == "--foco" && i + 1 < args.size()) {
       captura.Foco = args[++i];
+    } else if (a == "--xml-retorno" && i + 1 < args.size()) {
+      captura.XMLRetorno = args[++i];
     } else if (a == "--certificados") {
       captura.Certificados = true;
     } else if (a == "--aguarde") {
@@ -31,8 +34,8 @@ int main(int argc, char** argv) {
     }
   }
   if (captura.Saida.empty() || i >= args.size()) {
-    std::cerr << "uso: capturas-janela SAIDA.png [--aba NOME] [--foco CONTROLE] [--certificados] [--aguarde] -- "
-                 "ARGUMENTOS DO PROGRAMA\n";
+    std::cerr << "uso: capturas-janela SAIDA.png [--aba NOME] [--foco CONTROLE] [--certificados] [--aguarde] "
+                 "[--xml-retorno ARQUIVO] -- ARGUMENTOS DO PROGRAMA\n";
     return 2;
   }
   app::TOpcoesLinha opcoes;
