@@ -120,11 +120,14 @@ void Marcar(TCheckBox& caixa, const std::string& nome) {
   caixa.SetChecked(true);
 }
 
-// Types the text into a period field key by key, through the field's keyboard filter.
+// Types the period into its field key by key, through the field's keyboard filter. The filter writes
+// the dash after the year itself, so the value's own dash there is not typed again ("2021-08" and
+// "202108" both give 2021-08, as a user typing the digits gets).
 template <class F>
 void Digitar(TEdit& campo, const std::string& texto, F filtro) {
   campo.Text.clear();
   for (char c : texto) {
+    if (c == '-' && campo.Text.size() == 4) continue;
     char k = c;
     filtro(k);
     if (k != 0 && (campo.MaxLength == 0 || static_cast<int>(campo.Text.size()) < campo.MaxLength)) campo.Text += k;

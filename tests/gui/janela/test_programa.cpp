@@ -14,16 +14,27 @@ namespace {
 
 TEST(Programa, WithoutADisplayItIsExactlyTheHeadlessRun) {
   appteste::TEmpresaTeste e(TJanelaTeste::ComPfx());
-  const std::string args = " --schemas " + appteste::Citar(TAVO_SCHEMAS_DIR) + " 2 " + appteste::Citar(e.pasta) +
-                           " usuario 12 --competencia 2021-13";
-  const std::string programa = appteste::Binario("src/tavo-reinf");
-  const auto semTela = teste::RodarComando("env -u DISPLAY -u WAYLAND_DISPLAY " + programa + args);
-  const auto console = teste::RodarComando(programa + " --headless" + args);
-  EXPECT_EQ(semTela.codigo, 2);
-  EXPECT_EQ(semTela.codigo, console.codigo);
-  EXPECT_EQ(semTela.out, console.out);
-  EXPECT_EQ(semTela.err, console.err);
-  EXPECT_NE(semTela.err.find(" Mês inválido! "), std::string::npos);
+  struct Caso {
+    std::string competencia;
+    int codigo;
+    std::string mensagem;
+  };
+  // The period flag types the period as a user would: with or without its dash.
+  for (const auto& c : std::vector<Caso>{{"2021-13", 2, " Mês inválido! "}, {"2021-08", 0, ""}, {"202108", 0, ""}}) {
+    SCOPED_TRACE(c.competencia);
+    const std::string args = " --schemas " + appteste::Citar(TAVO_SCHEMAS_DIR) + " 2 " + appteste::Citar(e.pasta) +
+                             " usuario 12 --competencia " + c.competencia;
+    const std::string programa = appteste::Binario("src/tavo-reinf");
+    const auto semTela = teste::RodarComando("env -u DISPLAY -u WAYLAND_DISPLAY " + programa + args);
+    const auto console = teste::RodarComando(programa + " --headless" + args);
+    EXPECT_EQ(semTela.codigo, c.codigo);
+    EXPECT_EQ(semTela.codigo, console.codigo);
+    EXPECT_EQ(semTela.out, console.out);
+    EXPECT_EQ(semTela.err, console.err);
+    if (!c.mensagem.empty()) {
+      EXPECT_NE(semTela.err.find(c.mensagem), std::string::npos) << semTela.err;
+    }
+  }
 }
 
 TEST(Skins, TheUsersSkinFromTheFolderOrTheBuiltInLook) {
