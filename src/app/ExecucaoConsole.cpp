@@ -45,6 +45,8 @@ bool TInterfaceConsole::Confirmar(const std::string& pergunta) {
 namespace {
 
 int Executar(TfrmPrincipal& f, const TOpcoesLinha& o) {
+  // Set before the display: the unattended modes press "&Enviar" there.
+  AplicarAntesDaCriacao(f, o);
   f.FormCreate();
   f.FormShow();
   if (f.Modo().Desacompanhado) {

@@ -43,7 +43,12 @@ O que o usuário faria na janela:
                                  marca as informações do fechamento
   --limpar-base                  marca "Limpar base de dados" (a opção é a confirmação)
   --enviar                       pressiona "&Enviar"
+  --gerar-xml                    pressiona "&Enviar" mas para nos eventos assinados e validados,
+                                 sem enviar (também nos modos 14 e 15); imprime o caminho de
+                                 cada arquivo gravado em DocREINF
   --consultar PROTOCOLO          informa o protocolo e pressiona "Consultar"
+  --consultar-recibos R-2010 --competencia AAAA-MM
+                                 consulta os recibos dos eventos de um tipo e período
 Configurações:
   --pfx ARQUIVO  --senha SENHA (ou a variável TAVO_SENHA)  --serie NUMERO  --versao v1_05_01
   --salvar-config                pressiona "Salvar Configurações"
@@ -63,8 +68,9 @@ namespace {
 
 const char* const kComValor[] = {"--eventos", "--operacao", "--retificar", "--excluir", "--competencia",
                                  "--primeira-comp", "--declarar", "--consultar", "--pfx", "--senha",
-                                 "--serie", "--versao", "--schemas", "--servicos", "--ca", "--pin"};
-const char* const kSemValor[] = {"--headless", "--limpar-base", "--enviar", "--salvar-config",
+                                 "--serie", "--versao", "--schemas", "--servicos", "--ca", "--pin",
+                                 "--consultar-recibos"};
+const char* const kSemValor[] = {"--headless", "--limpar-base", "--enviar", "--gerar-xml", "--salvar-config",
                                  "--listar-certificados", "--help"};
 
 }  // namespace
@@ -120,14 +126,14 @@ void Marcar(TCheckBox& caixa, const std::string& nome) {
   caixa.SetChecked(true);
 }
 
-// Types the period into its field key by key, through the field's keyboard filter. The filter writes
-// the dash after the year itself, so the value's own dash there is not typed again ("2021-08" and
-// "202108" both give 2021-08, as a user typing the digits gets).
+// Types the text into a period field key by key, through the field's keyboard filter.
+// A period written AAAA-MM is typed as its digits: the field adds its own dash after the year.
 template <class F>
-void Digitar(TEdit& campo, const std::string& texto, F filtro) {
+void Digitar(TEdit& campo, const std::string& valor, F filtro) {
+  std::string texto = valor;
+  if (texto.size() == 7 && texto[4] == '-') texto.erase(4, 1);
   campo.Text.clear();
   for (char c : texto) {
-    if (c == '-' && campo.Text.size() == 4) continue;
     char k = c;
     filtro(k);
     if (k != 0 && (campo.MaxLength == 0 || static_cast<int>(campo.Text.size()) < campo.MaxLength)) campo.Text += k;
@@ -188,7 +194,8 @@ void AplicarEventos(TfrmPrincipal& f, const TOpcoesLinha& o) {
 
 // False when a period was refused (the model has shown its message).
 bool AplicarFechamento(TfrmPrincipal& f, const TOpcoesLinha& o) {
-  if (auto v = o.Valor("--competencia")) {
+  // With --consultar-recibos the period is the consultation's, not the closing tab's.
+  if (auto v = o.Valor("--competencia"); v && !o.Valor("--consultar-recibos")) {
     if (!f.tabFechamento.TabVisible) throw EUso("A aba \"Fechamento\" não está disponível neste modo.");
     Digitar(f.edtCompFechamento, *v, [&](char& k) { f.edtCompFechamentoKeyPress(k); });
     if (!f.edtCompFechamentoExit()) return false;
@@ -236,20 +243,29 @@ TOpcoesLaboratorio OpcoesLaboratorio(const TOpcoesLinha& o) {
   return lab;
 }
 
+void AplicarAntesDaCriacao(TfrmPrincipal& f, const TOpcoesLinha& o) { f.SomenteGerarXML = o.Tem("--gerar-xml"); }
+
 bool AplicarAcoesUsuario(TfrmPrincipal& f, const TOpcoesLinha& o) {
   AplicarConfiguracoes(f, o);
   AplicarEventos(f, o);
   return AplicarFechamento(f, o);
 }
 
-bool PedeAcao(const TOpcoesLinha& o) { return o.Valor("--consultar") || o.Tem("--enviar"); }
+bool PedeAcao(const TOpcoesLinha& o) {
+  return o.Valor("--consultar") || o.Tem("--enviar") || o.Tem("--gerar-xml") || o.Valor("--consultar-recibos");
+}
 
 void PressionarBotoes(TfrmPrincipal& f, const TOpcoesLinha& o) {
   if (auto v = o.Valor("--consultar")) {
     f.edtProtocolo.Text = *v;
     f.btnConsultarClick();
   }
-  if (o.Tem("--enviar")) f.btnEnviarClick();
+  if (auto v = o.Valor("--consultar-recibos")) {
+    const auto per = o.Valor("--competencia");
+    if (!per) throw EUso("--consultar-recibos precisa de --competencia AAAA-MM.");
+    f.ConsultarEventos(*per, *v);
+  }
+  if (o.Tem("--enviar") || o.Tem("--gerar-xml")) f.btnEnviarClick();
 }
 
 }  // namespace app

@@ -37,15 +37,20 @@ class EUso : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What the flags set before the window is created (--gerar-xml: the unattended modes press "&Enviar"
+// at display).
+void AplicarAntesDaCriacao(TfrmPrincipal& f, const TOpcoesLinha& o);
+
 // What the flags change in an activated window before any button is pressed: the "Configurações"
 // fields (and "Salvar Configurações"), the event boxes, "Operação:", the receipt, the closing tab.
 // False when a typed period was refused (the model has shown its message); EUso for a flag the mode
 // does not allow.
 bool AplicarAcoesUsuario(TfrmPrincipal& f, const TOpcoesLinha& o);
 
-// True when the flags press "Consultar" or "&Enviar".
+// True when the flags ask for a consultation or a send.
 bool PedeAcao(const TOpcoesLinha& o);
-// Presses "Consultar" (with the protocol typed) and then "&Enviar", as the flags ask.
+// Presses "Consultar" (with the protocol typed), consults the receipts of a kind and period, then
+// presses "&Enviar" (which --gerar-xml stops at the signed files), as the flags ask.
 void PressionarBotoes(TfrmPrincipal& f, const TOpcoesLinha& o);
 
 // The text of --help.

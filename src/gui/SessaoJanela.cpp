@@ -38,6 +38,7 @@ TSessaoJanela::~TSessaoJanela() {
 }
 
 bool TSessaoJanela::Criar() {
+  app::AplicarAntesDaCriacao(f, opcoes_);
   if (!janela.Criar()) return false;
   AplicarSkin(aplicacao_, f.SkinUsuario);
   return true;
