@@ -90,11 +90,12 @@ int CapturarJanela(const TOpcoesCaptura& captura, const app::TOpcoesLinha& opcoe
     while (!sessao.janela.XMLRetorno()->Carregado() && t.elapsed() < 120000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
-  if (!captura.Aba.empty()) {
-    auto* paginas = sessao.janela.findChild<QTabWidget*>("pagePrincipal");
+  auto* paginas = sessao.janela.findChild<QTabWidget*>("pagePrincipal");
+  auto ativar = [paginas](const std::string& aba) {
     for (int i = 0; paginas && i < paginas->count(); ++i)
-      if (paginas->widget(i)->objectName().toStdString() == captura.Aba) paginas->setCurrentIndex(i);
-  }
+      if (paginas->widget(i)->objectName().toStdString() == aba) paginas->setCurrentIndex(i);
+  };
+  if (!captura.Aba.empty()) ativar(captura.Aba);
   if (!captura.Foco.empty())
     if (auto* w = sessao.janela.findChild<QWidget*>(QString::fromStdString(captura.Foco))) w->setFocus();
   Esperar(300);
@@ -113,6 +114,11 @@ int CapturarJanela(const TOpcoesCaptura& captura, const app::TOpcoesLinha& opcoe
     ok = sessao.ui.JanelaAguarde() && GravarTela(saida);
   } else {
     ok = Gravar(&sessao.janela, saida);
+    for (const auto& [aba, arquivo] : captura.Outras) {
+      ativar(aba);
+      ok = Gravar(&sessao.janela, QString::fromStdString(arquivo)) && ok;
+      std::cout << "gravada: " << arquivo << std::endl;
+    }
   }
   std::cout << (ok ? "gravada: " : "falhou: ") << captura.Saida << std::endl;
   return ok ? 0 : 1;

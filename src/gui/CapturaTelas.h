@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "OpcoesLinha.h"
 
@@ -16,6 +18,8 @@ struct TOpcoesCaptura {
   bool Aguarde = false;    // grabs the screen with the wait window over the main window
   std::string Foco;        // a control (by name) given the focus before the grab
   std::string XMLRetorno;  // a file shown in "XML de Retorno" as a workflow shows an answer
+  // Further grabs of the main window in the same run, each with another tab made active.
+  std::vector<std::pair<std::string, std::string>> Outras;  // tab name, PNG
 };
 
 // Message boxes the run shows are answered (OK / Yes) and grabbed too, as SAIDA-caixaN.png.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,6 +56,8 @@ TJanelaPrincipal::TJanelaPrincipal(app::TfrmPrincipal& modelo)
       auto* memo = new QPlainTextEdit(pagina);
       memo->setReadOnly(true);
       memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+      // The report lines up its labels with dots: a fixed-width font keeps the columns.
+      memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
       espelho_.Memo(f_.mmoDados, memo);
       (new QVBoxLayout(pagina))->addWidget(memo);
     } else if (aba == &f_.tabXMLEnvio || aba == &f_.tabXMLRetorno) {

@@ -1,6 +1,6 @@
 // capturas-janela: runs tavo-reinf's window over a command line and writes a screenshot of it.
 //   capturas-janela SAIDA.png [--aba NOME] [--foco CONTROLE] [--certificados] [--aguarde]
-//                   [--xml-retorno ARQUIVO] -- ARGUMENTOS
+//                   [--xml-retorno ARQUIVO] [--tambem ABA OUTRA.png]... -- ARGUMENTOS
 // ARGUMENTOS are the program's own (positional arguments and flags). scripts/screenshots uses it under
 // a virtual display.
 #include <iostream>
@@ -22,6 +22,9 @@ int main(int argc, char** argv) {
       captura.Foco = args[++i];
     } else if (a == "--xml-retorno" && i + 1 < args.size()) {
       captura.XMLRetorno = args[++i];
+    } else if (a == "--tambem" && i + 2 < args.size()) {
+      captura.Outras.emplace_back(args[i + 1], args[i + 2]);
+      i += 2;
     } else if (a == "--certificados") {
       captura.Certificados = true;
     } else if (a == "--aguarde") {
@@ -35,7 +38,7 @@ int main(int argc, char** argv) {
   }
   if (captura.Saida.empty() || i >= args.size()) {
     std::cerr << "uso: capturas-janela SAIDA.png [--aba NOME] [--foco CONTROLE] [--certificados] [--aguarde] "
-                 "[--xml-retorno ARQUIVO] -- ARGUMENTOS DO PROGRAMA\n";
+                 "[--xml-retorno ARQUIVO] [--tambem ABA OUTRA.png]... -- ARGUMENTOS DO PROGRAMA\n";
     return 2;
   }
   app::TOpcoesLinha opcoes;
