@@ -1,6 +1,7 @@
 // Company-database engine: a full scan with a two-column condition against a seek on a tag,
 // python3-dbfread reading the same 1,000,000-row table, and locked appends to a table with
-// three tags (appends per second, CDX size against a fresh build of the same tags).
+// three tags (appends per second with the journal reused or made per write, CDX size against a
+// fresh build of the same tags).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "CdxIndex.h"
 #include "DbfQuery.h"
@@ -137,13 +139,21 @@ void BM_Dbfread_TwoColumns_1M(benchmark::State& state) {
   }
 }
 
-// 10,000 appends, each its own locked and journaled operation, to a table with three tags.
-// Argument 1: flushed to disk before each unlock (the program's setting); 0: without the
-// flushes, which shows the engine's own cost apart from the disk's.
-void BM_Append10000_ThreeTags(benchmark::State& state) {
+// Appends, each its own locked and journaled operation, to a table with three tags.
+// Arguments: appends per iteration; durable (1: flushed to disk before each unlock, the program's
+// setting; 0: without the flushes, which shows the engine's own cost apart from the disk's);
+// journal (1: kept open and reused by every write of the handle; 0: created and removed around
+// each write, as the engine did before). Run the durable pair side by side with
+// --benchmark_enable_random_interleaving=true and compare appends_per_s.
+void BM_Append_ThreeTags(benchmark::State& state) {
+  const int appends = static_cast<int>(state.range(0));
   TDbfOptions opt;
-  opt.Durable = state.range(0) != 0;
+  opt.Durable = state.range(1) != 0;
+  opt.KeepJournalOpen = state.range(2) != 0;
   std::string dir = Folder("append");
+  const std::vector<TCdxTagSpec> tags = {{"NO_REG", "NO_REG", "", false, false, false},
+                                         {"PERCNPJ", "PER_APUR+CNPJ_PRE", "", false, false, false},
+                                         {"RECIBO", "UPPER(NR_RECIBO)", "", false, false, false}};
   for (auto _ : state) {
     state.PauseTiming();
     std::string path = dir + "/rf_hist.dbf";
@@ -151,16 +161,13 @@ void BM_Append10000_ThreeTags(benchmark::State& state) {
     WriteTable(path, 100);
     {
       auto t = TDbfTable::Open(path);
-      TCdxIndex::Create(dir + "/rf_hist.cdx", *t,
-                        {{"NO_REG", "NO_REG", "", false, false, false},
-                         {"PERCNPJ", "PER_APUR+CNPJ_PRE", "", false, false, false},
-                         {"RECIBO", "UPPER(NR_RECIBO)", "", false, false, false}});
+      TCdxIndex::Create(dir + "/rf_hist.cdx", *t, tags);
     }
     auto t = TDbfTable::Open(path, opt);
     int no = t->FieldIndex("NO_REG"), per = t->FieldIndex("PER_APUR"), cnpj = t->FieldIndex("CNPJ_PRE"),
         rec = t->FieldIndex("NR_RECIBO");
     state.ResumeTiming();
-    for (int i = 0; i < 10000; ++i)
+    for (int i = 0; i < appends; ++i)
       t->Append([&](TDbfRecord& r) {
         r.SetInteger(no, 101 + i);
         r.SetString(per, "2024-0" + std::to_string(1 + i % 9));
@@ -169,16 +176,15 @@ void BM_Append10000_ThreeTags(benchmark::State& state) {
       });
     state.PauseTiming();
     uint64_t grown = fs::file_size(dir + "/rf_hist.cdx");
-    TCdxIndex::Create(dir + "/fresh.cdx", *t,
-                      {{"NO_REG", "NO_REG", "", false, false, false},
-                       {"PERCNPJ", "PER_APUR+CNPJ_PRE", "", false, false, false},
-                       {"RECIBO", "UPPER(NR_RECIBO)", "", false, false, false}});
+    TCdxIndex::Create(dir + "/fresh.cdx", *t, tags);
     state.counters["cdx_kb"] = grown / 1024.0;
     state.counters["fresh_cdx_kb"] = fs::file_size(dir + "/fresh.cdx") / 1024.0;
     state.counters["check_findings"] = static_cast<double>(t->Index()->Check(*t, false).size());
+    t.reset();
     state.ResumeTiming();
   }
-  state.counters["appends_per_s"] = benchmark::Counter(10000.0 * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["appends_per_s"] =
+      benchmark::Counter(static_cast<double>(appends) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 }  // namespace
@@ -186,4 +192,11 @@ void BM_Append10000_ThreeTags(benchmark::State& state) {
 BENCHMARK(BM_Scan_TwoColumns_1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Seek_TwoColumns_1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbfread_TwoColumns_1M)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_Append10000_ThreeTags)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Append_ThreeTags)
+    ->ArgNames({"appends", "durable", "journal_reused"})
+    ->Args({1000, 1, 0})
+    ->Args({1000, 1, 1})
+    ->Args({10000, 0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();

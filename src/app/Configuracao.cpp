@@ -61,6 +61,12 @@ TConfiguracaoPrograma TConfiguracaoPrograma::Ler() {
   c.ParamsPKCS11 = ini.ReadString("CERTIFICADO", "PARAMSPKCS11", "");
   c.EsperaConsultaMs = ini.ReadInteger("ESPERA", "CONSULTAFECHAMENTO", c.EsperaConsultaMs);
   if (c.EsperaConsultaMs < 0) c.EsperaConsultaMs = 0;
+  auto& sh = c.SoftwareHouse;
+  sh.CNPJ = ini.ReadString("SOFTWAREHOUSE", "CNPJ", sh.CNPJ);
+  sh.RazaoSocial = ini.ReadString("SOFTWAREHOUSE", "RAZAOSOCIAL", sh.RazaoSocial);
+  sh.Contato = ini.ReadString("SOFTWAREHOUSE", "CONTATO", sh.Contato);
+  sh.Telefone = ini.ReadString("SOFTWAREHOUSE", "TELEFONE", sh.Telefone);
+  sh.Email = ini.ReadString("SOFTWAREHOUSE", "EMAIL", sh.Email);
   return c;
 }
 

@@ -12,6 +12,16 @@ namespace app {
 // The built-in 50-character key that scrambles SENHA; the program settings may replace it.
 extern const char* const ChaveSenhaPadrao;
 
+// The vendor's identification R-1000 carries as SoftwareHouse ([SOFTWAREHOUSE] of the program
+// settings); each key left out keeps the built-in value.
+struct TSoftwareHouse {
+  std::string CNPJ = "11222333000181";                 // CNPJ, 14 digits
+  std::string RazaoSocial = "TAVO SISTEMAS LTDA";     // RAZAOSOCIAL
+  std::string Contato = "Suporte Tavo Sistemas";      // CONTATO
+  std::string Telefone = "3133330000";                // TELEFONE, area code + number, digits
+  std::string Email = "suporte@tavosistemas.com.br";  // EMAIL
+};
+
 // The program's own settings, read from TavoReinf.ini beside the executable (or the file named by
 // the environment variable TAVO_REINF_INI). Missing file or keys give the built-in defaults.
 struct TConfiguracaoPrograma {
@@ -19,6 +29,7 @@ struct TConfiguracaoPrograma {
   std::string ModuloPKCS11;                   // [CERTIFICADO] MODULOPKCS11 (empty: p11-kit-proxy)
   std::string ParamsPKCS11;                   // [CERTIFICADO] PARAMSPKCS11
   int EsperaConsultaMs = 5000;                // [ESPERA] CONSULTAFECHAMENTO: wait before a closing is consulted
+  TSoftwareHouse SoftwareHouse;               // [SOFTWAREHOUSE]
   std::string Arquivo;                        // the file read (for messages)
   static TConfiguracaoPrograma Ler();
 };

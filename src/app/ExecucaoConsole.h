@@ -35,7 +35,4 @@ class TInterfaceConsole : public TInterfaceUsuario {
 // Runs the program headless over the arguments (without the program name); returns the exit code.
 int ExecutarSemJanela(const std::vector<std::string>& argumentos, std::ostream& saida, std::ostream& erros);
 
-// The text of --help.
-std::string TextoAjuda();
-
 }  // namespace app

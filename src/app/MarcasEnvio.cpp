@@ -1,6 +1,7 @@
 #include "MarcasEnvio.h"
 
 #include "Utilitarios.h"
+#include "sourcing/RegistroTabela.h"
 
 namespace app {
 
@@ -56,7 +57,13 @@ bool GravarRecibo(TsDM& dm, const std::string& tabela, int64_t noReg, const std:
 int GravarReciboPeriodo(TsDM& dm, const std::string& tabela, const std::string& perApur,
                         const std::string& cnpjPrestador, const std::string& recibo) {
   auto& q = dm.ibqAuxiliar;
-  AbrirConsulta(q, " select * from " + tabela + " n where per_apur = ? and cnpj_pre = ? ", perApur, cnpjPrestador);
+  const std::string sql = " select * from " + tabela + " n where per_apur = ? and cnpj_pre = ? ";
+  AbrirConsulta(q, sql, perApur, cnpjPrestador);
+  // The period in the other form ("YYYY-MM" for "MM/YYYY") names the same rows, as the sourcing reads them.
+  std::string anoMes, mesAno;
+  if (q.Eof() && PeriodoAnoMes(perApur, anoMes) && PeriodoMesAno(perApur, mesAno))
+    for (const std::string& forma : {mesAno, anoMes})
+      if (q.Eof() && forma != perApur) AbrirConsulta(q, sql, forma, cnpjPrestador);
   std::vector<uint32_t> linhas;
   for (q.First(); !q.Eof(); q.Next()) linhas.push_back(q.RecNo());
   q.Close();

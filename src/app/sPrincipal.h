@@ -15,6 +15,7 @@
 #include "InterfaceUsuario.h"
 #include "Modos.h"
 #include "ParametrosLinha.h"
+#include "RetornoEnvio.h"
 #include "ZIVuReinf.h"
 #include "sDM1.h"
 
@@ -70,8 +71,35 @@ class TfrmPrincipal {
   // ---- workflows
   void btnEnviarClick();
   void btnConsultarClick();
+  // The receipts of the events of one kind and period, appended to the memo.
+  void ConsultarEventos(const std::string& PerApur, const std::string& TipoEvento);
   TTipoOperacao GetTipoOperacao() const;
   bool Executando() const { return executando_; }
+
+  // ---- sourcing: the company's tables into events (src/app/sourcing/)
+  // Checks the contributor registration, keeps the contact data and builds the checked events
+  // into the component's lists. False when it stopped (nothing to send, missing or invalid data):
+  // its reasons are in the memo, "Dados do Retorno" is shown and CodigoSaida is csDados.
+  bool PreencherXMLEventos();
+  void GerarReinf1000();
+  void GerarReinf1070();
+  void GerarReinf2010();
+  void GerarReinf2020();
+  void GerarReinf2040();
+  void GerarReinf2050();
+  void GerarReinf2055();
+  void GerarReinf2060();
+  void GerarReinf2098();
+  void GerarReinf2099();
+  void GerarReinf9000();
+  // "&Enviar" up to signed, schema-validated event files, without sending: builds, signs,
+  // validates and saves the events and prints one line per file saved. False when nothing was
+  // built (CodigoSaida csDados) or signing failed (the error propagates).
+  bool GerarXMLEventos();
+  // Set by --gerar-xml: "&Enviar" stops once the event files are written.
+  bool SomenteGerarXML = false;
+  // Paths of the event files the last GerarXMLEventos saved.
+  std::vector<std::string> ArquivosGerados;
 
   // ---- controls
   std::string Caption = "Tavo EFD-REINF";
@@ -147,6 +175,18 @@ class TfrmPrincipal {
   void BuscarReciboDoRegistro(bool atualizarPeriodos);
   void ConsultarDeclaracoesFechamento();
   [[noreturn]] void Encerrar(int codigo, bool excluirTemporarios);
+  // The send, step by step.
+  void DefinirTipoOperacao();
+  bool ValidarEntradasEnvio();
+  bool AssinarEEnviar();
+  void SalvarTemporario(const std::string& nome, const std::string& conteudo, TNavegadorXML onde);
+  bool GravarHistoricoDoEnvio(const TResultadoEvento& r);
+  void ArquivarEnvio(const std::string& reciboOuProtocolo, const TRetratoPasta& antes);
+  void ConcluirFechamento(const TResultadoEvento& r);
+  void GravarResultadoNasTabelas(const std::vector<TEventoEnviado>& enviados);
+  void FalhaGravacaoLocal(const std::string& erro, const std::string& recibo, const std::string& onde);
+  // The consultation of the protocol field (once), its files in mode 16 and the history update.
+  void ExecutarConsulta();
 
   TParametros p_;
   TInterfaceUsuario& ui_;

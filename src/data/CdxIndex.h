@@ -71,11 +71,12 @@ class TCdxIndex {
   // Plans the key changes of one record (old image null for an append); throws before anything
   // is written when the change cannot be kept consistent. Returns the changed pages.
   std::unique_ptr<TChange> Plan(const std::string* oldRec, const std::string& newRec, uint32_t recno) const;
-  // Original bytes of every existing page the change rewrites (for the rollback journal),
-  // and the file size before the change.
-  std::vector<std::pair<uint32_t, std::string>> Originals(const TChange& c) const;
+  // Every page the change writes, with its new bytes (for the rollback journal), and the file
+  // size before the change.
+  std::vector<std::pair<uint32_t, std::string>> Images(const TChange& c) const;
   uint64_t SizeBefore(const TChange& c) const;
-  void Apply(TChange& c, bool flush);
+  // Writes the pages, the file header (free list head and change counter) last; not flushed.
+  void Apply(TChange& c);
   TDbfFile& File() { return file_; }
   // Re-reads the tag directory and headers when another program rebuilt the index; called
   // under the index lock before each write.

@@ -233,26 +233,20 @@ std::unique_ptr<TCdxIndex::TChange> TCdxIndex::Plan(const std::string* oldRec, c
   return c;
 }
 
-std::vector<std::pair<uint32_t, std::string>> TCdxIndex::Originals(const TChange& c) const {
+std::vector<std::pair<uint32_t, std::string>> TCdxIndex::Images(const TChange& c) const {
   std::vector<std::pair<uint32_t, std::string>> out;
-  for (uint32_t off : c.pg.Dirty()) {
-    if (off + static_cast<uint64_t>(kCdxPage) > c.pg.SizeBefore()) continue;
-    std::string pg(kCdxPage, '\0');
-    file_.ReadExact(off, pg.data(), kCdxPage);
-    out.emplace_back(off, std::move(pg));
-  }
+  for (uint32_t off : c.pg.Dirty()) out.emplace_back(off, c.pg.Cached(off));
   return out;
 }
 
 uint64_t TCdxIndex::SizeBefore(const TChange& c) const { return c.pg.SizeBefore(); }
 
-void TCdxIndex::Apply(TChange& c, bool flush) {
+void TCdxIndex::Apply(TChange& c) {
   for (uint32_t off : c.pg.Dirty()) {
     if (off == 0) continue;
     file_.WriteAt(off, c.pg.Cached(off).data(), kCdxPage);
   }
   file_.WriteAt(0, c.pg.Cached(0).data(), kCdxPage);  // free list head and change counter last
-  if (flush) file_.Flush();
 }
 
 // ---- building a new file

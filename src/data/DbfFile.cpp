@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -111,12 +112,33 @@ void TDbfFile::Truncate(uint64_t size) {
 
 void TDbfFile::Flush() {
   Fault("flush");
-  if (::fsync(fd_) != 0) throw EDbfError("Erro ao gravar " + path_ + " no disco: " + std::strerror(errno));
+  if (::fdatasync(fd_) != 0) throw EDbfError("Erro ao gravar " + path_ + " no disco: " + std::strerror(errno));
 }
 
 void TDbfFile::Unlink(const std::string& path) {
   Fault("unlink");
   ::unlink(path.c_str());
+}
+
+void TDbfFile::Rename(const std::string& from, const std::string& to) {
+  Fault("rename");
+  if (::rename(from.c_str(), to.c_str()) != 0)
+    throw EDbfError("Erro ao renomear " + from + " para " + to + ": " + std::strerror(errno));
+}
+
+void TDbfFile::FlushFolderOf(const std::string& path) {
+  Fault("flush");
+  fs::path folder = fs::path(path).parent_path();
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+uint64_t PathInode(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return 0;
+  return static_cast<uint64_t>(st.st_ino);
 }
 
 bool TDbfFile::Lock(uint64_t off, uint64_t len, bool exclusive, int timeoutMs) {

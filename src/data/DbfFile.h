@@ -32,6 +32,7 @@ class TDbfFile {
   void ReadExact(uint64_t off, void* buf, size_t n) const;
   void WriteAt(uint64_t off, const void* buf, size_t n);
   void Truncate(uint64_t size);
+  // Flushes the data and the size to disk (fdatasync: the times are not waited for).
   void Flush();
 
   // Byte-range lock (open-file-description lock: held per open file, so it works between
@@ -42,12 +43,17 @@ class TDbfFile {
   // Test hook: called before every write, truncate, flush and unlink the engine does.
   static std::function<void(const char* what)>& FaultHook();
   static void Unlink(const std::string& path);
+  static void Rename(const std::string& from, const std::string& to);
+  // Flushes the folder holding path, so that a file created there survives a crash.
+  static void FlushFolderOf(const std::string& path);
 
  private:
   int fd_ = -1;
   std::string path_;
 };
 
+// Inode of the file at path, 0 when there is none.
+uint64_t PathInode(const std::string& path);
 // Finds name in folder whatever its case on disk; returns the full path or "" when absent.
 std::string FindFileNoCase(const std::string& folder, std::string_view name);
 // Replaces the extension of a path found on disk by ext, whatever its case ("" when absent).

@@ -2,13 +2,16 @@
 
 #include <cstring>
 
-#include "DbfValue.h"
+#include "DbfError.h"
 
 namespace data {
 
 namespace {
-constexpr char kMagic[8] = {'T', 'A', 'V', 'O', 'J', 'R', 'N', '1'};
-constexpr char kEnd[8] = {'T', 'A', 'V', 'O', 'E', 'N', 'D', '1'};
+// An active journal starts with kActive and ends with its checksum and kEnd; writing kIdle over
+// the first eight bytes makes it idle.
+constexpr char kActive[8] = {'T', 'A', 'V', 'O', 'J', 'R', 'N', '2'};
+constexpr char kIdle[8] = {'T', 'A', 'V', 'O', 'I', 'D', 'L', 'E'};
+constexpr char kEnd[8] = {'T', 'A', 'V', 'O', 'E', 'N', 'D', '2'};
 
 void Put64(std::string& s, uint64_t v) {
   for (int i = 0; i < 8; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -18,72 +21,129 @@ uint64_t Get64(const char* p) {
   for (int i = 7; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(p[i]);
   return v;
 }
-uint64_t Fnv(const std::string& s, size_t n) {
-  uint64_t h = 1469598103934665603ull;
-  for (size_t i = 0; i < n; ++i) {
-    h ^= static_cast<uint8_t>(s[i]);
+
+std::string Encode(const TJournal& j) {
+  std::string s(kActive, 8);
+  Put64(s, 0);  // length of the whole journal, set below
+  for (uint64_t v : {j.dbfSize, j.cdxSize, j.dbfSizeAfter, j.cdxSizeAfter, j.dbfInode, j.cdxInode}) Put64(s, v);
+  Put64(s, j.segments.size());
+  for (const auto& g : j.segments) {
+    s += static_cast<char>(g.file);
+    Put64(s, g.offset);
+    Put64(s, g.length);
+    Put64(s, g.afterDigest);
+    Put64(s, g.before.size());
+    s += g.before;
+  }
+  uint64_t total = s.size() + 16;
+  for (int i = 0; i < 8; ++i) s[8 + i] = static_cast<char>((total >> (8 * i)) & 0xFF);
+  Put64(s, JournalDigest(s));
+  s.append(kEnd, 8);
+  return s;
+}
+
+bool Decode(const std::string& s, TJournal& j) {
+  if (s.size() < 88) return false;
+  uint64_t total = Get64(s.data() + 8);
+  if (total < 88 || total > s.size()) return false;
+  if (std::memcmp(s.data() + total - 8, kEnd, 8) != 0) return false;
+  if (Get64(s.data() + total - 16) != JournalDigest(std::string_view(s).substr(0, total - 16))) return false;
+  const size_t end = total - 16;
+  size_t p = 16;
+  uint64_t* fields[] = {&j.dbfSize, &j.cdxSize, &j.dbfSizeAfter, &j.cdxSizeAfter, &j.dbfInode, &j.cdxInode};
+  for (uint64_t* f : fields) {
+    *f = Get64(s.data() + p);
+    p += 8;
+  }
+  uint64_t n = Get64(s.data() + p);
+  p += 8;
+  j.segments.clear();
+  for (uint64_t i = 0; i < n; ++i) {
+    if (p + 33 > end) return false;
+    TJournalSegment g;
+    g.file = static_cast<uint8_t>(s[p]);
+    g.offset = Get64(s.data() + p + 1);
+    g.length = Get64(s.data() + p + 9);
+    g.afterDigest = Get64(s.data() + p + 17);
+    uint64_t len = Get64(s.data() + p + 25);
+    p += 33;
+    if (len > end - p || len > g.length) return false;
+    g.before = s.substr(p, len);
+    p += len;
+    j.segments.push_back(std::move(g));
+  }
+  return p == end;
+}
+
+}  // namespace
+
+uint64_t JournalDigest(std::string_view s) {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a, 64 bits
+  for (unsigned char c : s) {
+    h ^= c;
     h *= 1099511628211ull;
   }
   return h;
 }
-}  // namespace
 
-void TJournal::Write(const std::string& path, bool flush) const {
-  std::string s(kMagic, 8);
-  Put64(s, dbfSize);
-  Put64(s, cdxSize);
-  Put64(s, dbfInode);
-  Put64(s, cdxInode);
-  Put64(s, segments.size());
-  for (const auto& g : segments) {
-    s += static_cast<char>(g.file);
-    Put64(s, g.offset);
-    Put64(s, g.bytes.size());
-    s += g.bytes;
-  }
-  Put64(s, Fnv(s, s.size()));
-  s.append(kEnd, 8);
-  TDbfFile f;
-  f.Open(path, true, true);
-  f.Truncate(0);
-  f.WriteAt(0, s.data(), s.size());
-  if (flush) f.Flush();
+void TJournal::AddSegment(uint8_t file, const TDbfFile& f, uint64_t offset, std::string_view after) {
+  TJournalSegment g;
+  g.file = file;
+  g.offset = offset;
+  g.length = after.size();
+  g.afterDigest = JournalDigest(after);
+  g.before.assign(after.size(), '\0');
+  g.before.resize(f.ReadAt(offset, g.before.data(), g.before.size()));
+  segments.push_back(std::move(g));
 }
 
-bool TJournal::Read(const std::string& path) {
+TJournalState ReadJournal(const std::string& path, TJournal& out) {
   TDbfFile f;
   try {
     f.Open(path, false);
-  } catch (...) {
-    return false;
+  } catch (const EDbfError&) {
+    return TJournalState::Absent;
   }
-  uint64_t size = f.Size();
-  if (size < 64) return false;
-  std::string s(size, '\0');
-  f.ReadExact(0, s.data(), size);
-  if (std::memcmp(s.data(), kMagic, 8) != 0 || std::memcmp(s.data() + size - 8, kEnd, 8) != 0) return false;
-  if (Get64(s.data() + size - 16) != Fnv(s, size - 16)) return false;
-  size_t p = 8;
-  dbfSize = Get64(s.data() + p);
-  cdxSize = Get64(s.data() + p + 8);
-  dbfInode = Get64(s.data() + p + 16);
-  cdxInode = Get64(s.data() + p + 24);
-  uint64_t n = Get64(s.data() + p + 32);
-  p += 40;
-  segments.clear();
-  for (uint64_t i = 0; i < n; ++i) {
-    if (p + 17 > size - 16) return false;
-    TJournalSegment g;
-    g.file = static_cast<uint8_t>(s[p]);
-    g.offset = Get64(s.data() + p + 1);
-    uint64_t len = Get64(s.data() + p + 9);
-    p += 17;
-    if (p + len > size - 16) return false;
-    g.bytes = s.substr(p, len);
-    p += len;
-    segments.push_back(std::move(g));
+  char magic[8] = {};
+  if (f.ReadAt(0, magic, 8) == 8 && std::memcmp(magic, kIdle, 8) == 0) return TJournalState::Idle;
+  if (std::memcmp(magic, kActive, 8) != 0) return TJournalState::Torn;
+  std::string s(f.Size(), '\0');
+  s.resize(f.ReadAt(0, s.data(), s.size()));
+  return Decode(s, out) ? TJournalState::Active : TJournalState::Torn;
+}
+
+bool TJournalFile::OpenCurrent() {
+  if (file_.IsOpen() && PathInode(path_) == file_.Inode()) return false;
+  bool created = PathInode(path_) == 0;
+  file_.Open(path_, true, true);
+  return created;
+}
+
+void TJournalFile::Begin(const TJournal& j, bool durable) {
+  bool created = OpenCurrent();
+  std::string s = Encode(j);
+  file_.WriteAt(0, s.data(), s.size());
+  if (!durable) return;
+  file_.Flush();
+  if (created) TDbfFile::FlushFolderOf(path_);  // the new name must survive a crash too
+}
+
+void TJournalFile::End() {
+  if (!file_.IsOpen()) return;
+  if (!keepOpen_) {
+    file_.Close();
+    TDbfFile::Unlink(path_);
+    return;
   }
-  return true;
+  file_.WriteAt(0, kIdle, 8);
+}
+
+void TJournalFile::RemoveIfIdle() {
+  if (!file_.IsOpen()) return;
+  char magic[8] = {};
+  bool idle = PathInode(path_) == file_.Inode() && file_.ReadAt(0, magic, 8) == 8 && std::memcmp(magic, kIdle, 8) == 0;
+  file_.Close();
+  if (idle) TDbfFile::Unlink(path_);
 }
 
 }  // namespace data

@@ -38,10 +38,31 @@ std::string JournalPath(const std::string& dbfPath) { return dbfPath + "-journal
 void TDbfTable::TImpl::ReadHeader() { file.ReadExact(0, hdr, sizeof hdr); }
 uint32_t TDbfTable::TImpl::HeaderCount() const { return GetLE32(hdr + 4); }
 
-void RecoverJournal(TDbfTable::TImpl& impl);  // DbfWrite.cpp
+std::string TDbfTable::TImpl::Damage() const {
+  uint64_t size = file.Size();
+  uint64_t count = HeaderCount();
+  if (size < headerLength)
+    return "o arquivo (" + std::to_string(size) + " bytes) é menor que o cabeçalho (" + std::to_string(headerLength) +
+           " bytes)";
+  uint64_t data = size - headerLength;
+  uint64_t inFile = data / recordLength, rest = data % recordLength;
+  if (count > inFile)
+    return "o cabeçalho indica " + std::to_string(count) + " registros de " + std::to_string(recordLength) +
+           " bytes, mas o arquivo (" + std::to_string(size) + " bytes) tem " + std::to_string(inFile);
+  // Behind the last whole record only the end-of-file mark may stand (some writers leave two).
+  std::string tail(rest, '\0');
+  file.ReadAt(size - rest, tail.data(), tail.size());
+  if (rest > 2 || tail.find_first_not_of('\x1A') != std::string::npos)
+    return "o arquivo termina com um registro incompleto (" + std::to_string(rest) + " de " +
+           std::to_string(recordLength) + " bytes)";
+  return "";
+}
+
+void RecoverJournal(TDbfTable::TImpl& impl);     // DbfWrite.cpp
+void CloseJournal(TDbfTable::TImpl& impl) noexcept;  // DbfWrite.cpp
 
 TDbfTable::TDbfTable(std::unique_ptr<TImpl> impl) : impl_(std::move(impl)) {}
-TDbfTable::~TDbfTable() = default;
+TDbfTable::~TDbfTable() { CloseJournal(*impl_); }
 
 std::unique_ptr<TDbfTable> TDbfTable::OpenInFolder(const std::string& folder, std::string_view name,
                                                    const TDbfOptions& opt) {
@@ -119,10 +140,14 @@ std::unique_ptr<TDbfTable> TDbfTable::Open(const std::string& pathIn, const TDbf
     }
   }
 
+  impl->journal = std::make_unique<TJournalFile>(JournalPath(path));
+  impl->journal->SetKeepOpen(opt.KeepJournalOpen);
   std::unique_ptr<TDbfTable> t(new TDbfTable(std::move(impl)));
-  RecoverJournal(*t->impl_);  // an interrupted write is undone before any read or write
+  RecoverJournal(*t->impl_);  // an interrupted write is settled before any read or write
   std::string cdx = FindSibling(path, ".cdx");
   if (!cdx.empty()) t->impl_->index = TCdxIndex::Open(cdx, *t, !opt.ReadOnly);
+  std::string damage = t->Damage();
+  if (!damage.empty() && opt.Log) opt.Log("Tabela " + t->Name() + " danificada: " + damage + ".");
   return t;
 }
 
@@ -161,6 +186,27 @@ uint32_t TDbfTable::RecordCount() const {
   uint64_t size = impl_->file.Size();
   uint64_t inFile = size > impl_->headerLength ? (size - impl_->headerLength) / impl_->recordLength : 0;
   return static_cast<uint32_t>(std::min<uint64_t>(count, inFile));
+}
+
+std::string TDbfTable::Damage() const {
+  impl_->ReadHeader();  // as it is on disk now
+  return impl_->Damage();
+}
+
+std::vector<std::string> TDbfTable::KeptJournals() const {
+  std::filesystem::path journal(JournalPath(impl_->path));
+  std::string prefix = journal.filename().string() + "-";
+  for (auto& c : prefix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::vector<std::string> out;
+  std::error_code ec;
+  std::filesystem::path folder = journal.has_parent_path() ? journal.parent_path() : ".";
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+    std::string n = e.path().filename().string();
+    for (auto& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (n.rfind(prefix, 0) == 0) out.push_back(e.path().string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 uint32_t TDbfTable::ReadRaw(uint32_t first, uint32_t count, std::string& buf) const {

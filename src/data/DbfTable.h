@@ -26,7 +26,10 @@ struct TDbfOptions {
   int DefaultCodePage = 850;   // used when header byte 29 is 0 or unknown
   int LockTimeoutMs = 5000;    // bounded wait for every lock
   bool ReadOnly = false;
-  bool Durable = true;         // flush (fsync) before every unlock
+  bool Durable = true;         // flush (fdatasync) before every unlock
+  // The rollback journal stays beside the table between writes and is reused (one flush per
+  // file and write). false: it is created and removed around each write instead.
+  bool KeepJournalOpen = true;
   std::function<void(const std::string&)> Log;  // engine notices (repairs); may be empty
 };
 
@@ -57,7 +60,11 @@ class TDbfRecord {
   int32_t AsJulianDay(int field) const;       // 0 for an empty date
   bool IsEmpty(int field) const;
 
-  void SetString(int field, std::string_view utf8);  // parsed by the field's type
+  // Parsed by the field's type. Text longer than a character field is refused (EDbfError naming
+  // the table, the field and its width); only trailing blanks may be dropped.
+  void SetString(int field, std::string_view utf8);
+  // The same, but text longer than a character field is cut to its width.
+  void SetStringTruncated(int field, std::string_view utf8);
   void SetInteger(int field, int64_t v);
   void SetFloat(int field, double v);
   void SetCurrency(int field, int64_t v10000);
@@ -98,6 +105,14 @@ class TDbfTable {
 
   // Records physically present (header count, limited to what the file holds); re-read from disk.
   uint32_t RecordCount() const;
+  // Why the header's record count, header length and record length disagree with the file size
+  // (a count beyond the end of the file, a record cut short), or "" when they agree. Reads show
+  // the records the file holds; every write is refused while this is not empty. Open reports it
+  // through the Log option.
+  std::string Damage() const;
+  // Journals of interrupted writes that recovery kept aside because another program had written
+  // to the table since (full paths).
+  std::vector<std::string> KeptJournals() const;
   TDbfRecord Read(uint32_t recno) const;
   // Raw records [first, first+count) into buf (count*RecordLength bytes); returns the count read.
   uint32_t ReadRaw(uint32_t first, uint32_t count, std::string& buf) const;
@@ -107,7 +122,8 @@ class TDbfTable {
   TCdxIndex* Index() const;  // production index, nullptr when the table has none
 
   // Writes. `change` runs on the record as re-read under the lock and may throw to cancel.
-  // Each returns only after the table, the index and the header are flushed.
+  // Each returns only after the table, the index and the header are flushed. A table whose header
+  // disagrees with its file (Damage) is refused before anything is written.
   void Update(uint32_t recno, const std::function<void(TDbfRecord&)>& change);
   uint32_t Append(const std::function<void(TDbfRecord&)>& fill);
   void Delete(uint32_t recno);

@@ -7,6 +7,7 @@
 
 #include "CdxIndex.h"
 #include "DbfFile.h"
+#include "DbfJournal.h"
 #include "DbfMemo.h"
 #include "DbfTable.h"
 
@@ -22,9 +23,12 @@ struct TDbfTable::TImpl {
   int codePage = 850;
   std::vector<TDbfField> fields;
   uint16_t headerLength = 0, recordLength = 0;
+  std::unique_ptr<TJournalFile> journal;  // the rollback journal this handle's writes reuse
 
   void ReadHeader();  // re-reads the 32 header bytes
   uint32_t HeaderCount() const;
+  // Why the header (record count, header and record length) disagrees with the file, or "".
+  std::string Damage() const;
 };
 
 // File name of the rollback journal kept beside a table while a write is in progress.

@@ -59,9 +59,13 @@ bool FormatFixed(double v, int width, int dec, std::string& out) {
   double scale = std::pow(10.0, dec);
   double r = std::round(v * scale) / scale;
   if (r == 0) r = 0;  // no "-0"
-  int n = std::snprintf(buf, sizeof buf, "%*.*f", width, dec, r);
-  if (n < 0 || n > width) return false;
-  out.assign(buf, static_cast<size_t>(n));
+  // to_chars: "." whatever the user's locale says.
+  auto res = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed, dec);
+  if (res.ec != std::errc()) return false;
+  size_t n = static_cast<size_t>(res.ptr - buf);
+  if (n > static_cast<size_t>(width)) return false;
+  out.assign(static_cast<size_t>(width) - n, ' ');
+  out.append(buf, n);
   return true;
 }
 

@@ -26,6 +26,12 @@ char* FieldPtr(std::string& bytes, const TDbfField& f) { return bytes.data() + f
   throw EDbfError("Valor \"" + std::string(v) + "\" não cabe no campo " + f.Name);
 }
 
+std::string Number(double v) {  // "." whatever the user's locale says
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
 void CheckWritable(const TDbfField& f) {
   if (std::string_view("CNFDLIY").find(f.Type) == std::string_view::npos)
     throw EDbfError("O campo " + f.Name + " (tipo " + std::string(1, f.Type) + ") não pode ser gravado");
@@ -48,13 +54,26 @@ void TDbfRecord::Clear(int field) {
   std::memcpy(FieldPtr(bytes_, f), blank.Bytes().data() + f.Offset, f.Length);
 }
 
+void TDbfRecord::SetStringTruncated(int field, std::string_view v) {
+  const TDbfField& f = table_->Fields().at(field);
+  if (f.Type != 'C') return SetString(field, v);
+  std::string b = TDbfCodePage::Get(table_->CodePage()).FromUtf8(v);
+  b.resize(f.Length, ' ');
+  std::memcpy(FieldPtr(bytes_, f), b.data(), f.Length);
+}
+
 void TDbfRecord::SetString(int field, std::string_view v) {
   const TDbfField& f = table_->Fields().at(field);
   CheckWritable(f);
   switch (f.Type) {
     case 'C': {
+      // A receipt or a key cut to the column would be stored damaged: only blanks may go.
       std::string b = TDbfCodePage::Get(table_->CodePage()).FromUtf8(v);
-      b.resize(f.Length, ' ');  // text longer than the column is cut, as the suite's engine does
+      if (b.size() > f.Length && b.find_first_not_of(' ', f.Length) != std::string::npos)
+        throw EDbfError("Texto de " + std::to_string(b.size()) + " caracteres não cabe no campo " + f.Name + " (" +
+                        std::to_string(f.Length) + " caracteres) da tabela " + table_->Name() + ": \"" +
+                        std::string(v) + "\"");
+      b.resize(f.Length, ' ');
       std::memcpy(FieldPtr(bytes_, f), b.data(), f.Length);
       return;
     }
@@ -133,12 +152,12 @@ void TDbfRecord::SetFloat(int field, double v) {
   CheckWritable(f);
   if (f.Type == 'N' || f.Type == 'F') {
     std::string s;
-    if (!std::isfinite(v) || !FormatFixed(v, f.Length, f.Decimals, s)) NotFit(f, std::to_string(v));
+    if (!std::isfinite(v) || !FormatFixed(v, f.Length, f.Decimals, s)) NotFit(f, Number(v));
     std::memcpy(FieldPtr(bytes_, f), s.data(), f.Length);
     return;
   }
   if (f.Type == 'I') {
-    if (v != std::floor(v)) NotFit(f, std::to_string(v));
+    if (v != std::floor(v)) NotFit(f, Number(v));
     return SetInteger(field, static_cast<int64_t>(v));
   }
   if (f.Type == 'Y') return SetCurrency(field, std::llround(v * 10000.0));
@@ -190,11 +209,15 @@ struct TLockSet {
     for (auto it = held.rbegin(); it != held.rend(); ++it) std::get<0>(*it)->Unlock(std::get<1>(*it), std::get<2>(*it));
     held.clear();
   }
-  void Take(TDbfFile& f, uint64_t off, const TDbfTable& t, const std::string& what) {
-    if (!f.Lock(off, 1, true, t.Options().LockTimeoutMs))
-      throw EDbfLockError("A tabela " + t.Name() + " está em uso por outro programa (" + what +
-                          " bloqueado); tente novamente mais tarde.");
+  bool TryTake(TDbfFile& f, uint64_t off, int timeoutMs) {
+    if (!f.Lock(off, 1, true, timeoutMs)) return false;
     held.emplace_back(&f, off, 1);
+    return true;
+  }
+  void Take(TDbfFile& f, uint64_t off, const std::string& tableName, int timeoutMs, const std::string& what) {
+    if (!TryTake(f, off, timeoutMs))
+      throw EDbfLockError("A tabela " + tableName + " está em uso por outro programa (" + what +
+                          " bloqueado); tente novamente mais tarde.");
   }
 };
 
@@ -207,113 +230,198 @@ uint64_t RecordLockOffset(const TDbfTable::TImpl& impl, uint32_t recno) {
   return kDbaseLockBase + impl.headerLength + static_cast<uint64_t>(recno - 1) * impl.recordLength;
 }
 
-// Takes the lock that serialises writers of this table and its journal.
-void TakeWriterLock(TDbfTable::TImpl& impl, const TDbfTable& t, TLockSet& locks, bool haveAppendLock) {
-  if (impl.index)
-    locks.Take(impl.index->File(), kFoxLockBase, t, "índice");
-  else if (!haveAppendLock)
-    locks.Take(impl.file, AppendLockOffset(impl), t, "cabeçalho");
+// The lock that serialises the writers of this table and of its journal: the index lock when the
+// table has an index, otherwise the append lock. cdx is the open index file, if any.
+bool TakeWriterLock(TDbfTable::TImpl& impl, TDbfFile* cdx, TLockSet& locks, int timeoutMs) {
+  if (cdx) return locks.TryTake(*cdx, kFoxLockBase, timeoutMs);
+  bool fox = (impl.hdr[28] & 0x01) || impl.hdr[0] == 0x30 || impl.hdr[0] == 0x31 || impl.hdr[0] == 0x32;
+  return locks.TryTake(impl.file, fox ? kFoxLockBase : kDbaseLockBase, timeoutMs);
 }
 
-void StampDate(TDbfTable::TImpl& impl) {
+std::string TableName(const TDbfTable::TImpl& impl) {
+  std::string name = std::filesystem::path(impl.path).stem().string();
+  for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+
+void StampDate(uint8_t* hdr) {
   std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
   int year = tm.tm_year + 1900;
-  bool vfp = impl.hdr[0] == 0x30 || impl.hdr[0] == 0x31 || impl.hdr[0] == 0x32;
-  bool since1900 = !vfp && (impl.hdr[1] > 99 || impl.hdr[1] == 0);
-  impl.hdr[1] = static_cast<uint8_t>(since1900 ? year - 1900 : year % 100);
-  impl.hdr[2] = static_cast<uint8_t>(tm.tm_mon + 1);
-  impl.hdr[3] = static_cast<uint8_t>(tm.tm_mday);
+  bool vfp = hdr[0] == 0x30 || hdr[0] == 0x31 || hdr[0] == 0x32;
+  bool since1900 = !vfp && (hdr[1] > 99 || hdr[1] == 0);
+  hdr[1] = static_cast<uint8_t>(since1900 ? year - 1900 : year % 100);
+  hdr[2] = static_cast<uint8_t>(tm.tm_mon + 1);
+  hdr[3] = static_cast<uint8_t>(tm.tm_mday);
 }
 
 void Log(const TDbfTable::TImpl& impl, const std::string& msg) {
   if (impl.opt.Log) impl.opt.Log(msg);
 }
 
-// Rolls back an interrupted write; the caller holds the writer lock.
-void RollBackLocked(TDbfTable::TImpl& impl, const std::string& tableName) {
-  std::string jp = JournalPath(impl.path);
-  std::error_code ec;
-  if (!std::filesystem::exists(jp, ec)) return;
-  TJournal j;
-  if (!j.Read(jp)) {
-    // Torn journal: the write stopped before touching the table or the index.
-    TDbfFile::Unlink(jp);
-    Log(impl, "Tabela " + tableName + ": diário de gravação incompleto descartado; a tabela não foi alterada.");
-    return;
-  }
-  TDbfFile cdx;
-  std::string cdxPath = FindSibling(impl.path, ".cdx");
-  if (!cdxPath.empty()) cdx.Open(cdxPath, true);
-  if (j.dbfInode != impl.file.Inode() || (cdx.IsOpen() && j.cdxInode && j.cdxInode != cdx.Inode())) {
-    // Left by a table that has since been replaced: it does not describe these files.
-    TDbfFile::Unlink(jp);
-    Log(impl, "Tabela " + tableName + ": diário de gravação de outra versão dos arquivos descartado.");
-    return;
-  }
-  for (const auto& g : j.segments) {
-    TDbfFile& f = g.file == 0 ? impl.file : cdx;
-    if (!f.IsOpen()) continue;
-    f.WriteAt(g.offset, g.bytes.data(), g.bytes.size());
-  }
-  if (impl.file.Size() > j.dbfSize) impl.file.Truncate(j.dbfSize);
-  if (cdx.IsOpen() && j.cdxSize && cdx.Size() > j.cdxSize) cdx.Truncate(j.cdxSize);
-  impl.file.Flush();
-  if (cdx.IsOpen()) cdx.Flush();
-  TDbfFile::Unlink(jp);
-  impl.ReadHeader();
-  Log(impl, "Tabela " + tableName + ": gravação interrompida desfeita pelo diário (" +
-                std::to_string(j.segments.size()) + " trechos restaurados).");
+// ---- recovery
+
+// Where a journal that could not be applied is kept: beside the table, named after the moment.
+std::string KeptJournalPath(const std::string& journal) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+  std::string base = journal + "-" + stamp, path = base;
+  for (int i = 2; PathInode(path) != 0; ++i) path = base + "-" + std::to_string(i);
+  return path;
 }
 
-struct TWriteCtx {
-  TDbfTable::TImpl& impl;
-  const TDbfTable& table;
+enum class TVerdict {
+  Partial,   // only the interrupted write's bytes (or none of them): roll back
+  Complete,  // every byte of the write is in place: keep it
+  Foreign,   // something else changed since: leave everything as it is
 };
 
-// Journals, writes and flushes one record change with its index change.
-void Commit(TDbfTable::TImpl& impl, uint32_t recno, const std::string& oldRec, const std::string& newRec,
-            const uint8_t* oldHeader, bool append, bool hadEof, uint64_t oldSize, TCdxIndex::TChange* change) {
+bool SizeWithin(uint64_t now, uint64_t a, uint64_t b) { return now >= std::min(a, b) && now <= std::max(a, b); }
+
+// Whether the files hold, region by region, either what was there before the journaled write or
+// exactly what it wrote; why names what moved otherwise.
+TVerdict Judge(const TJournal& j, const TDbfFile& dbf, const TDbfFile* cdx, std::string& why) {
+  if (j.cdxInode && (!cdx || cdx->Inode() != j.cdxInode)) {
+    why = "o índice";
+    return TVerdict::Foreign;
+  }
+  bool complete = true;
+  std::string moved, now;
+  for (const auto& g : j.segments) {
+    const TDbfFile* f = g.file == 0 ? &dbf : cdx;
+    now.assign(g.length, '\0');
+    now.resize(f->ReadAt(g.offset, now.data(), now.size()));
+    bool after = now.size() == g.length && JournalDigest(now) == g.afterDigest;
+    complete = complete && after;
+    if (!after && now != g.before && moved.empty())
+      moved = g.file == 0 ? (g.offset == 0 ? "o cabeçalho da tabela" : "um registro da tabela")
+                          : (g.offset == 0 ? "o contador de alterações do índice" : "uma página do índice");
+  }
+  // Every byte of the write in place: nothing to undo, whatever else changed around it.
+  if (complete) return TVerdict::Complete;
+  if (!SizeWithin(dbf.Size(), j.dbfSize, j.dbfSizeAfter)) moved = "o tamanho da tabela";
+  else if (j.cdxInode && !SizeWithin(cdx->Size(), j.cdxSize, j.cdxSizeAfter)) moved = "o tamanho do índice";
+  if (moved.empty()) return TVerdict::Partial;
+  why = moved;
+  return TVerdict::Foreign;
+}
+
+void Restore(TDbfTable::TImpl& impl, const TJournal& j, TDbfFile* cdx) {
+  for (const auto& g : j.segments) {
+    TDbfFile& f = g.file == 0 ? impl.file : *cdx;
+    if (!g.before.empty()) f.WriteAt(g.offset, g.before.data(), g.before.size());
+  }
+  if (impl.file.Size() > j.dbfSize) impl.file.Truncate(j.dbfSize);
+  if (cdx && j.cdxInode && cdx->Size() > j.cdxSize) cdx->Truncate(j.cdxSize);
+  impl.file.Flush();
+  if (cdx) cdx->Flush();
+}
+
+// Settles an interrupted write; the caller holds the writer lock. cdx is the open index file.
+void RollBackLocked(TDbfTable::TImpl& impl, TDbfFile* cdx) {
+  std::string jp = JournalPath(impl.path);
+  std::string name = TableName(impl);
+  TJournal j;
+  switch (ReadJournal(jp, j)) {
+    case TJournalState::Absent:
+    case TJournalState::Idle:
+      return;
+    case TJournalState::Torn:
+      // The journal is flushed before the table is touched: a torn one means nothing was written.
+      TDbfFile::Unlink(jp);
+      Log(impl, "Tabela " + name + ": diário de gravação incompleto descartado; a tabela não foi alterada.");
+      return;
+    case TJournalState::Active:
+      break;
+  }
+  if (j.dbfInode != impl.file.Inode()) {
+    // Left by a table that has since been replaced: it does not describe these files.
+    TDbfFile::Unlink(jp);
+    Log(impl, "Tabela " + name + ": diário de gravação de outra versão dos arquivos descartado.");
+    return;
+  }
+  std::string why;
+  switch (Judge(j, impl.file, cdx, why)) {
+    case TVerdict::Complete:
+      TDbfFile::Unlink(jp);
+      Log(impl, "Tabela " + name + ": gravação interrompida encontrada completa no disco e mantida.");
+      return;
+    case TVerdict::Foreign: {
+      std::string kept = KeptJournalPath(jp);
+      TDbfFile::Rename(jp, kept);
+      Log(impl, "Tabela " + name + ": gravação interrompida não desfeita, porque " + why +
+                    " mudou depois da interrupção (outro programa gravou na tabela); diário guardado em " + kept +
+                    ". Confira a tabela com \"reinfctl dbf check\".");
+      return;
+    }
+    case TVerdict::Partial:
+      break;
+  }
+  Restore(impl, j, cdx);
+  TDbfFile::Unlink(jp);
+  impl.ReadHeader();
+  Log(impl, "Tabela " + name + ": gravação interrompida desfeita pelo diário (" + std::to_string(j.segments.size()) +
+                " trechos restaurados).");
+}
+
+// Refuses a write to a table whose header disagrees with its file.
+void RefuseIfDamaged(const TDbfTable::TImpl& impl, const std::string& name) {
+  std::string why = impl.Damage();
+  if (!why.empty()) throw EDbfError("Tabela " + name + " danificada: " + why + "; nada foi gravado.");
+}
+
+// Journals, writes and flushes one record change with its index change. The header in impl.hdr
+// is the one read under the lock; the record and the header go first, the index last.
+void Commit(TDbfTable::TImpl& impl, uint32_t recno, const std::string& newRec, bool append, bool hadEof,
+            TCdxIndex::TChange* change) {
   bool durable = impl.opt.Durable;
   uint64_t recOff = impl.headerLength + static_cast<uint64_t>(recno - 1) * impl.recordLength;
-  TJournal j;
-  j.dbfSize = oldSize;
-  j.dbfInode = impl.file.Inode();
-  if (impl.index) j.cdxInode = impl.index->File().Inode();
-  if (append) {
-    j.segments.push_back({0, 0, std::string(reinterpret_cast<const char*>(oldHeader), 32)});
-    if (oldSize > recOff)
-      j.segments.push_back({0, recOff, std::string(std::min<uint64_t>(oldSize - recOff, impl.recordLength + 1u), '\0')});
-    if (j.segments.size() > 1) impl.file.ReadAt(recOff, j.segments.back().bytes.data(), j.segments.back().bytes.size());
-  } else {
-    j.segments.push_back({0, 0, std::string(reinterpret_cast<const char*>(oldHeader), 32)});
-    j.segments.push_back({0, recOff, oldRec});
-  }
-  if (change) {
-    j.cdxSize = impl.index->SizeBefore(*change);
-    for (auto& [off, bytes] : impl.index->Originals(*change)) j.segments.push_back({1, off, std::move(bytes)});
-  }
-  std::string jp = JournalPath(impl.path);
-  j.Write(jp, durable);
-
-  // The row first, then the header that says it exists.
   std::string rec = newRec;
   if (append && hadEof) rec += '\x1A';
-  impl.file.WriteAt(recOff, rec.data(), rec.size());
-  StampDate(impl);
+  StampDate(impl.hdr);
   if (append) PutLE32(impl.hdr + 4, recno);
+  std::string_view header(reinterpret_cast<const char*>(impl.hdr), 32);
+
+  TJournal j;
+  j.dbfInode = impl.file.Inode();
+  j.dbfSize = impl.file.Size();
+  j.dbfSizeAfter = std::max<uint64_t>(j.dbfSize, recOff + rec.size());
+  j.AddSegment(0, impl.file, 0, header);
+  j.AddSegment(0, impl.file, recOff, rec);
+  std::vector<std::pair<uint32_t, std::string>> pages;
+  if (change) {
+    TDbfFile& cdx = impl.index->File();
+    j.cdxInode = cdx.Inode();
+    j.cdxSize = j.cdxSizeAfter = impl.index->SizeBefore(*change);
+    pages = impl.index->Images(*change);
+    for (const auto& [off, page] : pages) {
+      j.AddSegment(1, cdx, off, page);
+      j.cdxSizeAfter = std::max<uint64_t>(j.cdxSizeAfter, off + static_cast<uint64_t>(page.size()));
+    }
+  }
+  impl.journal->Begin(j, durable);
+
+  // The row first, then the header that says it exists, then the index.
+  impl.file.WriteAt(recOff, rec.data(), rec.size());
   impl.file.WriteAt(0, impl.hdr, 32);
-  if (durable) impl.file.Flush();
-  if (change) impl.index->Apply(*change, durable);
-  TDbfFile::Unlink(jp);
+  if (change) impl.index->Apply(*change);
+  if (durable) {
+    impl.file.Flush();
+    if (change) impl.index->File().Flush();
+  }
+  impl.journal->End();
 }
 
 }  // namespace
 
 void RecoverJournal(TDbfTable::TImpl& impl) {
-  std::error_code ec;
-  if (!std::filesystem::exists(JournalPath(impl.path), ec)) return;
+  TJournal probe;
+  TJournalState state = ReadJournal(JournalPath(impl.path), probe);
+  if (state == TJournalState::Absent || state == TJournalState::Idle) return;
   if (impl.opt.ReadOnly) {  // the repair needs write access even for a reader
     impl.file.Open(impl.path, true);
     impl.opt.ReadOnly = false;
@@ -331,38 +439,34 @@ void RecoverJournal(TDbfTable::TImpl& impl) {
   TLockSet locks;
   TDbfFile cdx;
   std::string cdxPath = FindSibling(impl.path, ".cdx");
-  std::string name = std::filesystem::path(impl.path).stem().string();
-  for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  uint64_t lockOff = kFoxLockBase;
-  TDbfFile* lf = &impl.file;
-  if (!cdxPath.empty()) {
-    cdx.Open(cdxPath, true);
-    lf = &cdx;
-  } else if (!((impl.hdr[28] & 1) || impl.hdr[0] == 0x30 || impl.hdr[0] == 0x31 || impl.hdr[0] == 0x32)) {
-    lockOff = kDbaseLockBase;
-  }
-  if (!lf->Lock(lockOff, 1, true, impl.opt.LockTimeoutMs))
-    throw EDbfLockError("A tabela " + name + " está em uso por outro programa; tente novamente mais tarde.");
+  if (!cdxPath.empty()) cdx.Open(cdxPath, true);
+  if (!TakeWriterLock(impl, cdx.IsOpen() ? &cdx : nullptr, locks, impl.opt.LockTimeoutMs))
+    throw EDbfLockError("A tabela " + TableName(impl) + " está em uso por outro programa; tente novamente mais tarde.");
+  RollBackLocked(impl, cdx.IsOpen() ? &cdx : nullptr);
+}
+
+void CloseJournal(TDbfTable::TImpl& impl) noexcept {
+  if (!impl.journal || !impl.journal->IsOpen()) return;
   try {
-    RollBackLocked(impl, name);
+    TLockSet locks;  // without waiting: a busy table keeps its idle journal
+    if (TakeWriterLock(impl, impl.index ? &impl.index->File() : nullptr, locks, 0)) impl.journal->RemoveIfIdle();
   } catch (...) {
-    lf->Unlock(lockOff, 1);
-    throw;
   }
-  lf->Unlock(lockOff, 1);
 }
 
 void TDbfTable::Update(uint32_t recno, const std::function<void(TDbfRecord&)>& change) {
   TImpl& im = *impl_;
   if (im.opt.ReadOnly) throw EDbfError("Tabela " + Name() + " aberta somente para leitura");
   TLockSet locks;
-  locks.Take(im.file, RecordLockOffset(im, recno), *this, "registro " + std::to_string(recno));
-  TakeWriterLock(im, *this, locks, false);
-  RollBackLocked(im, Name());
+  locks.Take(im.file, RecordLockOffset(im, recno), Name(), im.opt.LockTimeoutMs, "registro " + std::to_string(recno));
+  TDbfFile* cdx = im.index ? &im.index->File() : nullptr;
+  if (!TakeWriterLock(im, cdx, locks, im.opt.LockTimeoutMs))
+    throw EDbfLockError("A tabela " + Name() + " está em uso por outro programa (" +
+                        std::string(cdx ? "índice" : "cabeçalho") + " bloqueado); tente novamente mais tarde.");
+  RollBackLocked(im, cdx);
   if (im.index) im.index->EnsureCurrent();
   im.ReadHeader();
-  uint8_t oldHeader[32];
-  std::memcpy(oldHeader, im.hdr, 32);
+  RefuseIfDamaged(im, Name());
   TDbfRecord r = Read(recno);  // re-read under the lock
   std::string old = r.Bytes();
   change(r);
@@ -370,7 +474,7 @@ void TDbfTable::Update(uint32_t recno, const std::function<void(TDbfRecord&)>& c
   if (r.Bytes() == old) return;
   std::unique_ptr<TCdxIndex::TChange> plan;
   if (im.index) plan = im.index->Plan(&old, r.Bytes(), recno);
-  Commit(im, recno, old, r.Bytes(), oldHeader, false, false, im.file.Size(), plan.get());
+  Commit(im, recno, r.Bytes(), false, false, plan.get());
 }
 
 void TDbfTable::Delete(uint32_t recno) {
@@ -381,33 +485,33 @@ uint32_t TDbfTable::Append(const std::function<void(TDbfRecord&)>& fill) {
   TImpl& im = *impl_;
   if (im.opt.ReadOnly) throw EDbfError("Tabela " + Name() + " aberta somente para leitura");
   TLockSet locks;
-  locks.Take(im.file, AppendLockOffset(im), *this, "cabeçalho");
-  TakeWriterLock(im, *this, locks, true);
-  RollBackLocked(im, Name());
+  locks.Take(im.file, AppendLockOffset(im), Name(), im.opt.LockTimeoutMs, "cabeçalho");
+  if (im.index) locks.Take(im.index->File(), kFoxLockBase, Name(), im.opt.LockTimeoutMs, "índice");
+  RollBackLocked(im, im.index ? &im.index->File() : nullptr);
   if (im.index) im.index->EnsureCurrent();
   im.ReadHeader();
-  uint8_t oldHeader[32];
-  std::memcpy(oldHeader, im.hdr, 32);
+  RefuseIfDamaged(im, Name());
   uint64_t size = im.file.Size();
   uint32_t count = im.HeaderCount();
   uint64_t inFile = size > im.headerLength ? (size - im.headerLength) / im.recordLength : 0;
+  // A row written by a writer that stopped before its header counts as a row, as the shared-table
+  // convention reads it.
   count = static_cast<uint32_t>(std::max<uint64_t>(count, inFile));
+  if (count == UINT32_MAX) throw EDbfError("Tabela " + Name() + " cheia; nada foi gravado.");
   uint32_t recno = count + 1;
-  locks.Take(im.file, RecordLockOffset(im, recno), *this, "registro " + std::to_string(recno));
+  locks.Take(im.file, RecordLockOffset(im, recno), Name(), im.opt.LockTimeoutMs, "registro " + std::to_string(recno));
   uint64_t end = im.headerLength + static_cast<uint64_t>(count) * im.recordLength;
   bool hadEof = false;
   if (size > end) {
     char b = 0;
     im.file.ReadAt(end, &b, 1);
     hadEof = b == 0x1A;
-  } else if (size == end && count == 0) {
-    hadEof = false;
   }
   TDbfRecord r(*this, recno, Blank().Bytes());
   fill(r);
   std::unique_ptr<TCdxIndex::TChange> plan;
   if (im.index) plan = im.index->Plan(nullptr, r.Bytes(), recno);
-  Commit(im, recno, "", r.Bytes(), oldHeader, true, hadEof, size, plan.get());
+  Commit(im, recno, r.Bytes(), true, hadEof, plan.get());
   return recno;
 }
 

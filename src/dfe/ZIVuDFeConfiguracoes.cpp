@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -504,20 +505,19 @@ void TConfiguracoes::CarregarParamsServicos() {
 }
 
 std::string ChaveServico(const std::string& Servico, double Versao) {
+  // Numbers are written and read with "." whatever the user's locale says.
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.2f", Versao);
-  std::string v = buf;
-  std::replace(v.begin(), v.end(), ',', '.');  // whatever the C locale says
-  return Maiusculo(Servico) + "_" + v;
+  auto r = std::to_chars(buf, buf + sizeof buf, Versao, std::chars_format::fixed, 2);
+  return Maiusculo(Servico) + "_" + std::string(buf, r.ptr);
 }
 
 namespace {
 
 double LerNumero(std::string s) {
   std::replace(s.begin(), s.end(), ',', '.');
-  char* fim = nullptr;
-  const double d = std::strtod(s.c_str(), &fim);
-  if (fim == s.c_str() || *fim != '\0') return 0;
+  double d = 0;
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), d);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size() || s.empty()) return 0;
   return d;
 }
 

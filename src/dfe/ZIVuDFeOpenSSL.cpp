@@ -65,8 +65,8 @@ std::string TDFeOpenSSL::CalcHash(std::istream& AStream, TSSLDgst Digest, bool A
 
 bool TDFeOpenSSL::ValidarHash(std::istream& AStream, TSSLDgst Digest, const std::string& Hash, bool Assinado) {
   if (!Assinado) {
-    const std::string d = DigestOuAssinaturaStream(AStream, Digest, nullptr);
-    return Hash.find(d) != std::string::npos;
+    // A digest matches only when it is the whole given hash, not a part of it.
+    return Hash == DigestOuAssinaturaStream(AStream, Digest, nullptr);
   }
   if (!FpCertificadoLido) CarregarCertificado();
   EVP_PKEY* pub = X509_get0_pubkey(FCertificado.get());

@@ -1,5 +1,7 @@
 #include "ZIVuDFeWebService.h"
 
+#include <filesystem>
+
 #include "ZIVuDFe.h"
 #include "ZIVuDFeDateTime.h"
 #include "ZIVuDFeException.h"
@@ -32,6 +34,7 @@ void TDFeWebService::Clear() {
   RetornoWS.clear();
   RetWS.clear();
   Msg.clear();
+  FPrefixoChamada.clear();
 }
 
 bool TDFeWebService::Executar() {
@@ -130,8 +133,9 @@ void TDFeWebService::MontarEnvelopeSoap() {
 }
 
 void TDFeWebService::GuardarEnvio() {
+  FPrefixoChamada = PrefixoArquivo();
   if (ArqEnv.empty()) return;
-  const std::string prefixo = PrefixoArquivo();
+  const std::string& prefixo = FPrefixoChamada;
   if (FPDFeOwner.Configuracoes().Geral().Salvar)
     FPDFeOwner.Gravar(prefixo + "-" + ArqEnv + ".xml", DadosMsg, "", TemAssinatura(DadosMsg));
   if (FPDFeOwner.Configuracoes().WebServices().Salvar)
@@ -140,7 +144,7 @@ void TDFeWebService::GuardarEnvio() {
 
 void TDFeWebService::GuardarResposta() {
   if (ArqResp.empty()) return;
-  const std::string prefixo = PrefixoArquivo();
+  const std::string prefixo = FPrefixoChamada.empty() ? PrefixoArquivo() : FPrefixoChamada;
   if (FPDFeOwner.Configuracoes().Geral().Salvar) FPDFeOwner.Gravar(prefixo + "-" + ArqResp + ".xml", RetWS, "", true);
   if (FPDFeOwner.Configuracoes().WebServices().Salvar) FPDFeOwner.Gravar(prefixo + "-" + ArqResp + "-soap.xml", RetornoWS, "", true);
 }
@@ -208,4 +212,19 @@ void TDFeWebService::AssinarDadosMsg(const std::string& docElement, const std::s
   DadosMsg = FPDFeOwner.SSL().Assinar(DadosMsg, docElement, infElement);
 }
 
-std::string TDFeWebService::PrefixoArquivo() { return FormatDateTime("yyyymmddhhnnss", Now()); }
+std::string TDFeWebService::PrefixoArquivo() {
+  const std::string instante = FormatDateTime("yyyymmddhhnnss", Now());
+  const std::filesystem::path pasta = FPDFeOwner.Configuracoes().Arquivos().PathSalvar();
+  auto ocupado = [&](const std::string& prefixo) {
+    std::error_code ec;
+    for (const std::string& arq : {ArqEnv, ArqResp}) {
+      if (arq.empty()) continue;
+      for (const char* fim : {".xml", "-soap.xml"})
+        if (std::filesystem::exists(pasta / (prefixo + "-" + arq + fim), ec)) return true;
+    }
+    return false;
+  };
+  std::string prefixo = instante;
+  for (int n = 2; ocupado(prefixo); ++n) prefixo = instante + "-" + std::to_string(n);
+  return prefixo;
+}

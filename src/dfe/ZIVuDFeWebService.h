@@ -78,8 +78,13 @@ class TDFeWebService {
   virtual std::string MontarCabecalhoSoap();
   virtual std::string GerarVersaoDadosSoap();
   virtual std::string MontarUFSoap();
-  // The current date and time as "yyyymmddhhnnss".
+  // The current date and time as "yyyymmddhhnnss"; when files of this call's kind already stand
+  // under that prefix in the save folder (another call in the same second), a sequence follows:
+  // "yyyymmddhhnnss-2", "-3", ... Asked once per call: the request and the answer share it.
   virtual std::string PrefixoArquivo();
 
   TZIVuDFe& FPDFeOwner;
+
+ private:
+  std::string FPrefixoChamada;  // the prefix of this call's request and answer files
 };

@@ -341,7 +341,8 @@ std::string TDFeWinCrypt::CalcHash(std::istream& AStream, TSSLDgst Digest, bool 
 }
 
 bool TDFeWinCrypt::ValidarHash(std::istream& AStream, TSSLDgst Digest, const std::string& Hash, bool Assinado) {
-  if (!Assinado) return Hash.find(DigestOuAssinaturaStream(AStream, Digest, nullptr)) != std::string::npos;
+  // A digest matches only when it is the whole given hash, not a part of it.
+  if (!Assinado) return Hash == DigestOuAssinaturaStream(AStream, Digest, nullptr);
   if (!FpCertificadoLido) CarregarCertificado();
   EVP_PKEY* pub = E->cert ? X509_get0_pubkey(E->cert.get()) : nullptr;
   if (!pub) return false;

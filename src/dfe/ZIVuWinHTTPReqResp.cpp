@@ -38,6 +38,13 @@ bool IgualSemCaixa(const std::string& a, const std::string& b) {
   return Minusculo(a) == Minusculo(b);
 }
 
+// Added to a failure of the server's certificate chain: the EFD-Reinf servers' chain (ICP-Brasil)
+// is not in the system's store, so the way out is to trust its CA file, never to stop verifying.
+const char* const kComoConfiarNoServidor =
+    "\r\nA cadeia do certificado do servidor não é conhecida deste computador. Os servidores do EFD-Reinf usam "
+    "a cadeia ICP-Brasil, que o repositório do sistema não traz: obtenha o arquivo PEM das autoridades dessa cadeia "
+    "e informe-o em ArquivoCA (seção [WebServices] da configuração; no reinfctl, --ca ARQUIVO).";
+
 // Texts of the internal codes the system names.
 const char* TextoDoCodigo(int codigo) {
   switch (codigo) {
@@ -58,6 +65,8 @@ const char* TextoDoCodigo(int codigo) {
       return "Certificado raiz não é confiável pelo provedor de confiança";
     case 12057:
       return "Revogação do Certificado não pode ser verificada porque o servidor de revogação está offline";
+    case 12156:
+      return "O redirecionamento sairia do HTTPS para uma conexão sem criptografia";
     case 12157:
       return "Erro relacionado ao Canal Seguro";
     case 12175:
@@ -313,6 +322,9 @@ bool TZIVuWinReqResp::PrepararRedirecionamento() {
   }
   curl_url_cleanup(u);
   if (novaURL.empty()) return false;
+  // A request never leaves HTTPS on a redirect: the signed batch would go out in the clear.
+  if (IgualSemCaixa(FProt, "https") && !IgualSemCaixa(novaURL.substr(0, novaURL.find("://")), "https"))
+    Falhar(("Redirecionamento para " + novaURL + " recusado. %s").c_str(), ZIVuErroHTTP::RedirecionamentoRecusado);
 
   ++FRedirectCount;
   Log("  Redirecionamento " + std::to_string(FRedirectCount) + ": " + std::to_string(st) + " -> " + novaURL);
@@ -767,6 +779,8 @@ void TZIVuWinHTTPReqResp::ExecutarRequisicao(std::string& Resposta) {
         break;
     }
     if (FErroCertificado == CURLE_SSL_CACERT_BADFILE) Falhar(passo, codigo);  // our own text is set
+    if (res == CURLE_PEER_FAILED_VERIFICATION && codigo == ZIVuErroHTTP::RaizNaoConfiavel)
+      Falhar((std::string(passo) + kComoConfiarNoServidor).c_str(), codigo, detalhe);
     Falhar(passo, codigo, detalhe);
   }
   Log("  Response Header: " + HeaderResp.Text());

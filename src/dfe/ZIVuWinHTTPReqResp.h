@@ -42,6 +42,7 @@ constexpr int ConexaoEncerrada = 12030;
 constexpr int ConexaoRedefinida = 12031;
 constexpr int RaizNaoConfiavel = 12045;
 constexpr int RevogacaoOffline = 12057;
+constexpr int RedirecionamentoRecusado = 12156;  // a redirect that leaves HTTPS
 constexpr int CanalSeguro = 12157;
 constexpr int CertificadoServidor = 12175;
 constexpr int CertificadoSemChave = 12185;

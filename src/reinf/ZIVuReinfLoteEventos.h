@@ -1,9 +1,13 @@
-// The batch document envioLoteEventos: every signed event of every list, in list order, each in
-// an <evento id="..."> element, under the batch namespace of the configured layout version.
+// The batch document envioLoteEventos: the signed events of the lists, in list order, each in an
+// <evento id="..."> element, under the batch namespace of the configured layout version. A batch
+// holds at most MaximoEventos events (the schema's limit); more events make further batches, in
+// the same order, so the table events (R-1000, R-1070) travel first.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ZIVuObjectList.h"
 #include "pcnCommonReinf.h"
@@ -55,11 +59,17 @@ class TLoteEventos : public TZIVuObjectList<TItemLoteEventos> {
   TIdeTransmissorLote IdeTransmissor;  // not written in this layout
   std::string XML;                     // the finished batch document (UTF-8)
 
-  // Rebuilds the items from the lists (each stored event XML split after every "</Reinf>") and
-  // writes XML.
-  void GerarXML();
+  static constexpr int MaximoEventos = 100;
+  // The number of batches the events of the lists make (at least one).
+  int QuantidadeLotes() const;
+  // Rebuilds the items of batch Lote (0 the first) from the lists (each stored event XML split
+  // after every "</Reinf>") and writes XML.
+  void GerarXML(int Lote = 0);
 
  private:
+  // Every event document of the lists, in list order.
+  std::vector<std::pair<TTipoEvento, std::string>> Documentos() const;
+
   TReinfDono* FZIVuReinf;   // not owned
   TReinfEventos& FEventos;  // not owned
 };

@@ -1,6 +1,8 @@
 #include "ZIVuReinfWebServices.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cctype>
 #include <cstdio>
 #include <utility>
@@ -10,6 +12,7 @@
 #include "ZIVuReinfConfiguracoes.h"
 #include "ZIVuReinfLoteEventos.h"
 #include "pcnReinfConsulta.h"
+#include "pcnTexto.h"
 
 // ---- Answer text -----------------------------------------------------------------------------
 
@@ -141,9 +144,10 @@ void TReinfWebService::DefinirURL() {
   const std::string servico = Layout == LayEnvioLoteEventos ? "EnviarLoteEventos" : "ConsultarLoteEventos";
   FPConfiguracoesReinf.CarregarParamsServicos();
   URL = FPConfiguracoesReinf.LerServicoDeParams(secao, servico, versao);
+  // "1.40": two places and "." whatever the user's locale.
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.2f", versao);
-  VersaoServico = buf;
+  auto r = std::to_chars(buf, buf + sizeof buf, versao, std::chars_format::fixed, 2);
+  VersaoServico.assign(buf, r.ptr);
 }
 
 void TReinfWebService::EncerrarServico() { FPZIVuReinf.SetStatus(stIdle); }
@@ -156,14 +160,28 @@ std::string TReinfWebService::MontarEnvelopeReinf(const std::string& Operacao, c
 
 void TReinfWebService::CarregarRetorno(TLeitor& Leitor) const { Leitor.SetArquivo(DecodificarRetorno(RetWS)); }
 
+void TReinfWebService::RespostaInesperada(const std::string& Esperado) const {
+  // At most 300 bytes, cut on a character boundary.
+  std::size_t n = std::min<std::size_t>(RetornoWS.size(), 300);
+  while (n > 0 && n < RetornoWS.size() && (static_cast<unsigned char>(RetornoWS[n]) & 0xC0) == 0x80) --n;
+  std::string inicio = RetornoWS.substr(0, n);
+  if (n < RetornoWS.size()) inicio += "...";
+  throw EZIVuReinfException("A resposta recebida não é uma resposta do serviço EFD-Reinf (falta " + Esperado + "). " +
+                            (RetornoWS.empty() ? std::string("A resposta veio vazia.")
+                                               : "Início da resposta: " + inicio));
+}
+
 void TReinfWebService::Transmissao(const std::string& AXML, TEventosReinf ATipo) {
   if (FPZIVuReinf.OnTransmissaoEventos) FPZIVuReinf.OnTransmissaoEventos(AXML, ATipo);
 }
 
 void TReinfWebService::GravarEventoRetorno(const std::string& Id, const std::string& Sufixo,
-                                           const std::string& Conteudo) {
+                                           const std::string& Conteudo, std::vector<std::string>& Avisos) {
   if (!NomeArquivoExternoValido(Id)) {
-    RegistrarLog("Arquivo " + Sufixo + " não gravado: Id do evento inválido para nome de arquivo: \"" + Id + "\"");
+    const std::string aviso =
+        "Arquivo " + Sufixo + " não gravado: Id do evento inválido para nome de arquivo: \"" + Id + "\"";
+    RegistrarLog(aviso);
+    Avisos.push_back(aviso);
     return;
   }
   FPZIVuReinf.Gravar(Id + Sufixo, Conteudo, "", false);
@@ -173,8 +191,8 @@ void TReinfWebService::GravarEventoRetorno(const std::string& Id, const std::str
 
 TEnvioLote::TEnvioLote(TZIVuReinf& AOwner)
     : TReinfWebService(AOwner, stEnvLoteEventos, LayEnvioLoteEventos),
-      FLote(std::make_unique<TLoteEventos>(&AOwner, AOwner.Eventos().ReinfEventos)),
-      FRetEnvioLote(std::make_unique<TRetEnvioLote>()) {
+      FLote(std::make_unique<TLoteEventos>(&AOwner, AOwner.Eventos().ReinfEventos)) {
+  FRetornos.New();
   ArqEnv = "env-lot";
   ArqResp = "rec";
 }
@@ -183,8 +201,23 @@ TEnvioLote::~TEnvioLote() = default;
 
 void TEnvioLote::Clear() {
   TReinfWebService::Clear();
-  FRetEnvioLote = std::make_unique<TRetEnvioLote>();
+  // The first batch's call starts a new list of answers; each further batch adds its own.
+  if (FNumeroLote == 0) FRetornos.Clear();
+  if (FRetornos.Count() <= FNumeroLote) FRetornos.New();
   FPZIVuReinf.SSL().UseCertificateHTTP = true;
+}
+
+bool TEnvioLote::ExecutarLotes() {
+  const int lotes = FLote->QuantidadeLotes();
+  bool ok = true;
+  try {
+    for (FNumeroLote = 0; ok && FNumeroLote < lotes; ++FNumeroLote) ok = Executar();
+  } catch (...) {
+    FNumeroLote = 0;  // the next send starts a new list of answers
+    throw;
+  }
+  FNumeroLote = 0;
+  return ok;
 }
 
 void TEnvioLote::DefinirServicoEAction() {
@@ -193,7 +226,7 @@ void TEnvioLote::DefinirServicoEAction() {
 }
 
 void TEnvioLote::DefinirDadosMsg() {
-  FLote->GerarXML();
+  FLote->GerarXML(FNumeroLote);
   DadosMsg = FLote->XML;
   Transmissao(DadosMsg, erEnvioLote);
 }
@@ -203,14 +236,17 @@ void TEnvioLote::MontarEnvelopeSoap() {
 }
 
 bool TEnvioLote::TratarResposta() {
+  TRetEnvioLote& ret = RetEnvioLote();
   RetWS = ExtrairRetorno(RetornoWS, {"ReceberLoteEventosResult"});
-  CarregarRetorno(FRetEnvioLote->Leitor);
-  FRetEnvioLote->LerXml();
+  CarregarRetorno(ret.Leitor);
+  ret.LerXml();  // a value that could not be read is listed in ret.ErrosLeitura
   Transmissao(RetWS, erRetornoLote);
+  // Without its status the answer says nothing of the batch: never read it as success.
+  if (!ret.Status.Presente) RespostaInesperada("retornoLoteEventos/status/cdStatus");
 
   if (FPConfiguracoesReinf.Arquivos().Salvar) {
-    for (const auto& item : FRetEnvioLote->evento)
-      if (!item.ArquivoReinf.empty()) GravarEventoRetorno(item.Id, "-R5001.xml", item.ArquivoReinf);
+    for (const auto& item : ret.evento)
+      if (!item.ArquivoReinf.empty()) GravarEventoRetorno(item.Id, "-R5001.xml", item.ArquivoReinf, ret.Avisos);
   }
   return true;
 }
@@ -218,8 +254,8 @@ bool TEnvioLote::TratarResposta() {
 std::string TEnvioLote::MontarMsgLog() {
   return "Versão Layout: " + VersaoReinfToStr(FPVersaoServico) + " \r\nAmbiente: " +
          TpAmbToStr(FPConfiguracoesReinf.WebServices().Ambiente) + " \r\nStatus Código: " +
-         std::to_string(FRetEnvioLote->Status.cdStatus) + " \r\nStatus Descrição: " +
-         FRetEnvioLote->Status.descRetorno + " \r\n";
+         std::to_string(RetEnvioLote().Status.cdStatus) + " \r\nStatus Descrição: " +
+         RetEnvioLote().Status.descRetorno + " \r\n";
 }
 
 std::string TEnvioLote::MontarMsgErro() {
@@ -262,7 +298,7 @@ void TConsultar::DefinirDadosMsg() {
   else
     m += "<v1:tipoInscricaoContribuinte>" + tpInsc + "</v1:tipoInscricaoContribuinte>" +
          "<v1:numeroInscricaoContribuinte>" + nrInsc + "</v1:numeroInscricaoContribuinte>";
-  m += "<v1:numeroProtocoloFechamento>" + Protocolo + "</v1:numeroProtocoloFechamento>";
+  m += "<v1:numeroProtocoloFechamento>" + EscaparXML(Protocolo) + "</v1:numeroProtocoloFechamento>";
   m += "</consultar>";
   DadosMsg = m;
   Transmissao(DadosMsg, erEnvioConsulta);
@@ -278,9 +314,10 @@ bool TConsultar::TratarResposta() {
   CarregarRetorno(FRetConsulta->Leitor);
   FRetConsulta->LerXml();
   Transmissao(RetWS, erRetornoConsulta);
+  if (!FRetConsulta->Reconhecida()) RespostaInesperada("evtTotalContrib");
 
   if (!FRetConsulta->XML.empty() && FPConfiguracoesReinf.Arquivos().Salvar)
-    GravarEventoRetorno(FRetConsulta->evtTotalContrib.Id, "-R5011.xml", FRetConsulta->XML);
+    GravarEventoRetorno(FRetConsulta->evtTotalContrib.Id, "-R5011.xml", FRetConsulta->XML, FRetConsulta->Avisos);
   return true;
 }
 
@@ -345,6 +382,7 @@ bool TConsultarReciboEvento::TratarResposta() {
   CarregarRetorno(FRetConsulta->Leitor);
   FRetConsulta->LerXml();
   Transmissao(RetWS, erRetornoConsulta);
+  if (!FRetConsulta->Reconhecida()) RespostaInesperada("Reinf/ideStatus");
   return true;
 }
 
@@ -364,7 +402,7 @@ TWebServices::TWebServices(TZIVuReinf& AOwner)
 TWebServices::~TWebServices() = default;
 
 bool TWebServices::Envia() {
-  if (FEnvioLote->Executar()) return true;
+  if (FEnvioLote->ExecutarLotes()) return true;
   FZIVuReinf.GerarException(FEnvioLote->Msg);
   return false;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ZIVuDFeDateTime.h"
 #include "ZIVuDFeWebService.h"
@@ -56,11 +57,16 @@ class TReinfWebService : public TDFeWebService {
   std::string MontarEnvelopeReinf(const std::string& Operacao, const std::string& Conteudo) const;
   // RetWS decoded into the record's reader.
   void CarregarRetorno(TLeitor& Leitor) const;
+  // Raises the error of an answer that is not the service's answer (no element Esperado), with
+  // the first bytes of what came back.
+  [[noreturn]] void RespostaInesperada(const std::string& Esperado) const;
   // The hook OnTransmissaoEventos of the component, when assigned.
   void Transmissao(const std::string& AXML, TEventosReinf ATipo);
   // Writes an answer event (R-5001, R-5011) named after an Id taken from the answer. An Id that
-  // cannot be a file name is not used: nothing is written and the log says why.
-  void GravarEventoRetorno(const std::string& Id, const std::string& Sufixo, const std::string& Conteudo);
+  // cannot be a file name is not used: nothing is written, and the log and Avisos (the answer
+  // record's notices for the user) say why.
+  void GravarEventoRetorno(const std::string& Id, const std::string& Sufixo, const std::string& Conteudo,
+                           std::vector<std::string>& Avisos);
 
   TZIVuReinf& FPZIVuReinf;
   TConfiguracoesReinf& FPConfiguracoesReinf;
@@ -76,7 +82,15 @@ class TEnvioLote : public TReinfWebService {
   void Clear() override;
   // The batch document, built from the component's events at each call.
   TLoteEventos& Lote() { return *FLote; }
-  TRetEnvioLote& RetEnvioLote() { return *FRetEnvioLote; }
+  // The answer of the batch sent last: of the only batch when the events fit in one.
+  TRetEnvioLote& RetEnvioLote() { return FRetornos[FRetornos.Count() - 1]; }
+  // Events beyond TLoteEventos::MaximoEventos go in further batches, one call each. The answers
+  // of the batches of the last send, in order (RetornoLote(0) the first); when a batch fails,
+  // the answers of the batches before it stay here.
+  int QuantidadeLotes() const { return FRetornos.Count(); }
+  TRetEnvioLote& RetornoLote(int i) { return FRetornos[static_cast<std::size_t>(i)]; }
+  // Sends every batch in turn (Executar each); stops at the first one that fails.
+  bool ExecutarLotes();
 
  protected:
   void DefinirServicoEAction() override;
@@ -88,7 +102,8 @@ class TEnvioLote : public TReinfWebService {
 
  private:
   std::unique_ptr<TLoteEventos> FLote;
-  std::unique_ptr<TRetEnvioLote> FRetEnvioLote;
+  TZIVuObjectList<TRetEnvioLote> FRetornos;
+  int FNumeroLote = 0;  // the batch of the current call
 };
 
 class TConsultar : public TReinfWebService {

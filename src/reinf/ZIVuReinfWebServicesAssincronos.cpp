@@ -229,7 +229,7 @@ bool TConsultaLoteAssincrono::TratarResposta() {
       // Named as the 1.x answers are ("<Id>-R5001.xml"): "<Id>-R9001.xml" and so on.
       std::string tipo = TipoRetornoEventoToStr(doc.Tipo);
       std::erase(tipo, '-');
-      GravarEventoRetorno(ev.Id, "-" + tipo + ".xml", doc.XML);
+      GravarEventoRetorno(ev.Id, "-" + tipo + ".xml", doc.XML, Retorno().Avisos);
     }
   }
   return true;

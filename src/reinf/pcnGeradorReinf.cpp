@@ -10,6 +10,7 @@
 #include <set>
 
 #include "ZIVuDFeException.h"
+#include "ZIVuIniFile.h"
 #include "pcnTexto.h"
 
 namespace {
@@ -24,6 +25,33 @@ std::string Minusculo(std::string s) {
 // Removes every occurrence of what from s.
 void RemoverTodos(std::string& s, const std::string& what) {
   for (auto p = s.find(what); p != std::string::npos; p = s.find(what, p)) s.erase(p, what.size());
+}
+
+// The document as UTF-8 text under the UTF-8 declaration, whatever declaration it came with (none,
+// a bare "<?xml version="1.0"?>", single quotes, a byte-order mark): the signer needs exactly one.
+// Text declared as ISO-8859-1 or Windows-1252 is converted; other encodings are refused.
+std::string ComDeclaracaoUTF8(const std::string& xml) {
+  std::size_t ini = xml.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  while (ini < xml.size() && std::isspace(static_cast<unsigned char>(xml[ini]))) ++ini;
+  std::string declaracao;
+  if (xml.compare(ini, 5, "<?xml") == 0) {
+    const auto fim = xml.find("?>", ini);
+    if (fim == std::string::npos) throw EZIVuReinfException("Declaração XML sem fim no início do documento");
+    declaracao = Minusculo(xml.substr(ini, fim + 2 - ini));
+    ini = fim + 2;
+  }
+  std::string corpo = xml.substr(ini);
+  std::string codificacao = "utf-8";
+  if (const auto p = declaracao.find("encoding"); p != std::string::npos) {
+    const auto aspa = declaracao.find_first_of("\"'", p);
+    const auto fecha = aspa == std::string::npos ? aspa : declaracao.find(declaracao[aspa], aspa + 1);
+    if (fecha != std::string::npos) codificacao = declaracao.substr(aspa + 1, fecha - aspa - 1);
+  }
+  if (codificacao == "iso-8859-1" || codificacao == "latin1" || codificacao == "windows-1252")
+    corpo = CP1252ParaUTF8(corpo);
+  else if (codificacao != "utf-8" && codificacao != "utf8" && codificacao != "us-ascii")
+    throw EZIVuReinfException("Codificação \"" + codificacao + "\" do documento não suportada; use UTF-8");
+  return kDeclaracaoUTF8 + corpo;
 }
 
 std::string JuntarCaminho(const std::string& pasta, const std::string& nome) {
@@ -276,11 +304,8 @@ bool TReinfEvento::GerarEvento(const std::string& nrInsc, const std::function<vo
 }
 
 std::string TReinfEvento::Assinar(const std::string& XMLEvento, const std::string& NomeEvento) {
-  // The signer works on UTF-8 text with its declaration; our documents are UTF-8 already.
-  std::string xml = XMLEvento;
-  const std::string inicio = Minusculo(xml.substr(0, 50));
-  const auto pEnc = inicio.find("encoding");
-  if (pEnc == std::string::npos || inicio.find("utf-8", pEnc) == std::string::npos) xml = kDeclaracaoUTF8 + xml;
+  // The signer works on UTF-8 text with its declaration.
+  const std::string xml = ComDeclaracaoUTF8(XMLEvento);
   XMLOriginal = xml;
 
   TDFeSSL& ssl = FZIVuReinf->SSL();

@@ -15,7 +15,7 @@
 
 class TinfoSuspCollectionItem {
  public:
-  std::string codSusp;  // written left-padded to 14 digits, only when it is a number above 0
+  std::string codSusp;  // left-padded to 14 digits when it is a number above 0; longer is written whole
   TtpSimNao indDeposito{};
   TDateTime dtDecisao = 0;
   TindSusp indSusp{};
@@ -27,7 +27,7 @@ class TdadosProcJud {
  public:
   std::string UfVara;
   int32_t codMunic = 0;
-  std::string idVara;  // 2 characters before layout 1.04.00, 4 from it on
+  std::string idVara;  // 2 characters before layout 1.04.00, 4 from it on; longer is written whole
 };
 
 class TideProcesso {

@@ -27,11 +27,12 @@ bool TevtFechaEvPer::GerarXML() {
     Gerador.wCampo(tcStr, "", "evtCPRB", 1, 1, 1, TpSimNaoToStr(infoFech.evtCPRB));
     if (VersaoDF >= v1_05_00) Gerador.wCampo(tcStr, "", "evtAquis", 1, 1, 1, TpSimNaoToStr(infoFech.evtAquis));
     // Payments to others and "no movement" were dropped from the layout after 2018-10, and from
-    // layout 2.x altogether.
-    if (ideEvento.perApur <= std::string("2018-10") && !LeiauteAssincrono(VersaoDF)) {
+    // layout 2.x altogether; up to layout 1.03.02 the schema still asks for evtPgtos whatever the
+    // period.
+    const bool ate201810 = ideEvento.perApur <= std::string("2018-10") && !LeiauteAssincrono(VersaoDF);
+    if (ate201810 || VersaoDF <= v1_03_02)
       Gerador.wCampo(tcStr, "", "evtPgtos", 1, 1, 1, TpSimNaoToStr(infoFech.evtPgtos));
-      Gerador.wCampo(tcStr, "", "compSemMovto", 1, 7, 0, infoFech.compSemMovto);
-    }
+    if (ate201810) Gerador.wCampo(tcStr, "", "compSemMovto", 1, 7, 0, infoFech.compSemMovto);
     Gerador.wGrupo("/infoFech");
   });
 }

@@ -1,6 +1,7 @@
 // R-2099: closing of the periodic events of a period, with the person responsible and the flags
 // saying which kinds of periodic information the period holds. evtAquis exists from layout
-// 1.05.00 on; evtPgtos and compSemMovto only for periods up to 2018-10.
+// 1.05.00 on; evtPgtos for periods up to 2018-10 and in every period up to layout 1.03.02, whose
+// schema asks for it; compSemMovto only for periods up to 2018-10.
 #pragma once
 
 #include <string>
@@ -26,7 +27,7 @@ class TinfoFech {
   TtpSimNao evtAssDespRep{};
   TtpSimNao evtComProd{};
   TtpSimNao evtCPRB{};
-  TtpSimNao evtPgtos{};
+  TtpSimNao evtPgtos = tpNao;  // "N" unless the closing says there were payments
   std::string compSemMovto;  // "yyyy-mm" or empty
   TtpSimNao evtAquis{};
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ZIVuObjectList.h"
 #include "pcnConversaoReinf.h"
@@ -17,10 +18,12 @@ using TRPrestCollectionItem = TRPrest;
 struct TInfoTotalContrib {
   std::string nrRecArqBase;
   TindExistInfo indExistInfo = eiComMovComInfo;
+  std::string identEscritDCTF;  // the bookkeeping number sent on to DCTFWeb (layout 1.05.01)
   TZIVuObjectList<TRTomCollectionItem> RTom;
   TZIVuObjectList<TRPrestCollectionItem> RPrest;
   TZIVuObjectList<TRRecRepADCollectionItem> RRecRepAD;
   TZIVuObjectList<TRComlCollectionItem> RComl;
+  TZIVuObjectList<TRAquisCollectionItem> RAquis;
   TZIVuObjectList<TRCPRBCollectionItem> RCPRB;
 };
 
@@ -49,8 +52,18 @@ class TRetConsulta {
   TLeitor Leitor;
   TEvtTotalContrib evtTotalContrib;
   std::string XML;  // the whole answer text as given to the reader
+  // The values that could not be read ("dhProcess: ..."); they are left empty.
+  std::vector<std::string> ErrosLeitura;
+  // What the component could not do with this answer (the R-5011 file not saved), for the user.
+  std::vector<std::string> Avisos;
 
-  // Reads Leitor.Arquivo into the record. Returns false when reading stopped on an error; what
-  // was read up to that point stays. Only appends to the lists and assigns fields.
+  // Reads Leitor.Arquivo into the record. Returns false when a value could not be read (see
+  // ErrosLeitura); everything else is read. Only appends to the lists and assigns fields.
   bool LerXml();
+  // Whether the answer held one of the answers this record reads (evtTotalContrib or a Reinf
+  // document with its ideStatus).
+  bool Reconhecida() const { return FReconhecida; }
+
+ private:
+  bool FReconhecida = false;
 };

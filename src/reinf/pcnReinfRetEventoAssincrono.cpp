@@ -35,12 +35,22 @@ void LerInscricao(TLeitor& l, TInscricao& insc) {
   insc.NrInsc = Str(l, "nrInsc");
 }
 
-void LerInfoRecEv(TLeitor& l, TInfoRecEvAssincrono& r) {
+// A date-time that does not convert is left 0 and reported.
+TDateTime DataHora(TLeitor& l, std::string_view tag, std::vector<std::string>& erros) {
+  try {
+    return l.rCampo(tcDatHor, tag).AsDateTime();
+  } catch (const std::exception& e) {
+    erros.push_back(std::string(tag) + ": " + e.what());
+    return 0;
+  }
+}
+
+void LerInfoRecEv(TLeitor& l, TInfoRecEvAssincrono& r, std::vector<std::string>& erros) {
   r.nrRecArqBase = Str(l, "nrRecArqBase");
   r.nrProtEntr = Str(l, "nrProtEntr");
   r.nrProtLote = Str(l, "nrProtLote");
-  r.dhRecepcao = l.rCampo(tcDatHor, "dhRecepcao").AsDateTime();
-  r.dhProcess = l.rCampo(tcDatHor, "dhProcess").AsDateTime();
+  r.dhRecepcao = DataHora(l, "dhRecepcao", erros);
+  r.dhProcess = DataHora(l, "dhProcess", erros);
   r.tpEv = Str(l, "tpEv");
   r.idEv = Str(l, "idEv");
   r.hash = Str(l, "hash");
@@ -58,12 +68,7 @@ void LerTotaisRetencoes(TLeitor& l, int nivel, TTotaisRetencoes& t) {
   for (int k = 1; Existe(l, nivel, "RPrest", k); ++k) LerRPrest(l, t.RPrest.New());
   for (int k = 1; Existe(l, nivel, "RRecRepAD", k); ++k) LerRRecRepAD(l, t.RRecRepAD.New());
   for (int k = 1; Existe(l, nivel, "RComl", k); ++k) LerRComl(l, t.RComl.New());
-  for (int k = 1; Existe(l, nivel, "RAquis", k); ++k) {
-    TRAquisCollectionItem& r = t.RAquis.New();
-    r.CRAquis = Str(l, "CRAquis");
-    r.vlrCRAquis = De2(l, "vlrCRAquis");
-    r.vlrCRAquisSusp = De2(l, "vlrCRAquisSusp");
-  }
+  for (int k = 1; Existe(l, nivel, "RAquis", k); ++k) LerRAquis(l, t.RAquis.New());
   for (int k = 1; Existe(l, nivel, "RCPRB", k); ++k) LerRCPRB(l, t.RCPRB.New());
   if (Existe(l, nivel, "RRecEspetDesp")) {
     TRRecEspetDesp& r = t.RRecEspetDesp;
@@ -135,12 +140,13 @@ bool TRetornoEvento::LerXml(std::string_view Documento) {
     if (Tipo == trNenhum) return true;
     const std::string elemento(kElementos[static_cast<std::size_t>(Tipo) - 1]);
     if (!Existe(l, 1, elemento)) return true;
+    ErrosLeitura.clear();
     Id = l.rAtributo("id=", "");
 
     if (Existe(l, 2, "ideEvento")) perApur = Str(l, "perApur");
     if (Existe(l, 2, "ideContri")) LerInscricao(l, IdeContri);
     if (Existe(l, 2, "ideRecRetorno") && Existe(l, 3, "ideStatus")) LerIdeStatus(l, 4, IdeStatus);
-    if (Existe(l, 2, "infoRecEv")) LerInfoRecEv(l, InfoRecEv);
+    if (Existe(l, 2, "infoRecEv")) LerInfoRecEv(l, InfoRecEv, ErrosLeitura);
 
     switch (Tipo) {
       case trR9001:
@@ -177,8 +183,8 @@ bool TRetornoEvento::LerXml(std::string_view Documento) {
       default:
         break;
     }
-    return true;
-  } catch (...) {
-    return false;
+  } catch (const std::exception& e) {
+    ErrosLeitura.push_back(e.what());
   }
+  return ErrosLeitura.empty();
 }

@@ -4,11 +4,13 @@
 // R-2099) and R-9015 (evtRetCons, the withholdings consolidated after an R-4099).
 //
 // Values are read leniently, as in the 1.x answer records: an absent element leaves a text empty
-// and a number 0; a document of none of the four kinds reads as nothing.
+// and a number 0; a value that cannot be read is left empty and reported (ErrosLeitura) while
+// every other value is still read; a document of none of the four kinds reads as nothing.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ZIVuDFeDateTime.h"
 #include "ZIVuObjectList.h"
@@ -38,12 +40,6 @@ struct TInfoRecEvAssincrono {
 // RTom of layout 2.x: the 1.x record and the construction site (cno).
 struct TRTomAssincrono : TRTom {
   std::string cno;
-};
-
-struct TRAquisCollectionItem {
-  std::string CRAquis;
-  double vlrCRAquis = 0;
-  double vlrCRAquisSusp = 0;
 };
 
 // The totals of R-9001 (per establishment, one event) and of R-9011 (the period).
@@ -104,9 +100,11 @@ class TRetornoEvento {
   TZIVuObjectList<TTotApurCollectionItem> CR_CNR;
   TZIVuObjectList<TTotApurCollectionItem> TotalCR;
   std::string XML;  // the document as read
+  // The values that could not be read ("dhProcess: ..."); empty when the document was read whole.
+  std::vector<std::string> ErrosLeitura;
 
-  // Reads one answer document. False when reading stopped on an invalid value; what was read up
-  // to there stays.
+  // Reads one answer document. False when a value could not be read: it is left empty and listed
+  // in ErrosLeitura; everything else is read.
   bool LerXml(std::string_view Documento);
 
  private:

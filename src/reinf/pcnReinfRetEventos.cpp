@@ -1,5 +1,7 @@
 #include "pcnReinfRetEventos.h"
 
+#include "ZIVuDFeException.h"
+
 namespace {
 
 std::string Str(TLeitor& l, std::string_view tag) { return l.rCampo(tcStr, tag).AsString(); }
@@ -27,9 +29,14 @@ void LerIdeStatus(TLeitor& Leitor, int nivelRegOcorrs, TideStatus& IdeStatus) {
   }
 }
 
-void LerInfoRecEv(TLeitor& Leitor, TInfoRecEv& InfoRecEv) {
+void LerInfoRecEv(TLeitor& Leitor, TInfoRecEv& InfoRecEv, std::vector<std::string>* Erros) {
   InfoRecEv.nrProtEntr = Str(Leitor, "nrProtEntr");
-  InfoRecEv.dhProcess = Leitor.rCampo(tcDatHor, "dhProcess").AsDateTime();
+  try {
+    InfoRecEv.dhProcess = Leitor.rCampo(tcDatHor, "dhProcess").AsDateTime();
+  } catch (const EZIVuDFeException& e) {
+    if (!Erros) throw;
+    Erros->push_back(std::string("dhProcess: ") + e.what());
+  }
   InfoRecEv.tpEv = Str(Leitor, "tpEv");
   InfoRecEv.idEv = Str(Leitor, "idEv");
   InfoRecEv.hash = Str(Leitor, "hash");
@@ -91,6 +98,12 @@ void LerRCPRB(TLeitor& Leitor, TRCPRBCollectionItem& Item) {
   Item.vlrCRCPRBSusp = De2(Leitor, "vlrCRCPRBSusp");
 }
 
+void LerRAquis(TLeitor& Leitor, TRAquisCollectionItem& Item) {
+  Item.CRAquis = Str(Leitor, "CRAquis");
+  Item.vlrCRAquis = De2(Leitor, "vlrCRAquis");
+  Item.vlrCRAquisSusp = De2(Leitor, "vlrCRAquisSusp");
+}
+
 }  // namespace pcnRetLeitura
 
 namespace {
@@ -101,8 +114,9 @@ bool Existe(TLeitor& l, int nivel, std::string_view grupo, int item = 1) {
   return !l.ExtraiGrupo(nivel, grupo, "", item).empty();
 }
 
-// The R-5001 inside one evento group (level 3): evtTotal is level 4.
-void LerEvtTotal(TLeitor& l, TEvtTotal& evt) {
+// The R-5001 inside one evento group (level 3): evtTotal is level 4. Values that cannot be read
+// go to erros.
+void LerEvtTotal(TLeitor& l, TEvtTotal& evt, std::vector<std::string>& erros) {
   evt.Id = l.rAtributo("id=", "");
 
   if (Existe(l, 5, "ideEvento")) evt.IdeEvento.perApur = Str(l, "perApur");
@@ -114,7 +128,7 @@ void LerEvtTotal(TLeitor& l, TEvtTotal& evt) {
 
   if (Existe(l, 5, "ideRecRetorno") && Existe(l, 6, "ideStatus")) LerIdeStatus(l, 7, evt.IdeStatus);
 
-  if (Existe(l, 5, "infoRecEv")) LerInfoRecEv(l, evt.InfoRecEv);
+  if (Existe(l, 5, "infoRecEv")) LerInfoRecEv(l, evt.InfoRecEv, &erros);
 
   if (Existe(l, 5, "infoTotal")) {
     TinfoTotal& tot = evt.InfoTotal;
@@ -123,6 +137,7 @@ void LerEvtTotal(TLeitor& l, TEvtTotal& evt) {
     if (Existe(l, 6, "RPrest")) LerRPrest(l, tot.RPrest);
     for (int k = 1; Existe(l, 6, "RRecRepAD", k); ++k) LerRRecRepAD(l, tot.RRecRepAD.New());
     for (int k = 1; Existe(l, 6, "RComl", k); ++k) LerRComl(l, tot.RComl.New());
+    for (int k = 1; Existe(l, 6, "RAquis", k); ++k) LerRAquis(l, tot.RAquis.New());
     for (int k = 1; Existe(l, 6, "RCPRB", k); ++k) LerRCPRB(l, tot.RCPRB.New());
     if (Existe(l, 6, "RRecEspetDesp")) {
       TRRecEspetDesp& r = tot.RRecEspetDesp;
@@ -158,6 +173,8 @@ bool TRetEnvioLote::LerXml() {
     if (Existe(l, 2, "ideTransmissor")) IdeTransmissor.IdTransmissor = Str(l, "IdTransmissor");
 
     if (Existe(l, 2, "status")) {
+      const std::string cd = Str(l, "cdStatus");
+      Status.Presente = !cd.empty() && cd.find_first_not_of("0123456789") == std::string::npos;
       Status.cdStatus = static_cast<int>(l.rCampo(tcInt, "cdStatus").AsInteger());
       Status.descRetorno = Str(l, "descRetorno");
       if (Existe(l, 3, "dadosRegistroOcorrenciaLote")) {
@@ -165,22 +182,27 @@ bool TRetEnvioLote::LerXml() {
           TOcorrenciasCollectionItem& oc = Status.Ocorrencias.New();
           oc.Tipo = static_cast<std::uint8_t>(l.rCampo(tcInt, "tipo").AsInteger());
           oc.Localizacao = Str(l, "localizacaoErroAviso");
-          oc.Codigo = static_cast<int>(l.rCampo(tcInt, "codigo").AsInteger());
+          oc.Codigo = Str(l, "codigo");
           oc.Descricao = Str(l, "descricao");
         }
       }
     }
-
-    if (Existe(l, 2, "retornoEventos")) {
-      for (int k = 1; Existe(l, 3, "evento", k); ++k) {
-        TeventoCollectionItem& ev = evento.New();
-        ev.Id = l.rAtributo("id", "evento");
-        ev.ArquivoReinf = InteriorEvento(l.Grupo);
-        if (Existe(l, 4, "evtTotal")) LerEvtTotal(l, ev.evtTotal);
-      }
-    }
-    return true;
-  } catch (...) {
-    return false;
+  } catch (const std::exception& e) {
+    ErrosLeitura.push_back(std::string("lote: ") + e.what());
   }
+
+  // Each event on its own: what one event's answer holds never stops the reading of the next.
+  if (!Existe(l, 2, "retornoEventos")) return ErrosLeitura.empty();
+  for (int k = 1; Existe(l, 3, "evento", k); ++k) {
+    TeventoCollectionItem& ev = evento.New();
+    try {
+      ev.Id = l.rAtributo("id", "evento");
+      ev.ArquivoReinf = InteriorEvento(l.Grupo);
+      if (Existe(l, 4, "evtTotal")) LerEvtTotal(l, ev.evtTotal, ev.ErrosLeitura);
+    } catch (const std::exception& e) {
+      ev.ErrosLeitura.push_back(e.what());
+    }
+    for (const auto& erro : ev.ErrosLeitura) ErrosLeitura.push_back("evento " + ev.Id + ": " + erro);
+  }
+  return ErrosLeitura.empty();
 }

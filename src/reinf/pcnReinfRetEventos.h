@@ -2,11 +2,14 @@
 // and, per event sent, the R-5001 totals (evtTotal). Also the records both answer kinds share
 // and the readers of those shared groups.
 //
-// Values are read leniently: an absent element leaves a text empty and a number 0.
+// Values are read leniently: an absent element leaves a text empty and a number 0. Each event is
+// read on its own: a value that cannot be read is reported for that event (ErrosLeitura) and
+// every other value of the answer is still read.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ZIVuDFeDateTime.h"
 #include "ZIVuObjectList.h"
@@ -17,13 +20,14 @@
 // ---- Records shared by the batch and consultation answers ------------------------------------
 
 struct TOcorrenciasCollectionItem {
-  int Codigo = 0;
+  std::string Codigo;  // as the service wrote it ("MS0036")
   std::string Descricao;
   std::uint8_t Tipo = 0;
   std::string Localizacao;
 };
 
 struct TStatus {
+  bool Presente = false;  // the answer carried a status with its cdStatus
   int cdStatus = 0;
   std::string descRetorno;
   TZIVuObjectList<TOcorrenciasCollectionItem> Ocorrencias;
@@ -108,6 +112,13 @@ struct TRComlCollectionItem {
   double vlrCRComlSusp = 0;
 };
 
+// Contributions on rural production acquired (R-2055).
+struct TRAquisCollectionItem {
+  std::string CRAquis;  // revenue code
+  double vlrCRAquis = 0;
+  double vlrCRAquisSusp = 0;
+};
+
 struct TRCPRBCollectionItem {
   int codRec = 0;
   double vlrCPApurTotal = 0;
@@ -134,6 +145,7 @@ struct TinfoTotal {
   TRPrest RPrest;            // the first RPrest only
   TZIVuObjectList<TRRecRepADCollectionItem> RRecRepAD;
   TZIVuObjectList<TRComlCollectionItem> RComl;
+  TZIVuObjectList<TRAquisCollectionItem> RAquis;
   TZIVuObjectList<TRCPRBCollectionItem> RCPRB;
   TRRecEspetDesp RRecEspetDesp;  // the first RRecEspetDesp only
 };
@@ -152,6 +164,9 @@ struct TeventoCollectionItem {
   std::string Id;
   std::string ArquivoReinf;  // inner XML of the answer's evento element
   TEvtTotal evtTotal;
+  // The values of this event's answer that could not be read ("dhProcess: ..."); empty when
+  // the event was read whole.
+  std::vector<std::string> ErrosLeitura;
 };
 
 class TRetEnvioLote {
@@ -161,9 +176,14 @@ class TRetEnvioLote {
   TIdeTransmissor IdeTransmissor;
   TStatus Status;
   TZIVuObjectList<TeventoCollectionItem> evento;
+  // Every value of the answer that could not be read, each with the event it belongs to.
+  std::vector<std::string> ErrosLeitura;
+  // What the component could not do with this answer (an R-5001 file not saved), for the user.
+  std::vector<std::string> Avisos;
 
-  // Reads Leitor.Arquivo into the record. Returns false when reading stopped on an error; what
-  // was read up to that point stays. Only appends to the lists and assigns fields.
+  // Reads Leitor.Arquivo into the record. Returns false when a value could not be read: it is
+  // left empty and listed in ErrosLeitura (and in its event's); everything else is read. Only
+  // appends to the lists and assigns fields.
   bool LerXml();
 };
 
@@ -175,12 +195,14 @@ TtpInsc LerTpInsc(TLeitor& Leitor, std::string_view TAG);
 // cdRetorno and descRetorno from the current group, then every regOcorrs as a group of level
 // nivelRegOcorrs inside the level above it.
 void LerIdeStatus(TLeitor& Leitor, int nivelRegOcorrs, TideStatus& IdeStatus);
-void LerInfoRecEv(TLeitor& Leitor, TInfoRecEv& InfoRecEv);
+// A dhProcess that does not convert throws, or, with Erros, is left 0 and reported there.
+void LerInfoRecEv(TLeitor& Leitor, TInfoRecEv& InfoRecEv, std::vector<std::string>* Erros = nullptr);
 // The fields of an RTom group, then every infoCRTom as a group of level nivelInfoCRTom.
 void LerRTom(TLeitor& Leitor, int nivelInfoCRTom, TRTom& RTom);
 void LerRPrest(TLeitor& Leitor, TRPrest& RPrest);
 void LerRRecRepAD(TLeitor& Leitor, TRRecRepADCollectionItem& Item);
 void LerRComl(TLeitor& Leitor, TRComlCollectionItem& Item);
 void LerRCPRB(TLeitor& Leitor, TRCPRBCollectionItem& Item);
+void LerRAquis(TLeitor& Leitor, TRAquisCollectionItem& Item);
 
 }  // namespace pcnRetLeitura

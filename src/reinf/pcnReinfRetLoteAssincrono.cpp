@@ -46,25 +46,30 @@ bool TRetLoteAssincrono::LerXml() {
       }
     }
     if (Existe(l, 2, "dadosRecepcaoLote")) {
-      DadosRecepcaoLote.dhRecepcao = l.rCampo(tcDatHor, "dhRecepcao").AsDateTime();
-      DadosRecepcaoLote.versaoAplicativoRecepcao = Str(l, "versaoAplicativoRecepcao");
       DadosRecepcaoLote.protocoloEnvio = Str(l, "protocoloEnvio");
+      DadosRecepcaoLote.versaoAplicativoRecepcao = Str(l, "versaoAplicativoRecepcao");
+      DadosRecepcaoLote.dhRecepcao = l.rCampo(tcDatHor, "dhRecepcao").AsDateTime();
     }
+  } catch (const std::exception& e) {
+    ErrosLeitura.push_back(std::string("lote: ") + e.what());
+  }
+  try {
     if (Existe(l, 2, "dadosProcessamentoLote"))
       versaoAplicativoProcessamentoLote = Str(l, "versaoAplicativoProcessamentoLote");
-
-    if (Existe(l, 2, "retornoEventos")) {
-      for (int k = 1; Existe(l, 3, "evento", k); ++k) {
-        TRetornoEventoLoteCollectionItem& ev = RetornoEventos.New();
-        ev.Id = l.rAtributo("Id=", "evento");
-        ev.evtDupl = l.rAtributo("evtDupl=", "evento") == "true";
-        if (Existe(l, 4, "retornoEvento") && !ev.RetornoEvento.LerXml(Interior(l.Grupo))) return false;
-      }
-    }
-    return true;
-  } catch (...) {
-    return false;
+  } catch (const std::exception& e) {
+    ErrosLeitura.push_back(std::string("lote: ") + e.what());
   }
+  // Each event on its own: what one event's answer holds never stops the reading of the next.
+  if (!Existe(l, 2, "retornoEventos")) return ErrosLeitura.empty();
+  for (int k = 1; Existe(l, 3, "evento", k); ++k) {
+    TRetornoEventoLoteCollectionItem& ev = RetornoEventos.New();
+    ev.Id = l.rAtributo("Id=", "evento");
+    ev.evtDupl = l.rAtributo("evtDupl=", "evento") == "true";
+    if (!Existe(l, 4, "retornoEvento")) continue;
+    ev.RetornoEvento.LerXml(Interior(l.Grupo));
+    for (const auto& erro : ev.RetornoEvento.ErrosLeitura) ErrosLeitura.push_back(ev.Id + ": " + erro);
+  }
+  return ErrosLeitura.empty();
 }
 
 const TRetornoEventoLoteCollectionItem* TRetLoteAssincrono::Evento(const std::string& Id) const {

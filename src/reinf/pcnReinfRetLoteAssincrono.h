@@ -4,10 +4,12 @@
 // event (R-9001, R-9005, R-9011 or R-9015), matched to the event by its Id.
 //
 // Values are read leniently, as in the 1.x answer records: an absent element leaves a text empty
-// and a number 0.
+// and a number 0; each event is read on its own, a value that cannot be read is left empty and
+// reported for its event (ErrosLeitura) while every other value of the answer is still read.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ZIVuDFeDateTime.h"
 #include "ZIVuObjectList.h"
@@ -60,9 +62,15 @@ class TRetLoteAssincrono {
   TDadosRecepcaoLote DadosRecepcaoLote;
   std::string versaoAplicativoProcessamentoLote;
   TZIVuObjectList<TRetornoEventoLoteCollectionItem> RetornoEventos;
+  // Every value of the answer that could not be read, each with the event it belongs to (the
+  // event's own are also in its RetornoEvento.ErrosLeitura).
+  std::vector<std::string> ErrosLeitura;
+  // What the component could not do with this answer (an answer file not saved), for the user.
+  std::vector<std::string> Avisos;
 
-  // Reads Leitor.Arquivo into the record. Returns false when reading stopped on an error; what
-  // was read up to that point stays. Only appends to the lists and assigns fields.
+  // Reads Leitor.Arquivo into the record. Returns false when a value could not be read: it is
+  // left empty and listed in ErrosLeitura; everything else is read. Only appends to the lists and
+  // assigns fields.
   bool LerXml();
 
   // The answer of the event of that Id; nullptr when the answer has none.

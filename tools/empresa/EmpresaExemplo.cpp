@@ -1,5 +1,7 @@
 #include "EmpresaExemplo.h"
 
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
@@ -41,18 +43,52 @@ const std::vector<TLayoutTabela> kLayouts = {
       {"COD_RET", 'C', 3, 0}, {"NR_RECIBO", 'C', 60, 0}, {"NR_ID", 'C', 36, 0}, {"VERS_LOTE", 'C', 10, 0},
       {"DESCRICAO", 'C', 100, 0}, {"ST_WEB", 'C', 1, 0}},
      {"COD_REG"}},
+    // The invoice tables: keys as the suite keeps them (N 10), amounts of services taken and
+    // provided with two decimals (vlrBruto and the totals allow 14 integer digits), series and
+    // numbers as long as the layouts allow (serie 5, numDocto 15), service type of 9 digits.
     {"RF_2010N",
-     {{"NO_REG", 'N', 10, 0}, {"PER_APUR", 'C', 7, 0}, {"CNPJ_PRE", 'C', 14, 0}, {"NR_RECIBO", 'C', 60, 0}},
+     {{"NO_REG", 'N', 10, 0}, {"PER_APUR", 'C', 7, 0}, {"CNPJ_PRE", 'C', 14, 0}, {"NR_RECIBO", 'C', 60, 0},
+      {"SERIE_NFS", 'C', 5, 0}, {"NUM_NFS", 'C', 15, 0}, {"DATA_NFS", 'D', 8, 0}, {"VR_BRUTO", 'N', 17, 2},
+      {"VR_B_RET", 'N', 17, 2}, {"VR_R_PRI", 'N', 17, 2}},
+     {"NO_REG"}},
+    {"RF_2010P",
+     {{"NO_REG", 'N', 10, 0}, {"TP_SERV", 'C', 9, 0}, {"VR_B_RET", 'N', 17, 2}, {"VR_RET", 'N', 17, 2}},
      {"NO_REG"}},
     {"RF_2020N",
-     {{"NO_REG", 'N', 10, 0}, {"PER_APUR", 'C', 7, 0}, {"CNPJ_PRE", 'C', 14, 0}, {"NR_RECIBO", 'C', 60, 0}},
+     {{"NO_REG", 'N', 10, 0}, {"PER_APUR", 'C', 7, 0}, {"CNPJ_PRE", 'C', 14, 0}, {"NR_RECIBO", 'C', 60, 0},
+      {"SERIE_NFS", 'C', 5, 0}, {"NUM_NFS", 'C', 15, 0}, {"DATA_NFS", 'D', 8, 0}, {"VR_BRUTO", 'N', 17, 2},
+      {"VR_B_RET", 'N', 17, 2}, {"VR_R_PRI", 'N', 17, 2}},
      {"NO_REG"}},
-    {"RF_2040N", {{"NO_REG", 'N', 10, 0}, {"PER_APUR", 'C', 7, 0}, {"NR_RECIBO", 'C', 60, 0}}, {"NO_REG"}},
-    {"RF_2050N", {{"NO_REG", 'N', 10, 0}, {"PER_APUR", 'C', 7, 0}, {"NR_RECIBO", 'C', 60, 0}}, {"NO_REG"}},
+    {"RF_2020P",
+     {{"NO_REG", 'N', 10, 0}, {"TP_SERV", 'C', 9, 0}, {"VR_B_RET", 'N', 17, 2}, {"VR_RET", 'N', 17, 2}},
+     {"NO_REG"}},
+    // descRecurso holds 20 characters.
+    {"RF_2040N",
+     {{"NO_REG", 'N', 10, 0}, {"PER_APUR", 'C', 7, 0}, {"NR_RECIBO", 'C', 60, 0}, {"CNPJ_ADESP", 'C', 14, 0},
+      {"VR_BRUTO", 'N', 17, 2}, {"VR_RET", 'N', 17, 2}, {"VR_N_RET", 'N', 17, 2}, {"DESCRICAO", 'C', 20, 0}},
+     {"NO_REG"}},
+    // Rural production and CPRB amounts are fixed-point currency with four decimals.
+    {"RF_2050N",
+     {{"NO_REG", 'N', 10, 0}, {"PER_APUR", 'C', 7, 0}, {"NR_RECIBO", 'C', 60, 0}, {"VR_BRUTO", 'N', 19, 4},
+      {"VR_CONT", 'N', 19, 4}, {"VR_GILR", 'N', 19, 4}, {"VR_SENAR", 'N', 19, 4}, {"VR_C_SUSP", 'N', 19, 4},
+      {"VR_G_SUSP", 'N', 19, 4}, {"VR_S_SUSP", 'N', 19, 4}},
+     {"NO_REG"}},
+    // PERAPUR is the period the R-2055 reads (PER_APUR is kept for the suite); NRINSC the producer's
+    // CPF (11) or CNPJ (14).
     {"RF_2055",
-     {{"NO_REG", 'N', 10, 0}, {"PER_APUR", 'C', 7, 0}, {"NR_RECIBO", 'C', 60, 0}, {"ALTERADO", 'C', 1, 0}},
+     {{"NO_REG", 'N', 10, 0}, {"PER_APUR", 'C', 7, 0}, {"NR_RECIBO", 'C', 60, 0}, {"ALTERADO", 'C', 1, 0},
+      {"PERAPUR", 'C', 7, 0}, {"NRINSC", 'C', 14, 0}, {"VRBRUTO", 'N', 19, 4}, {"VRCPDESCPR", 'N', 19, 4},
+      {"VRRATDESPR", 'N', 19, 4}, {"VRSENAR", 'N', 19, 4}},
      {"NO_REG"}},
-    {"RF_2060C", {{"NO_REG", 'N', 10, 0}, {"PER_APUR", 'C', 7, 0}, {"NR_RECIBO", 'C', 60, 0}}, {"NO_REG"}},
+    {"RF_2060C",
+     {{"NO_REG", 'N', 10, 0}, {"PER_APUR", 'C', 7, 0}, {"NR_RECIBO", 'C', 60, 0}, {"VLR_REC", 'N', 19, 4},
+      {"VLR_APUR", 'N', 19, 4}},
+     {"NO_REG"}},
+    // codAtivEcon has 8 digits.
+    {"RF_2060A",
+     {{"NO_REG", 'N', 10, 0}, {"COD_ATV", 'C', 8, 0}, {"VLR_REC", 'N', 19, 4}, {"VLR_EXC", 'N', 19, 4},
+      {"VLR_ADC", 'N', 19, 4}, {"VLR_BASE", 'N', 19, 4}, {"VLR_CONT", 'N', 19, 4}},
+     {"NO_REG"}},
 };
 
 const TLayoutTabela& Layout(const std::string& nome) {
@@ -143,22 +179,117 @@ void EscreverCadastros(const TOpcoesEmpresa& o) {
   CriarTabela(o.Pasta, Layout("RF_HIST"));
 }
 
+using TLinha = std::vector<std::pair<std::string, std::string>>;
+
+// dd/mm/yyyy of a day of the period.
+std::string Dia(const std::string& anoMes, int dia) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d/", dia);
+  return buf + anoMes.substr(5, 2) + "/" + anoMes.substr(0, 4);
+}
+
+// An invoice row of RF_2010N / RF_2020N.
+TLinha Nota(int noReg, const std::string& per, const std::string& cnpj, const std::string& serie,
+            const std::string& numero, const std::string& data, const std::string& bruto, const std::string& base,
+            const std::string& retencao) {
+  return {{"NO_REG", std::to_string(noReg)}, {"PER_APUR", per},  {"CNPJ_PRE", cnpj},   {"SERIE_NFS", serie},
+          {"NUM_NFS", numero},               {"DATA_NFS", data}, {"VR_BRUTO", bruto}, {"VR_B_RET", base},
+          {"VR_R_PRI", retencao}};
+}
+
+TLinha TipoServico(int noReg, const std::string& tipo, const std::string& base, const std::string& retencao) {
+  return {{"NO_REG", std::to_string(noReg)}, {"TP_SERV", tipo}, {"VR_B_RET", base}, {"VR_RET", retencao}};
+}
+
+// Services taken: provider 98765432000198 with two invoices (the second with two service types),
+// provider 11444777000161 with three, and, on request, a provider with many one-line invoices.
+void EscreverServicosTomados(const TOpcoesEmpresa& o, const std::string& per) {
+  CriarTabela(o.Pasta, Layout("RF_2010N"));
+  CriarTabela(o.Pasta, Layout("RF_2010P"));
+  auto n = Abrir(o.Pasta, "RF_2010N");
+  auto p = Abrir(o.Pasta, "RF_2010P");
+  const std::string a = "98765432000198", b = "11444777000161";
+  Inserir(*n, Nota(1, per, a, "1", "1001", Dia(o.Periodo, 5), "10000.00", "10000.00", "1100.00"));
+  Inserir(*p, TipoServico(1, "100000001", "10000.00", "1100.00"));
+  Inserir(*n, Nota(2, per, a, "A1", "2002", Dia(o.Periodo, 12), "5432.10", "5432.10", "597.53"));
+  Inserir(*p, TipoServico(2, "100000001", "3000.00", "330.00"));
+  Inserir(*p, TipoServico(2, "100000002", "2432.10", "267.53"));
+  Inserir(*n, Nota(3, per, b, "1", "15", Dia(o.Periodo, 2), "1234.56", "1234.56", "135.80"));
+  Inserir(*p, TipoServico(3, "100000003", "1234.56", "135.80"));
+  Inserir(*n, Nota(4, per, b, "1", "16", Dia(o.Periodo, 16), "789.01", "789.01", "86.79"));
+  Inserir(*p, TipoServico(4, "100000003", "789.01", "86.79"));
+  Inserir(*n, Nota(5, per, b, "1", "17", Dia(o.Periodo, 30), "100.10", "100.10", "11.01"));
+  Inserir(*p, TipoServico(5, "100000003", "100.10", "11.01"));
+  // Many invoices of one more provider, numbered after the others, amounts that binary sums drift on.
+  for (int i = 0; i < o.NotasVolume; ++i) {
+    const int noReg = 1000 + i;
+    const std::string centavos = std::to_string(10 + i % 90);
+    const std::string bruto = std::to_string(100 + i) + "." + centavos;
+    Inserir(*n, Nota(noReg, per, kPrestadorVolume, "V", std::to_string(50000 + i), Dia(o.Periodo, 1 + i % 28), bruto,
+                     bruto, "0." + centavos));
+    Inserir(*p, TipoServico(noReg, "100000001", bruto, "0." + centavos));
+  }
+}
+
+void EscreverServicosPrestados(const TOpcoesEmpresa& o, const std::string& per) {
+  CriarTabela(o.Pasta, Layout("RF_2020N"));
+  CriarTabela(o.Pasta, Layout("RF_2020P"));
+  Inserir(*Abrir(o.Pasta, "RF_2020N"),
+          Nota(1, per, o.CNPJ, "E", "301", Dia(o.Periodo, 10), "8000.00", "8000.00", "880.00"));
+  Inserir(*Abrir(o.Pasta, "RF_2020P"), TipoServico(1, "100000001", "8000.00", "880.00"));
+}
+
 void EscreverEventos(const TOpcoesEmpresa& o) {
   const std::string per = MesAno(o.Periodo);
-  CriarTabela(o.Pasta, Layout("RF_2010N"));
-  auto t = Abrir(o.Pasta, "RF_2010N");
-  Inserir(*t, {{"NO_REG", "1"}, {"PER_APUR", per}, {"CNPJ_PRE", "98765432000198"}});
-  Inserir(*t, {{"NO_REG", "2"}, {"PER_APUR", per}, {"CNPJ_PRE", "98765432000198"}});
-  CriarTabela(o.Pasta, Layout("RF_2020N"));
-  Inserir(*Abrir(o.Pasta, "RF_2020N"), {{"NO_REG", "1"}, {"PER_APUR", per}, {"CNPJ_PRE", o.CNPJ}});
+  // The R-2055 and R-2060 tables keep the period in either form; the suite's other tables, MM/YYYY.
+  const std::string perAberto = o.PeriodosMesAno ? per : o.Periodo;
+  EscreverServicosTomados(o, per);
+  EscreverServicosPrestados(o, per);
   CriarTabela(o.Pasta, Layout("RF_2040N"));
-  Inserir(*Abrir(o.Pasta, "RF_2040N"), {{"NO_REG", "1"}, {"PER_APUR", per}});
+  Inserir(*Abrir(o.Pasta, "RF_2040N"), {{"NO_REG", "1"},
+                                        {"PER_APUR", per},
+                                        {"CNPJ_ADESP", "45997418000153"},
+                                        {"VR_BRUTO", "50000.00"},
+                                        {"VR_RET", "2500.00"},
+                                        {"VR_N_RET", "0.00"},
+                                        {"DESCRICAO", "Patrocínio camisa"}});
   CriarTabela(o.Pasta, Layout("RF_2050N"));
-  Inserir(*Abrir(o.Pasta, "RF_2050N"), {{"NO_REG", "1"}, {"PER_APUR", per}});
+  Inserir(*Abrir(o.Pasta, "RF_2050N"), {{"NO_REG", "1"},
+                                        {"PER_APUR", per},
+                                        {"VR_BRUTO", "150000.0000"},
+                                        {"VR_CONT", "1800.0000"},
+                                        {"VR_GILR", "150.0000"},
+                                        {"VR_SENAR", "375.0000"},
+                                        {"VR_C_SUSP", "0.0000"},
+                                        {"VR_G_SUSP", "0.0000"},
+                                        {"VR_S_SUSP", "0.0000"}});
   CriarTabela(o.Pasta, Layout("RF_2055"));
-  Inserir(*Abrir(o.Pasta, "RF_2055"), {{"NO_REG", "1"}, {"PER_APUR", per}, {"ALTERADO", "S"}});
+  Inserir(*Abrir(o.Pasta, "RF_2055"), {{"NO_REG", "1"},
+                                       {"PER_APUR", per},
+                                       {"ALTERADO", "S"},
+                                       {"PERAPUR", perAberto},
+                                       {"NRINSC", "12345678909"},
+                                       {"VRBRUTO", "25000.0000"},
+                                       {"VRCPDESCPR", "300.0000"},
+                                       {"VRRATDESPR", "25.0000"},
+                                       {"VRSENAR", "50.0000"}});
   CriarTabela(o.Pasta, Layout("RF_2060C"));
-  Inserir(*Abrir(o.Pasta, "RF_2060C"), {{"NO_REG", "1"}, {"PER_APUR", o.Periodo}});
+  Inserir(*Abrir(o.Pasta, "RF_2060C"),
+          {{"NO_REG", "1"}, {"PER_APUR", perAberto}, {"VLR_REC", "300000.0000"}, {"VLR_APUR", "4485.0000"}});
+  CriarTabela(o.Pasta, Layout("RF_2060A"));
+  auto a = Abrir(o.Pasta, "RF_2060A");
+  const std::vector<std::array<const char*, 6>> atividades = {
+      {"20622000", "150000.0000", "0.0000", "0.0000", "150000.0000", "2250.0000"},
+      {"20912000", "100000.0000", "1000.0000", "0.0000", "99000.0000", "1485.0000"},
+      {"47512000", "50000.0000", "0.0000", "0.0000", "50000.0000", "750.0000"}};
+  for (const auto& v : atividades)
+    Inserir(*a, {{"NO_REG", "1"},
+                 {"COD_ATV", v[0]},
+                 {"VLR_REC", v[1]},
+                 {"VLR_EXC", v[2]},
+                 {"VLR_ADC", v[3]},
+                 {"VLR_BASE", v[4]},
+                 {"VLR_CONT", v[5]}});
 }
 
 void EscreverConfiguracao(const TOpcoesEmpresa& o) {

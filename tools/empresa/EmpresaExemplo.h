@@ -9,6 +9,9 @@
 
 namespace empresa {
 
+// The provider of the extra invoices (TOpcoesEmpresa::NotasVolume).
+inline constexpr const char* kPrestadorVolume = "33700123000194";
+
 struct TOpcoesEmpresa {
   std::string Pasta;            // the company folder (created); for system kind 1 its path holds /FIRMA
   int Sistema = 2;              // 1: DADOS + TavoeSocial.ini; 2: DADOSSIS + ConfigTavo.ini (DADOS still written)
@@ -23,6 +26,8 @@ struct TOpcoesEmpresa {
   std::string Versao = "v1_05_01";
   std::string ChaveSenha;       // empty: the program's built-in key
   std::string Periodo = "2021-08";  // the month the event tables hold
+  bool PeriodosMesAno = false;      // RF_2055.PERAPUR and RF_2060C.PER_APUR as MM/YYYY (else YYYY-MM)
+  int NotasVolume = 0;              // extra R-2010 invoices of provider PrestadorVolume (NO_REG 1000...)
 };
 
 // Writes the folder; throws std::exception with a message when it cannot.

@@ -121,6 +121,12 @@ void Imprimir(TImpressor& p, const std::string& c, const TRComlCollectionItem& v
   p.Decimal(c + ".vlrCRComlSusp", v.vlrCRComlSusp);
 }
 
+void Imprimir(TImpressor& p, const std::string& c, const TRAquisCollectionItem& v) {
+  p.Texto(c + ".CRAquis", v.CRAquis);
+  p.Decimal(c + ".vlrCRAquis", v.vlrCRAquis);
+  p.Decimal(c + ".vlrCRAquisSusp", v.vlrCRAquisSusp);
+}
+
 void Imprimir(TImpressor& p, const std::string& c, const TRCPRBCollectionItem& v) {
   p.Inteiro(c + ".codRec", v.codRec);
   p.Decimal(c + ".vlrCPApurTotal", v.vlrCPApurTotal);
@@ -143,7 +149,7 @@ void ImprimirLote(TImpressor& p, const TRetEnvioLote& r) {
   for (int i = 0; i < r.Status.Ocorrencias.Count(); ++i) {
     const std::string c = Item("Status.Ocorrencias", i);
     const TOcorrenciasCollectionItem& o = r.Status.Ocorrencias[i];
-    p.Inteiro(c + ".Codigo", o.Codigo);
+    p.Texto(c + ".Codigo", o.Codigo);
     p.Texto(c + ".Descricao", o.Descricao);
     p.Inteiro(c + ".Tipo", o.Tipo);
     p.Texto(c + ".Localizacao", o.Localizacao);
@@ -167,6 +173,7 @@ void ImprimirLote(TImpressor& p, const TRetEnvioLote& r) {
     Imprimir(p, it + ".RPrest", tot.RPrest);
     ImprimirLista(p, it + ".RRecRepAD", tot.RRecRepAD);
     ImprimirLista(p, it + ".RComl", tot.RComl);
+    ImprimirLista(p, it + ".RAquis", tot.RAquis);
     ImprimirLista(p, it + ".RCPRB", tot.RCPRB);
     const std::string re = it + ".RRecEspetDesp";
     p.Decimal(re + ".vlrReceitaTotal", tot.RRecEspetDesp.vlrReceitaTotal);
@@ -175,7 +182,10 @@ void ImprimirLote(TImpressor& p, const TRetEnvioLote& r) {
     p.Texto(re + ".CRRecEspetDesp", tot.RRecEspetDesp.CRRecEspetDesp);
     p.Decimal(re + ".vlrCRRecEspetDesp", tot.RRecEspetDesp.vlrCRRecEspetDesp);
     p.Decimal(re + ".vlrCRRecEspetDespSusp", tot.RRecEspetDesp.vlrCRRecEspetDespSusp);
+    for (std::size_t k = 0; k < ev.ErrosLeitura.size(); ++k)
+      p.Texto(Item(c + ".ErrosLeitura", static_cast<int>(k)), ev.ErrosLeitura[k]);
   }
+  for (std::size_t k = 0; k < r.Avisos.size(); ++k) p.Texto(Item("Avisos", static_cast<int>(k)), r.Avisos[k]);
 }
 
 void ImprimirConsulta(TImpressor& p, const TRetConsulta& r) {
@@ -189,10 +199,12 @@ void ImprimirConsulta(TImpressor& p, const TRetConsulta& r) {
   const std::string it = c + ".InfoTotalContrib";
   p.Texto(it + ".nrRecArqBase", e.InfoTotalContrib.nrRecArqBase);
   p.IndExistInfo(it + ".indExistInfo", e.InfoTotalContrib.indExistInfo);
+  p.Texto(it + ".identEscritDCTF", e.InfoTotalContrib.identEscritDCTF);
   ImprimirLista(p, it + ".RTom", e.InfoTotalContrib.RTom);
   ImprimirLista(p, it + ".RPrest", e.InfoTotalContrib.RPrest);
   ImprimirLista(p, it + ".RRecRepAD", e.InfoTotalContrib.RRecRepAD);
   ImprimirLista(p, it + ".RComl", e.InfoTotalContrib.RComl);
+  ImprimirLista(p, it + ".RAquis", e.InfoTotalContrib.RAquis);
   ImprimirLista(p, it + ".RCPRB", e.InfoTotalContrib.RCPRB);
   for (int i = 0; i < e.RetornoEventos.Count(); ++i) {
     const std::string ci = Item(c + ".RetornoEventos", i);
@@ -204,6 +216,8 @@ void ImprimirConsulta(TImpressor& p, const TRetConsulta& r) {
     p.Texto(ci + ".aplicacaoRecepcao", v.aplicacaoRecepcao);
     p.Texto(ci + ".iniValid", v.iniValid);
   }
+  for (std::size_t k = 0; k < r.ErrosLeitura.size(); ++k) p.Texto(Item("ErrosLeitura", static_cast<int>(k)), r.ErrosLeitura[k]);
+  for (std::size_t k = 0; k < r.Avisos.size(); ++k) p.Texto(Item("Avisos", static_cast<int>(k)), r.Avisos[k]);
 }
 
 // ---- Layout 2.x: the asynchronous batch answer and the per-event documents -------------------------
@@ -228,12 +242,6 @@ void Imprimir(TImpressor& p, const std::string& c, const TInfoRecEvAssincrono& v
 void Imprimir(TImpressor& p, const std::string& c, const TRTomAssincrono& v) {
   p.Texto(c + ".cno", v.cno);
   Imprimir(p, c, static_cast<const TRTom&>(v));
-}
-
-void Imprimir(TImpressor& p, const std::string& c, const TRAquisCollectionItem& v) {
-  p.Texto(c + ".CRAquis", v.CRAquis);
-  p.Decimal(c + ".vlrCRAquis", v.vlrCRAquis);
-  p.Decimal(c + ".vlrCRAquisSusp", v.vlrCRAquisSusp);
 }
 
 void Imprimir(TImpressor& p, const std::string& c, const TTotApurCollectionItem& v) {
@@ -281,6 +289,8 @@ void ImprimirRetorno(TImpressor& p, const std::string& c, const TRetornoEvento& 
   ImprimirLista(p, b + ".totApur", e.TotaisBeneficiario.totApur);
   ImprimirLista(p, c + ".CR_CNR", e.CR_CNR);
   ImprimirLista(p, c + ".TotalCR", e.TotalCR);
+  for (std::size_t k = 0; k < e.ErrosLeitura.size(); ++k)
+    p.Texto(Item(c + ".ErrosLeitura", static_cast<int>(k)), e.ErrosLeitura[k]);
 }
 
 void ImprimirLoteAssincrono(TImpressor& p, const TRetLoteAssincrono& r) {
@@ -305,6 +315,9 @@ void ImprimirLoteAssincrono(TImpressor& p, const TRetLoteAssincrono& r) {
     p.Texto(c + ".evtDupl", r.RetornoEventos[i].evtDupl ? "true" : "false");
     ImprimirRetorno(p, c + ".RetornoEvento", r.RetornoEventos[i].RetornoEvento);
   }
+  for (std::size_t k = 0; k < r.ErrosLeitura.size(); ++k)
+    p.Texto(Item("ErrosLeitura", static_cast<int>(k)), r.ErrosLeitura[k]);
+  for (std::size_t k = 0; k < r.Avisos.size(); ++k) p.Texto(Item("Avisos", static_cast<int>(k)), r.Avisos[k]);
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ int Info(const std::string& path) {
             << "flags = " << Hex(t->TableFlags()) << "\n"
             << "records = " << (n - deleted) << "\n"
             << "deleted = " << deleted << "\n";
+  if (std::string d = t->Damage(); !d.empty()) std::cout << "damaged = " << d << "\n";
   for (const auto& f : t->Fields()) {
     if (f.Hidden) continue;
     std::cout << "field " << f.Name << " " << f.Type << "(" << f.Length;
@@ -101,21 +102,30 @@ int Dump(const std::string& path, bool csv) {
   return 0;
 }
 
+// The table's header against its file, journals kept aside by a recovery, then the index.
 int Check(const std::string& path) {
   TDbfOptions opt = ReadOnly();
   auto t = TDbfTable::Open(path, opt);
+  int rc = 0;
+  for (const auto& kept : t->KeptJournals())
+    std::cout << t->Name() << ": diário de uma gravação interrompida que não pôde ser desfeita: " << kept << "\n";
+  std::string damage = t->Damage();
+  if (!damage.empty()) {
+    std::cout << t->Name() << ": tabela danificada: " << damage << "\n";
+    rc = 1;
+  }
   auto* ix = t->Index();
   if (!ix) {
-    std::cout << t->Name() << ": sem índice CDX\n";
-    return 0;
+    if (rc == 0) std::cout << t->Name() << ": sem índice CDX\n";
+    return rc;
   }
   auto findings = ix->Check(*t, true);
   if (!findings.empty()) {
     std::cout << t->Name() << ": " << findings.front() << "\n";
     return 1;
   }
-  std::cout << t->Name() << ": " << ix->Tags().size() << " tags ok\n";
-  return 0;
+  if (rc == 0) std::cout << t->Name() << ": " << ix->Tags().size() << " tags ok\n";
+  return rc;
 }
 
 int Query(const std::string& folder, const std::string& sql, const std::vector<std::string>& params) {

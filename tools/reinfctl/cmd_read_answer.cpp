@@ -14,8 +14,8 @@
 // a batch answer, anything else a consultation answer. Layout 2.x answers are recognised first: a
 // retornoLoteEventosAssincrono (the asynchronous batch, paths from "Status" and "RetornoEventos")
 // or a single R-9001/R-9005/R-9011/R-9015 document of a v2 namespace (paths from "RetornoEvento").
-// Exit codes: 0 read to the end; 1 the file cannot be read; 2 wrong arguments; 3 the reading
-// stopped on an error (the fields read up to there are printed, the rest are empty).
+// Exit codes: 0 every value read; 1 the file cannot be read; 2 wrong arguments; 3 a value could not
+// be read (it is left empty and listed under ErrosLeitura; everything else is printed).
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -73,8 +73,8 @@ int LerResposta(const std::vector<std::string>& argumentos) {
   }
   std::cout.flush();
   if (!completo) {
-    std::cerr << "reinfctl: a leitura de \"" << args[0]
-              << "\" parou num valor inválido; os campos seguintes ficaram vazios\n";
+    std::cerr << "reinfctl: \"" << args[0]
+              << "\" tem valores que não puderam ser lidos (ErrosLeitura); ficaram vazios\n";
     return 3;
   }
   return 0;

@@ -31,6 +31,15 @@ int Run(const std::vector<std::string>& argsIn) {
   TakeOption(args, "--versao", o.Versao);
   TakeOption(args, "--periodo", o.Periodo);
   TakeOption(args, "--cnpj", o.CNPJ);
+  if (TakeFlag(args, "--periodos-mes-ano")) o.PeriodosMesAno = true;
+  if (TakeOption(args, "--notas", v)) {
+    try {
+      o.NotasVolume = std::stoi(v);
+    } catch (...) {
+      return Fail("--notas deve ser um número");
+    }
+    if (o.NotasVolume < 0 || o.NotasVolume > 100000) return Fail("--notas deve estar entre 0 e 100000");
+  }
   if (args.size() != 1 || args[0].rfind("--", 0) == 0) return Fail("informe a pasta da empresa (e só opções conhecidas)");
   o.Pasta = args[0];
   try {
@@ -44,8 +53,9 @@ int Run(const std::vector<std::string>& argsIn) {
 
 RegisterCommand reg{{"sample-company",
                      "DIR [--kind 1|2] [--pfx F --senha S | --serie N] [--versao v1_05_01] [--periodo AAAA-MM] "
-                     "[--cnpj N] [--reinf P|H|N|vazio] [--sem-campo-reinf] [--marlo-ver N] [--cpf]",
-                     "writes a sample company folder (tables, indexes, certificate settings)", Run}};
+                     "[--cnpj N] [--reinf P|H|N|vazio] [--sem-campo-reinf] [--marlo-ver N] [--cpf] [--periodos-mes-ano] "
+                     "[--notas N]",
+                     "grava uma pasta de empresa de exemplo (tabelas, índices, configuração do certificado)", Run}};
 
 }  // namespace
 }  // namespace reinfctl

@@ -4,10 +4,12 @@
 // Sends event documents as one batch, as the program does: each file is read into the event
 // list of its kind (a document without a signature is signed and validated against its schema
 // there), the batch is built, posted to the reception service of the table and its answer read.
-// The batch answer record is printed one field per line, as read-answer prints it.
+// The batch answer record is printed one field per line, as read-answer prints it. More than 100
+// events go in several batches, each answer after a line "# lote N de M".
 // Exit codes: 0 every event was accepted (or is being processed); 4 the service answered with a
-// rejection (of the batch or of an event); 1 the send failed (message on standard error);
-// 2 wrong arguments.
+// rejection (of the batch or of an event); 3 a value of the answer could not be read (listed on
+// standard error; the rest is printed); 1 the send failed (message on standard error; the answers
+// of the batches sent before are printed); 2 wrong arguments.
 // With a layout 2.x (--versao 2_01_02) the events go through the asynchronous REST batch
 // (EnvioAssincrono.h): batches of at most 50, each consulted until processed, printed per batch.
 #include <fstream>
@@ -57,18 +59,38 @@ int Enviar(const std::vector<std::string>& argumentos) {
       ev->SetXML(ss.str());
     }
     if (LeiauteAssincrono(reinf.Configuracoes().Geral().VersaoDF)) return reinfctl::EnviarAssincrono(reinf);
-    reinf.Enviar();
   } catch (const std::exception& e) {
     return reinfctl::Fail(e.what());
   }
 
-  const TRetEnvioLote& r = reinf.WebServices().EnvioLote().RetEnvioLote();
-  reinfctl::ImprimirRetEnvioLote(std::cout, r);
-  bool aceito = r.Status.Ocorrencias.Count() == 0 && r.evento.Count() > 0;
-  for (const auto& ev : r.evento) {
-    const std::string& cd = ev.evtTotal.IdeStatus.cdRetorno;
-    aceito = aceito && (cd == "0" || cd == "2");
+  std::string falha;
+  try {
+    reinf.Enviar();
+  } catch (const std::exception& e) {
+    falha = e.what();
   }
+  // Every batch answered before a failure is printed too: its receipts are the service's.
+  TEnvioLote& envio = reinf.WebServices().EnvioLote();
+  const int lotes = envio.QuantidadeLotes() - (falha.empty() ? 0 : 1);
+  bool aceito = lotes > 0, lidoPorInteiro = true;
+  for (int i = 0; i < lotes; ++i) {
+    const TRetEnvioLote& r = envio.RetornoLote(i);
+    if (envio.QuantidadeLotes() > 1) std::cout << "# lote " << i + 1 << " de " << envio.QuantidadeLotes() << "\n";
+    reinfctl::ImprimirRetEnvioLote(std::cout, r);
+    aceito = aceito && r.Status.Ocorrencias.Count() == 0 && r.evento.Count() > 0;
+    for (const auto& ev : r.evento) {
+      const std::string& cd = ev.evtTotal.IdeStatus.cdRetorno;
+      aceito = aceito && (cd == "0" || cd == "2");
+    }
+    for (const auto& erro : r.ErrosLeitura) {
+      std::cerr << "reinfctl: resposta lida só em parte: " << erro << "\n";
+      lidoPorInteiro = false;
+    }
+    for (const auto& aviso : r.Avisos) std::cerr << "reinfctl: " << aviso << "\n";
+  }
+  std::cout.flush();
+  if (!falha.empty()) return reinfctl::Fail(falha);
+  if (!lidoPorInteiro) return 3;
   return aceito ? 0 : 4;
 }
 

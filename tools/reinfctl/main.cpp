@@ -1,5 +1,6 @@
 // reinfctl: the operator's and support tool over the program's libraries.
 #include <algorithm>
+#include <clocale>
 #include <exception>
 #include <iostream>
 
@@ -49,6 +50,9 @@ void PrintHelp(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The user's locale, as desktop programs take it: the libraries read and write numbers the
+  // same way whatever it says, and running under it shows at once where they would not.
+  std::setlocale(LC_ALL, "");
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     PrintHelp(args.empty() ? std::cerr : std::cout);

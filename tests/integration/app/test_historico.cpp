@@ -123,10 +123,11 @@ TEST(MarcasEnvio, EachWriteNamesItsRowAndAMissingKeyChangesNothing) {
   EXPECT_EQ(Coluna(e, "RF_2055", "ALTERADO"), "\n");
   EXPECT_EQ(app::GravarReciboPeriodo(dm, "RF_2010N", "08/2021", "98765432000198", "7-7"), 2);
   EXPECT_EQ(app::GravarReciboPeriodo(dm, "RF_2010N", "08/2021' or ''='", "98765432000198", "x"), 0);
-  EXPECT_EQ(Coluna(e, "RF_2010N", "NR_RECIBO"), "7-7\n7-7\n");
+  // The two invoices of the period and provider; the other provider's three stay without receipt.
+  EXPECT_EQ(Coluna(e, "RF_2010N", "NR_RECIBO"), "7-7\n7-7\n\n\n\n");
   EXPECT_EQ(app::ExcluirRecibo(dm, "RF_2010N", " 7-7 "), 2);
   EXPECT_EQ(app::ExcluirRecibo(dm, "RF_2055", ""), 0);  // an empty receipt clears nothing
-  EXPECT_EQ(Coluna(e, "RF_2010N", "NR_RECIBO"), "\n\n");
+  EXPECT_EQ(Coluna(e, "RF_2010N", "NR_RECIBO"), "\n\n\n\n\n");
   EXPECT_EQ(Coluna(e, "RF_2055", "NR_RECIBO"), "5-5\n");
 
   app::GravarHistorico(dm, Linha(152, "SUCESSO"));

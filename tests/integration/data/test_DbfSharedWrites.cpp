@@ -1,5 +1,6 @@
 // Writers in several processes: record locks with their time-out, concurrent appends, and
-// writers killed at every write system call of an update and an append (rollback journal).
+// writers killed at every write system call of an update and an append (rollback journal), with
+// another program writing between the crash and the recovery.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,12 +11,19 @@
 #include "../../unit/data/DbfTestUtil.h"
 #include "CdxIndex.h"
 #include "DbfFile.h"
+#include "DbfJournal.h"
 #include "DbfTable.h"
 
 using namespace data;
 using namespace dbftest;
 
 namespace {
+
+// Whether a journal at path still describes an interrupted write.
+bool Pending(const std::string& path) {
+  TJournal j;
+  return ReadJournal(path, j) == TJournalState::Active || ReadJournal(path, j) == TJournalState::Torn;
+}
 
 int WaitChild(pid_t pid) {
   int st = 0;
@@ -102,7 +110,9 @@ TEST(DbfSharedWrites, AppendsFromTwoProcessesLoseNoRow) {
   EXPECT_EQ(t->Index()->Check(*t, false), std::vector<std::string>{});
 }
 
-// Kills a writer at its k-th write, truncate, flush or unlink, then reopens the table.
+// Kills a writer at its k-th write, truncate, flush, rename or unlink, then reopens the table. At
+// every other point a second writer, which knows nothing of our journal (as the accounting suite),
+// appends a row between the crash and the reopening: that row must survive the recovery.
 TEST(DbfSharedWrites, AWriterKilledAtAnyPointLeavesTableAndIndexConsistent) {
   auto writer = [](const std::string& path) {
     auto t = TDbfTable::Open(path);
@@ -130,6 +140,7 @@ TEST(DbfSharedWrites, AWriterKilledAtAnyPointLeavesTableAndIndexConsistent) {
     before = t->RecordCount();
     oldLast = t->Read(5).AsString(t->FieldIndex("LAST"));
   }
+  int kept = 0, secondRows = 0;
   // Every point is killed; the independent readers run on every third one to bound the time.
   for (int k = 1; k <= points; ++k) {
     SCOPED_TRACE("killed at point " + std::to_string(k) + " of " + std::to_string(points));
@@ -150,26 +161,63 @@ TEST(DbfSharedWrites, AWriterKilledAtAnyPointLeavesTableAndIndexConsistent) {
     }
     int rc = WaitChild(pid);
     ASSERT_TRUE(rc == 77 || rc == 0) << rc;
-    if (rc == 77 && k % 3 == 1) {
+    const bool second = k % 2 == 0;
+    int rc2 = -1;
+    if (second) {
+      std::string jp = dir / "test1.dbf-journal", hidden = dir / "journal.hidden";
+      bool hadJournal = std::filesystem::exists(jp);
+      if (hadJournal) std::filesystem::rename(jp, hidden);
+      pid_t other = fork();
+      if (other == 0) {
+        try {
+          auto t = TDbfTable::Open(dir / "test1.dbf");
+          t->Append([&](TDbfRecord& r) { r.SetString(t->FieldIndex("LAST"), "Segundo"); });
+        } catch (const EDbfError&) {
+          _exit(1);  // refused: a table it cannot keep consistent
+        }
+        _exit(0);
+      }
+      rc2 = WaitChild(other);
+      ASSERT_TRUE(rc2 == 0 || rc2 == 1) << rc2;
+      if (hadJournal) std::filesystem::rename(hidden, jp);
+    }
+    if (rc == 77 && !second && k % 3 == 1) {
       // A read-only open (the support tool's check) repairs too, and says so.
       int st = -1;
       std::string out = Shell(std::string(TAVO_BINARY_DIR) + "/tools/reinfctl dbf check " + Quote(dir / "test1.dbf") +
                               " 2>&1", &st);
       EXPECT_EQ(st, 0) << out;
-      if (std::filesystem::exists(dir / "test1.dbf-journal")) ADD_FAILURE() << "journal left after check";
+      if (Pending(dir / "test1.dbf-journal")) ADD_FAILURE() << "interrupted write left after check";
     }
     std::vector<std::string> log;
     TDbfOptions opt;
     opt.Log = [&](const std::string& m) { log.push_back(m); };
-    auto t = TDbfTable::Open(dir / "test1.dbf", opt);  // repairs before anything else
-    EXPECT_FALSE(std::filesystem::exists(dir / "test1.dbf-journal"));
+    auto t = TDbfTable::Open(dir / "test1.dbf", opt);  // settles the interrupted write first
+    EXPECT_FALSE(Pending(dir / "test1.dbf-journal"));  // a crash between writes may leave it idle
+    int lastField = t->FieldIndex("LAST");
     uint32_t count = t->RecordCount();
-    EXPECT_TRUE(count == before || count == before + 1) << count;
-    std::string l5 = t->Read(5).AsString(t->FieldIndex("LAST"));
-    EXPECT_TRUE(l5 == oldLast || l5 == "Aaron") << l5;
-    if (count == before + 1) {
-      EXPECT_EQ(t->Read(count).AsString(t->FieldIndex("LAST")), "Registro");
+    if (rc2 == 0) {
+      ++secondRows;
+      bool found = false;
+      for (uint32_t r = before + 1; r <= count; ++r) found = found || t->Read(r).AsString(lastField) == "Segundo";
+      EXPECT_TRUE(found) << "the second writer's row was lost";
     }
+    if (!t->KeptJournals().empty()) {
+      // Another program wrote since the crash: nothing is undone, the user is told, check explains.
+      ++kept;
+      EXPECT_TRUE(second);
+      ASSERT_FALSE(log.empty());
+      EXPECT_NE(log.back().find("não desfeita"), std::string::npos) << log.back();
+      int st = -1;
+      std::string out = Shell(std::string(TAVO_BINARY_DIR) + "/tools/reinfctl dbf check " + Quote(dir / "test1.dbf") +
+                              " 2>&1", &st);
+      EXPECT_NE(out.find("gravação interrompida"), std::string::npos) << out;
+      continue;
+    }
+    EXPECT_TRUE(count == before || count == before + 1 || (rc2 == 0 && count <= before + 2)) << count;
+    std::string l5 = t->Read(5).AsString(lastField);
+    EXPECT_TRUE(l5 == oldLast || l5 == "Aaron") << l5;
+    if (rc2 != 0 && count == before + 1) EXPECT_EQ(t->Read(count).AsString(lastField), "Registro");
     EXPECT_EQ(t->Index()->Check(*t, false), std::vector<std::string>{});
     if (k % 3 == 0) {
       int st = 0;
@@ -181,4 +229,7 @@ TEST(DbfSharedWrites, AWriterKilledAtAnyPointLeavesTableAndIndexConsistent) {
       EXPECT_EQ(st, 0);
     }
   }
+  std::printf("second writer appended after %d crashes; %d journals kept aside\n", secondRows, kept);
+  EXPECT_GT(secondRows, 0);
+  EXPECT_GT(kept, 0);
 }

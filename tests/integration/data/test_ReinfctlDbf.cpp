@@ -2,6 +2,7 @@
 // append through the locked path, and the journal repair reported on a read-only open.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 
 #include "../../unit/data/DbfTestUtil.h"
@@ -62,4 +63,30 @@ TEST(ReinfctlDbf, CheckFindsAKeyThatDisagreesWithItsRecord) {
   std::string out = Ctl("check " + Quote(dir / "customer.dbf"), &st);
   EXPECT_EQ(st, 1);
   EXPECT_NE(out.find("tag CUSTNO"), std::string::npos) << out;
+}
+
+// A header count beyond the end of the file: check reports the mismatch instead of "tags ok", dump
+// shows the rows the file holds and says the table is damaged, append is refused naming the table.
+TEST(ReinfctlDbf, ADamagedTableIsReportedShownAndNotWritten) {
+  TTempDir dir;
+  CopyFixture("minigui_test1", dir);
+  std::string dbf = ReadFile(dir / "test1.dbf");
+  const uint32_t count = 250;
+  std::memcpy(&dbf[4], &count, 4);
+  { std::ofstream(dir / "test1.dbf", std::ios::binary | std::ios::trunc) << dbf; }
+  int st = -1;
+  std::string out = Ctl("check " + Quote(dir / "test1.dbf"), &st);
+  EXPECT_EQ(st, 1) << out;
+  EXPECT_NE(out.find("TEST1: tabela danificada: o cabeçalho indica 250 registros"), std::string::npos) << out;
+  EXPECT_EQ(out.find("tags ok"), std::string::npos) << out;
+
+  out = Ctl("dump --csv " + Quote(dir / "test1.dbf"), &st);
+  EXPECT_EQ(st, 0);
+  EXPECT_NE(out.find("Tabela TEST1 danificada"), std::string::npos) << out;
+  EXPECT_NE(out.find("Homer,Simpson,"), std::string::npos);
+
+  out = Ctl("append " + Quote(dir.path.string()) + " test1 FIRST=Maria", &st);
+  EXPECT_EQ(st, 2) << out;
+  EXPECT_NE(out.find("Tabela TEST1 danificada"), std::string::npos) << out;
+  EXPECT_EQ(ReadFile(dir / "test1.dbf"), dbf);
 }

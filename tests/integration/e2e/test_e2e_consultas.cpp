@@ -42,7 +42,7 @@ TEST(E2EConsultas, ReceiptAndUnknownProtocolConsultationsOverMutualTls) {
   }
 }
 
-TEST(E2EConsultas, FaultsGiveTheDocumentedErrorsAndSaveNoAnswer) {
+TEST(E2EConsultas, FaultsGiveTheDocumentedErrors) {
   Simulador sim;
   const std::string url = sim.URL("/WsREINFConsultas/ConsultasReinf.svc");
   struct Caso {
@@ -60,8 +60,9 @@ TEST(E2EConsultas, FaultsGiveTheDocumentedErrorsAndSaveNoAnswer) {
       // A truncated answer ends the connection before its announced length.
       {"truncated*1", false, {"\r\nErro Interno: 12030\r\n"}, "URL: " + url},
       {"http500*1", false, {"\r\nErro Interno: "}, "Erro HTTP: 500\r\nURL: " + url},
-      {"empty*1", false, {}, ""},
-      {"malformed*1", false, {}, ""},
+      // An answer that is not the service's answer is an error too, never an empty record.
+      {"empty*1", false, {"\r\nA resposta recebida não é uma resposta do serviço EFD-Reinf"}, "vazia"},
+      {"malformed*1", false, {"\r\nA resposta recebida não é uma resposta do serviço EFD-Reinf"}, "Início"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.falha + (caso.porThread ? " (thread)" : ""));
@@ -71,15 +72,10 @@ TEST(E2EConsultas, FaultsGiveTheDocumentedErrorsAndSaveNoAnswer) {
     // slow machine cannot turn them into time-outs.
     if (caso.falha.starts_with("delay")) reinf.Configuracoes().WebServices().SetTimeOut(1000);
     reinf.Configuracoes().WebServices().SetTimeOutPorThread(caso.porThread);
+    // A request of the case before that never reached the service (a time-out on a busy machine)
+    // leaves its fault queued: start clean.
+    InjetarFalha(sim, "clear");
     InjetarFalha(sim, caso.falha);
-    if (caso.inicios.empty()) {
-      // An empty or broken answer is no transport error: it reads as an empty record.
-      ASSERT_TRUE(reinf.ConsultaReciboEvento("", teR1000, "", "", "", 0));
-      const TRetConsulta& r = reinf.WebServices().ConsultarReciboEvento().RetConsulta();
-      EXPECT_TRUE(r.evtTotalContrib.IdeStatus.cdRetorno.empty()) << r.XML;
-      EXPECT_EQ(r.evtTotalContrib.RetornoEventos.Count(), 0);
-      continue;
-    }
     try {
       reinf.ConsultaReciboEvento("", teR1000, "", "", "", 0);
       ADD_FAILURE() << "sem erro";
@@ -94,9 +90,10 @@ TEST(E2EConsultas, FaultsGiveTheDocumentedErrorsAndSaveNoAnswer) {
       }
     }
     EXPECT_EQ(reinf.Status(), stIdle);
-    // The request was saved, nothing of an answer.
+    // The request was saved; an answer only when one came (kept for whoever looks into it).
+    const bool veioResposta = caso.falha.starts_with("empty") || caso.falha.starts_with("malformed");
     EXPECT_TRUE(std::filesystem::exists(c.pasta / "docs" / "1000-ped-con.xml"));
-    EXPECT_FALSE(std::filesystem::exists(c.pasta / "docs" / "1000-con.xml"));
+    EXPECT_EQ(std::filesystem::exists(c.pasta / "docs" / "1000-con.xml"), veioResposta);
   }
 }
 

@@ -240,8 +240,9 @@ TEST(E2ELote, FaultsGiveTheDocumentedErrorsAndSaveNoAnswer) {
       {"delay:2500*1", "Erro Interno: 12002\r\n"},
       {"reset-middle*1", "Erro Interno: "},
       {"http500*1", "Erro HTTP: 500\r\n"},
-      {"empty*1", ""},
-      {"malformed*1", ""},
+      // An answer that is not the service's answer is an error too, never an empty success.
+      {"empty*1", "não é uma resposta do serviço EFD-Reinf"},
+      {"malformed*1", "não é uma resposta do serviço EFD-Reinf"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.falha);
@@ -253,6 +254,9 @@ TEST(E2ELote, FaultsGiveTheDocumentedErrorsAndSaveNoAnswer) {
     reinf.Eventos().Clear();
     Amostra(reinf, "R-1000");
     reinf.AssinarEventos();
+    // A request of the case before that never reached the service (a time-out on a busy machine)
+    // leaves its fault queued: start clean.
+    InjetarFalha(sim, "clear");
     InjetarFalha(sim, caso.falha);
     try {
       reinf.Enviar();
@@ -260,7 +264,7 @@ TEST(E2ELote, FaultsGiveTheDocumentedErrorsAndSaveNoAnswer) {
     } catch (const EZIVuDFeException& e) {
       const std::string m = e.what();
       EXPECT_FALSE(caso.trecho.empty()) << m;
-      EXPECT_TRUE(m.starts_with(prefixo + "Erro Interno: ")) << m;
+      EXPECT_TRUE(m.starts_with(prefixo)) << m;
       EXPECT_NE(m.find(caso.trecho), std::string::npos) << m;
       if (caso.falha.starts_with("http500")) {
         EXPECT_NE(m.find("Fault"), std::string::npos) << m;

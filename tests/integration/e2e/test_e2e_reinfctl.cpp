@@ -3,7 +3,9 @@
 // record printed one field per line.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "../../support/ComandoTeste.h"
@@ -73,6 +75,53 @@ TEST(E2EReinfctl, SendAndConsultExitCodesAndAnswers) {
   EXPECT_EQ(Rodar("send '" + evento + "' --pfx x").codigo, 2);
   EXPECT_EQ(Rodar("consult recibo R-1000 " + servico + " --versao 9_9_9").codigo, 2);
 
+  std::error_code ec;
+  fs::remove_all(pasta, ec);
+}
+
+// 150 events in one send: two batches of the schema's 100 at most, each received by the service
+// (which validates every batch against the official schema), each answer printed.
+TEST(E2EReinfctl, MoreThanAHundredEventsAreSentInBatchesOfAHundred) {
+  Simulador sim;
+  const fs::path pasta = PastaTemporaria("reinfctl-150");
+  {
+    std::ofstream ini(pasta / "servicos.ini");
+    ini << sim.TabelaServicos();
+  }
+  const std::string servico = "--servicos '" + (pasta / "servicos.ini").string() + "' --pfx '" +
+                              Certificado("empresa.pfx") + "' --ca '" + Certificado("ca.crt") + "'";
+  const std::string r1000 = (pasta / "r1000.xml").string(), r1070 = (pasta / "r1070.xml").string();
+  ASSERT_EQ(Rodar("sample R-1000 --out '" + r1000 + "'").codigo, 0);
+  ASSERT_EQ(Rodar("send '" + r1000 + "' " + servico).codigo, 0);
+
+  // 150 processes from one unsigned sample: each its own Id and process number; send signs them.
+  ASSERT_EQ(Rodar("sample R-1070 --out '" + r1070 + "'").codigo, 0);
+  std::ifstream in(r1070);
+  const std::string base((std::istreambuf_iterator<char>(in)), {});
+  const auto id = base.find("id=\"ID") + 4, proc = base.find("<nrProc>") + 8;
+  ASSERT_EQ(base.find("<Signature"), std::string::npos);
+  std::string arquivos;
+  for (int i = 0; i < 150; ++i) {
+    char n[8];
+    std::snprintf(n, sizeof n, "%05d", i);
+    std::string doc = base;
+    doc.replace(id + 31, 5, n);
+    doc.replace(proc + 15, 5, n);
+    const fs::path f = pasta / ("r1070-" + std::string(n) + ".xml");
+    std::ofstream(f) << doc;
+    arquivos += " '" + f.string() + "'";
+  }
+  const teste::SaidaComando s = Rodar("send" + arquivos + " " + servico);
+  EXPECT_EQ(s.codigo, 0) << s.err << s.out.substr(0, 4000);
+  const auto lote2 = s.out.find("# lote 2 de 2");
+  ASSERT_EQ(s.out.find("# lote 1 de 2"), 0u) << s.out.substr(0, 2000);
+  ASSERT_NE(lote2, std::string::npos);
+  const std::string primeiro = s.out.substr(0, lote2), segundo = s.out.substr(lote2);
+  for (const std::string* lote : {&primeiro, &segundo}) EXPECT_TRUE(TemLinha(*lote, "Status.cdStatus = 0"));
+  EXPECT_TRUE(TemLinha(primeiro, "evento[99].evtTotal.IdeStatus.cdRetorno = 0"));
+  EXPECT_FALSE(TemLinha(primeiro, "evento[100].evtTotal.IdeStatus.cdRetorno = 0"));
+  EXPECT_TRUE(TemLinha(segundo, "evento[49].evtTotal.IdeStatus.cdRetorno = 0"));
+  EXPECT_FALSE(TemLinha(segundo, "evento[50].evtTotal.IdeStatus.cdRetorno = 0"));
   std::error_code ec;
   fs::remove_all(pasta, ec);
 }

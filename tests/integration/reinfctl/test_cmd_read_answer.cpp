@@ -42,11 +42,27 @@ TEST(ReinfctlReadAnswer, PrintsTheBatchAnswer) {
   EXPECT_NE(s.out.find("evento[0].ArquivoReinf = \\n        <Reinf xmlns="), std::string::npos);
 }
 
+TEST(ReinfctlReadAnswer, PrintsTheOccurrenceCodesAndTheRuralAcquisitionTotals) {
+  const auto arq = std::filesystem::temp_directory_path() / ("read_answer_aquis_" + std::to_string(::getpid()) + ".xml");
+  std::ofstream(arq) << "<retornoLoteEventos><status><cdStatus>401</cdStatus><dadosRegistroOcorrenciaLote>"
+                        "<ocorrencias><tipo>2</tipo><codigo>MS0036</codigo></ocorrencias>"
+                        "</dadosRegistroOcorrenciaLote></status><retornoEventos><evento id=\"A\"><evtTotal><infoTotal>"
+                        "<RAquis><CRAquis>165701</CRAquis><vlrCRAquis>120,50</vlrCRAquis></RAquis>"
+                        "</infoTotal></evtTotal></evento></retornoEventos></retornoLoteEventos>";
+  const teste::SaidaComando s = Rodar(arq.string());
+  std::filesystem::remove(arq);
+  ASSERT_EQ(s.codigo, 0) << s.err;
+  EXPECT_TRUE(TemLinha(s.out, "Status.Ocorrencias[0].Codigo = MS0036"));
+  EXPECT_TRUE(TemLinha(s.out, "evento[0].evtTotal.InfoTotal.RAquis[0].CRAquis = 165701"));
+  EXPECT_TRUE(TemLinha(s.out, "evento[0].evtTotal.InfoTotal.RAquis[0].vlrCRAquis = 120.5"));
+}
+
 TEST(ReinfctlReadAnswer, PrintsConsultationAnswers) {
   teste::SaidaComando s = Rodar(kRespostas + "consulta_5011.xml");
   ASSERT_EQ(s.codigo, 0) << s.err;
   EXPECT_TRUE(TemLinha(s.out, "evtTotalContrib.InfoTotalContrib.RTom[1].infoCRTom[1].CRTom = 116202"));
   EXPECT_TRUE(TemLinha(s.out, "evtTotalContrib.InfoTotalContrib.indExistInfo = eiComMovComInfo"));
+  EXPECT_TRUE(TemLinha(s.out, "evtTotalContrib.InfoTotalContrib.identEscritDCTF = 123456789"));
   s = Rodar(kRespostas + "consulta_recibos.xml --consulta");
   ASSERT_EQ(s.codigo, 0) << s.err;
   EXPECT_TRUE(TemLinha(s.out, "evtTotalContrib.RetornoEventos[1].nrRecibo = 10077-04-1000-2403-10077"));
@@ -102,8 +118,9 @@ TEST(ReinfctlReadAnswer, ExitCodes) {
   teste::SaidaComando s = Rodar(parcial.string());
   EXPECT_EQ(s.codigo, 3);
   EXPECT_TRUE(TemLinha(s.out, "evento[0].Id = A"));
-  EXPECT_FALSE(TemLinha(s.out, "evento[1].Id = B"));
-  EXPECT_NE(s.err.find("parou"), std::string::npos);
+  EXPECT_TRUE(TemLinha(s.out, "evento[1].Id = B"));  // the next event is read all the same
+  EXPECT_NE(s.out.find("evento[0].ErrosLeitura[0] = dhProcess"), std::string::npos) << s.out;
+  EXPECT_NE(s.err.find("ErrosLeitura"), std::string::npos);
 
   s = Rodar((dir / "nao_existe.xml").string());
   EXPECT_EQ(s.codigo, 1);

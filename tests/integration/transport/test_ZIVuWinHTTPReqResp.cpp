@@ -213,10 +213,13 @@ TEST(ZIVuWinHTTPReqResp, ServerCertificateIsVerifiedUnlessVerificationIsSwitched
     const std::string erro = Falha(m);
     EXPECT_EQ(m.InternalErrorCode, c.codigo) << erro;
     if (c.codigo == 12045) {
-      EXPECT_EQ(
-          erro,
-          "Falha Enviando a Requisição. Erro: 12045 - Certificado raiz não é confiável pelo provedor de "
-          "confiança");
+      // The system's text, then how to trust the server's chain; never a hint to stop verifying.
+      EXPECT_EQ(erro.substr(0, erro.find("\r\n")),
+                "Falha Enviando a Requisição. Erro: 12045 - Certificado raiz não é confiável pelo provedor de "
+                "confiança");
+      EXPECT_THAT(erro, HasSubstr("informe-o em ArquivoCA"));
+      EXPECT_THAT(erro, HasSubstr("--ca ARQUIVO"));
+      EXPECT_THAT(erro, ::testing::Not(HasSubstr("VerificarCertificadoServidor")));
     } else if (c.codigo == 12175) {
       EXPECT_EQ(
           erro,
@@ -452,6 +455,28 @@ TEST(ZIVuWinHTTPReqResp, RedirectionsFollowTheMethodRulesUpToTen) {
   EXPECT_EQ(m.HttpResultCode, 302) << "the eleventh redirection is the answer";
   EXPECT_EQ(m.URL(), srv.URL("/laco10"));
   EXPECT_EQ(srv.Conexoes(), static_cast<int>(std::size(casos)) + 1) << "one connection per engine, reused";
+}
+
+// An HTTPS request is never redirected to plain HTTP: the body (a signed batch) would go in the clear.
+TEST(ZIVuWinHTTPReqResp, ARedirectionThatLeavesHttpsIsRefused) {
+  TServidorTeste claro({}, [](const TRequisicaoCapturada&) { return Ok("em claro"); });
+  TServidorTeste srv(OpcoesTLS(), [&](const TRequisicaoCapturada&) {
+    TRespostaTeste resp;
+    resp.Status = 307;
+    resp.Cabecalhos = {"Location: " + claro.URL("/recebe")};
+    return resp;
+  });
+  Motor m;
+  m.SetURL(srv.URL("/lote"));
+  m.SetMethod("POST");
+  m.Data = "<lote assinado/>";
+  m.MimeType = "text/xml";
+  const std::string falha = Falha(m);
+  EXPECT_THAT(falha, HasSubstr("Redirecionamento para " + claro.URL("/recebe") + " recusado"));
+  EXPECT_THAT(falha, HasSubstr("Erro: 12156"));
+  EXPECT_EQ(m.InternalErrorCode, 12156);
+  EXPECT_EQ(m.HttpResultCode, 307);
+  EXPECT_TRUE(claro.Requisicoes().empty()) << "the batch reached the plain HTTP server";
 }
 
 TEST(ZIVuWinHTTPReqResp, ProxyFromSettingsWithCredentialsAndFromTheEnvironment) {

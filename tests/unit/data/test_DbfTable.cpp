@@ -1,6 +1,7 @@
 // Reading the real fixture tables, compared with python3-dbfread and pgdbf.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdio>
 
 #include "CdxIndex.h"
@@ -44,9 +45,9 @@ std::vector<std::string> EngineRows(const TDbfTable& t, int* deleted) {
       std::string v;
       if (std::string("NFIYB").find(f.Type) != std::string::npos) {
         if (!(r.IsEmpty(static_cast<int>(k)))) {
-          char buf[64];
-          std::snprintf(buf, sizeof buf, "%.4f", r.AsFloat(static_cast<int>(k)));
-          v = buf;
+          char buf[64];  // "." as dbf_rows.py writes it, whatever the locale
+          auto res = std::to_chars(buf, buf + sizeof buf, r.AsFloat(static_cast<int>(k)), std::chars_format::fixed, 4);
+          v.assign(buf, res.ptr);
         }
       } else {
         v = Escape(r.AsString(static_cast<int>(k)));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <map>
 
 #include "CdxIndex.h"
@@ -245,28 +247,35 @@ TEST(DbfWrite, AFailedWriteIsRolledBackAndAStaleJournalIsIgnored) {
   std::string dbf = ReadFile(dir / "test1.dbf"), cdx = ReadFile(dir / "test1.cdx");
   auto t = TDbfTable::Open(dir / "test1.dbf", Fast());
   int last = t->FieldIndex("LAST");
-  // Fail at the first write after the journal (truncate, write, flush): the table write.
-  int n = 0;
-  TDbfFile::FaultHook() = [&](const char*) {
-    if (++n == 3) throw EDbfError("falha simulada");
-  };
-  EXPECT_THROW(t->Append([&](TDbfRecord& r) { r.SetString(last, "X"); }), EDbfError);
-  n = 0;
-  TDbfFile::FaultHook() = [&](const char*) {
-    if (++n == 6) throw EDbfError("falha simulada");
-  };
-  EXPECT_THROW(t->Update(1, [&](TDbfRecord& r) { r.SetString(last, "Y"); }), EDbfError);
-  TDbfFile::FaultHook() = nullptr;
-  ASSERT_TRUE(std::filesystem::exists(dir / "test1.dbf-journal"));
-  std::string journal = ReadFile(dir / "test1.dbf-journal");
+  // Fail at the first write after the journal's (the table's record), then inside the index.
   std::vector<std::string> log;
   TDbfOptions opt = Fast();
   opt.Log = [&](const std::string& m) { log.push_back(m); };
-  auto again = TDbfTable::Open(dir / "test1.dbf", opt);
-  EXPECT_EQ(ReadFile(dir / "test1.dbf"), dbf);
-  EXPECT_EQ(ReadFile(dir / "test1.cdx"), cdx);
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_NE(log[0].find("desfeita"), std::string::npos) << log[0];
+  std::string journal;
+  for (int failAt : {2, 5}) {
+    SCOPED_TRACE("failing at write " + std::to_string(failAt));
+    {
+      auto t = TDbfTable::Open(dir / "test1.dbf", Fast());
+      int last = t->FieldIndex("LAST");
+      int n = 0;
+      TDbfFile::FaultHook() = [&](const char*) {
+        if (++n == failAt) throw EDbfError("falha simulada");
+      };
+      if (failAt == 2)
+        EXPECT_THROW(t->Append([&](TDbfRecord& r) { r.SetString(last, "X"); }), EDbfError);
+      else
+        EXPECT_THROW(t->Update(1, [&](TDbfRecord& r) { r.SetString(last, "Y"); }), EDbfError);
+      TDbfFile::FaultHook() = nullptr;
+    }
+    ASSERT_TRUE(std::filesystem::exists(dir / "test1.dbf-journal"));
+    journal = ReadFile(dir / "test1.dbf-journal");
+    log.clear();
+    auto again = TDbfTable::Open(dir / "test1.dbf", opt);
+    EXPECT_EQ(ReadFile(dir / "test1.dbf"), dbf);
+    EXPECT_EQ(ReadFile(dir / "test1.cdx"), cdx);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("desfeita"), std::string::npos) << log[0];
+  }
 
   // A journal left beside a table that was replaced since does not touch the new files.
   { std::ofstream(dir / "test1.dbf-journal", std::ios::binary) << journal; }
@@ -278,4 +287,174 @@ TEST(DbfWrite, AFailedWriteIsRolledBackAndAStaleJournalIsIgnored) {
   ASSERT_EQ(log.size(), 1u);
   EXPECT_NE(log[0].find("descartado"), std::string::npos) << log[0];
   EXPECT_FALSE(std::filesystem::exists(dir / "test1.dbf-journal"));
+}
+
+// One journal serves every write of a table handle and is gone once the handle closes.
+TEST(DbfWrite, TheJournalIsReusedAndRemovedAtClose) {
+  TTempDir dir;
+  CopyFixture("minigui_test1", dir);
+  std::vector<std::string> ops;
+  {
+    auto t = TDbfTable::Open(dir / "test1.dbf");  // durable
+    int last = t->FieldIndex("LAST");
+    t->Append([&](TDbfRecord& r) { r.SetString(last, "Primeiro"); });
+    TDbfFile::FaultHook() = [&](const char* what) { ops.push_back(what); };
+    t->Append([&](TDbfRecord& r) { r.SetString(last, "Segundo"); });
+    TDbfFile::FaultHook() = nullptr;
+    EXPECT_TRUE(std::filesystem::exists(dir / "test1.dbf-journal"));
+  }
+  // journal, record, header, index pages, flushes of journal, table and index, idle mark
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), std::string("unlink")), 0);
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), std::string("flush")), 3);
+  EXPECT_FALSE(std::filesystem::exists(dir / "test1.dbf-journal"));
+  auto t = TDbfTable::Open(dir / "test1.dbf", Fast());
+  EXPECT_EQ(t->Read(t->RecordCount()).AsString(t->FieldIndex("LAST")), "Segundo");
+  EXPECT_EQ(t->Index()->Check(*t, false), std::vector<std::string>{});
+}
+
+// An interrupted write is rolled back only while the files hold nothing but its own bytes: a row
+// another program appended after the crash survives, and the journal is kept aside for check.
+TEST(DbfWrite, RecoveryKeepsWhatAnotherProgramWroteAfterTheCrash) {
+  struct TCase {
+    const char* name;
+    int failAt;  // the write step that fails: 2 the record, 3 the header, 4 the first index page
+  };
+  for (TCase c : {TCase{"before the record", 2}, TCase{"before the header", 3}, TCase{"inside the index", 4}}) {
+    SCOPED_TRACE(c.name);
+    TTempDir dir;
+    CopyFixture("minigui_test1", dir);
+    uint32_t before;
+    {
+      auto t = TDbfTable::Open(dir / "test1.dbf", Fast());
+      before = t->RecordCount();
+      int n = 0;
+      TDbfFile::FaultHook() = [&](const char*) {
+        if (++n == c.failAt) throw EDbfError("falha simulada");
+      };
+      EXPECT_THROW(t->Append([&](TDbfRecord& r) { r.SetString(t->FieldIndex("LAST"), "Nosso"); }), EDbfError);
+      TDbfFile::FaultHook() = nullptr;
+    }
+    // Another program, which knows nothing of our journal, appends a row.
+    std::string jp = dir / "test1.dbf-journal", hidden = dir / "journal.hidden";
+    std::filesystem::rename(jp, hidden);
+    {
+      auto other = TDbfTable::Open(dir / "test1.dbf", Fast());
+      other->Append([&](TDbfRecord& r) { r.SetString(other->FieldIndex("LAST"), "Outro"); });
+    }
+    std::filesystem::rename(hidden, jp);
+
+    std::vector<std::string> log;
+    TDbfOptions opt = Fast();
+    opt.Log = [&](const std::string& m) { log.push_back(m); };
+    auto t = TDbfTable::Open(dir / "test1.dbf", opt);
+    int last = t->FieldIndex("LAST");
+    bool outro = false;
+    for (uint32_t r = before + 1; r <= t->RecordCount(); ++r) outro = outro || t->Read(r).AsString(last) == "Outro";
+    EXPECT_TRUE(outro) << "the other program's row was rolled back";
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("não desfeita"), std::string::npos) << log[0];
+    EXPECT_FALSE(std::filesystem::exists(jp));
+    ASSERT_EQ(t->KeptJournals().size(), 1u);
+    EXPECT_NE(log[0].find(t->KeptJournals()[0]), std::string::npos) << log[0];
+  }
+}
+
+// Header count, record length and file size that disagree: reads show what the file holds and say
+// so, every write is refused naming the table, nothing is written.
+TEST(DbfWrite, ADamagedTableIsReadButNeverWritten) {
+  struct TCase {
+    const char* name;
+    std::function<void(std::string& dbf, uint32_t hl, uint32_t rl, uint32_t count)> damage;
+    uint32_t readable;  // records the reader still shows (of the 100)
+  };
+  auto setCount = [](std::string& dbf, uint32_t v) { std::memcpy(&dbf[4], &v, 4); };
+  std::vector<TCase> cases = {
+      {"count raised", [&](std::string& d, uint32_t, uint32_t, uint32_t n) { setCount(d, n + 3); }, 100},
+      {"count 0xFFFFFFFF", [&](std::string& d, uint32_t, uint32_t, uint32_t) { setCount(d, 0xFFFFFFFFu); }, 100},
+      {"cut inside a record",
+       [](std::string& d, uint32_t hl, uint32_t rl, uint32_t) { d.resize(hl + 97u * rl + rl / 2); }, 97},
+      {"a torn record behind the count",
+       [](std::string& d, uint32_t hl, uint32_t rl, uint32_t n) { d.resize(hl + n * rl); d += std::string(rl / 3, 'x'); },
+       100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTempDir dir;
+    CopyFixture("minigui_test1", dir);
+    std::string dbf = ReadFile(dir / "test1.dbf");
+    uint32_t hl = static_cast<uint8_t>(dbf[8]) | static_cast<uint8_t>(dbf[9]) << 8;
+    uint32_t rl = static_cast<uint8_t>(dbf[10]) | static_cast<uint8_t>(dbf[11]) << 8;
+    uint32_t count;
+    std::memcpy(&count, &dbf[4], 4);
+    ASSERT_EQ(count, 100u);
+    c.damage(dbf, hl, rl, count);
+    { std::ofstream(dir / "test1.dbf", std::ios::binary | std::ios::trunc) << dbf; }
+    std::string cdx = ReadFile(dir / "test1.cdx");
+
+    std::vector<std::string> log;
+    TDbfOptions opt = Fast();
+    opt.Log = [&](const std::string& m) { log.push_back(m); };
+    auto t = TDbfTable::Open(dir / "test1.dbf", opt);
+    EXPECT_EQ(t->RecordCount(), c.readable);
+    EXPECT_EQ(t->Read(c.readable).RecNo(), c.readable);
+    EXPECT_FALSE(t->Damage().empty());
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("Tabela TEST1 danificada"), std::string::npos) << log[0];
+    int last = t->FieldIndex("LAST");
+    for (auto write : std::vector<std::function<void()>>{
+             [&] { t->Append([&](TDbfRecord& r) { r.SetString(last, "Novo"); }); },
+             [&] { t->Update(2, [&](TDbfRecord& r) { r.SetString(last, "Mudado"); }); }}) {
+      try {
+        write();
+        ADD_FAILURE() << "a write to a damaged table went through";
+      } catch (const EDbfError& e) {
+        EXPECT_NE(std::string(e.what()).find("Tabela TEST1 danificada"), std::string::npos) << e.what();
+      }
+    }
+    EXPECT_EQ(ReadFile(dir / "test1.dbf"), dbf);
+    EXPECT_EQ(ReadFile(dir / "test1.cdx"), cdx);
+    EXPECT_FALSE(std::filesystem::exists(dir / "test1.dbf-journal"));
+  }
+}
+
+// The states the shared-table convention produces are not damage: a row written by a writer that
+// stopped before its header (the next append counts it) and a doubled end-of-file mark.
+TEST(DbfWrite, ARowBehindTheHeaderCountAndADoubledEofMarkAreAccepted) {
+  TTempDir dir;
+  CopyFixture("minigui_test1", dir);
+  std::string dbf = ReadFile(dir / "test1.dbf");
+  uint32_t hl = static_cast<uint8_t>(dbf[8]) | static_cast<uint8_t>(dbf[9]) << 8;
+  uint32_t rl = static_cast<uint8_t>(dbf[10]) | static_cast<uint8_t>(dbf[11]) << 8;
+  std::string row = dbf.substr(hl, rl);
+  dbf.resize(hl + 100u * rl);
+  dbf += row + "\x1A\x1A";
+  { std::ofstream(dir / "test1.dbf", std::ios::binary | std::ios::trunc) << dbf; }
+  auto t = TDbfTable::Open(dir / "test1.dbf", Fast());
+  EXPECT_EQ(t->Damage(), "");
+  uint32_t recno = t->Append([&](TDbfRecord& r) { r.SetString(t->FieldIndex("LAST"), "Depois"); });
+  EXPECT_EQ(recno, 102u);
+}
+
+TEST(DbfWrite, TextLongerThanItsColumnIsRefusedUnlessCuttingIsAskedFor) {
+  TTempDir dir;
+  CopyFixture("minigui_test1", dir);
+  auto t = TDbfTable::Open(dir / "test1.dbf", Fast());
+  int last = t->FieldIndex("LAST");
+  const TDbfField& f = t->Fields()[last];
+  std::string fits(f.Length, 'R'), longer = fits + "9";
+  std::string before = ReadFile(dir / "test1.dbf");
+  try {
+    t->Append([&](TDbfRecord& r) { r.SetString(last, longer); });
+    FAIL() << "text longer than its column was accepted";
+  } catch (const EDbfError& e) {
+    std::string m = e.what();
+    for (std::string want : {std::string("LAST"), std::string("TEST1"), "(" + std::to_string(f.Length) + " caracteres)"})
+      EXPECT_NE(m.find(want), std::string::npos) << want << " in " << m;
+  }
+  EXPECT_EQ(ReadFile(dir / "test1.dbf"), before);
+  TDbfRecord r = t->Blank();
+  r.SetString(last, fits + "   ");  // trailing blanks are padding
+  EXPECT_EQ(r.AsString(last), fits);
+  r.SetStringTruncated(last, longer);
+  EXPECT_EQ(r.AsString(last), fits);
 }

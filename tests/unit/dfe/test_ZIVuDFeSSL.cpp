@@ -242,6 +242,9 @@ TEST(TDFeSSL, HashOutputsAndInputs) {
             "5BDCC146BF60754E6A042426089575C75A003F089D2739839DEC58B964EC3843");
   EXPECT_TRUE(ssl.ValidarHash(std::string("abc"), dgstSHA256, bin));
   EXPECT_FALSE(ssl.ValidarHash(std::string("abd"), dgstSHA256, bin));
+  // A hash that merely contains the digest does not match.
+  EXPECT_FALSE(ssl.ValidarHash(std::string("abc"), dgstSHA256, "x" + bin));
+  EXPECT_FALSE(ssl.ValidarHash(std::string("abc"), dgstSHA256, bin + bin));
   // A file larger than one block of 32768 bytes.
   const auto arq = std::filesystem::temp_directory_path() / ("hash" + std::to_string(::getpid()));
   teste::GravarArquivo(arq, std::string(100000, 'z'));

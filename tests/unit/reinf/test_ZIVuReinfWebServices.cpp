@@ -16,6 +16,9 @@
 #include "ZIVuReinf.h"
 #include "ZIVuReinfWebServices.h"
 #include "pcnReinfConsulta.h"
+#include "pcnReinfR1000.h"
+#include "pcnReinfR1070.h"
+#include "pcnReinfR2010.h"
 
 namespace fs = std::filesystem;
 
@@ -84,6 +87,10 @@ const std::string kR5011 =
     "</ideRecRetorno><infoTotalContrib><nrRecArqBase>54321-04-2099-2404-54321</nrRecArqBase>"
     "<indExistInfo>1</indExistInfo></infoTotalContrib></evtTotalContrib></Reinf>";
 
+std::string RespostaR5011() {
+  return RespostaSoap("<ConsultaInformacoesConsolidadasResult>" + kR5011 + "</ConsultaInformacoesConsolidadasResult>");
+}
+
 }  // namespace
 
 TEST(TConsultar, BodyAndEnvelopeFollowTheLayoutVersion) {
@@ -112,6 +119,7 @@ TEST(TConsultar, BodyAndEnvelopeFollowTheLayoutVersion) {
     k.reinf.Configuracoes().Geral().VersaoDF = c.versao;
     k.reinf.Configuracoes().Geral().IdContribuinte = c.id;
     k.reinf.Configuracoes().WebServices().Ambiente = c.ambiente;
+    k.resposta = RespostaR5011();
     ASSERT_TRUE(k.reinf.Consultar("1.2.202404.0000000000000054321"));
     ASSERT_EQ(k.envios.size(), 1u);
     const std::string conteudo =
@@ -169,6 +177,62 @@ TEST(TConsultar, AnIdThatCannotBeAFileNameIsNotUsed) {
   EXPECT_NE(std::find_if(k.logs.begin(), k.logs.end(),
                          [](const std::string& l) { return l.find("Id do evento inválido") != std::string::npos; }),
             k.logs.end());
+  // The user is told too, in the answer record.
+  const auto& avisos = k.reinf.WebServices().Consultar().RetConsulta().Avisos;
+  ASSERT_EQ(avisos.size(), 1u);
+  EXPECT_NE(avisos[0].find("-R5011.xml não gravado"), std::string::npos) << avisos[0];
+}
+
+TEST(TConsultar, TheProtocolIsEscapedInTheRequest) {
+  Componente k;
+  k.resposta = RespostaR5011();
+  ASSERT_TRUE(k.reinf.Consultar("1.2<3&\"4"));
+  ASSERT_EQ(k.envios.size(), 1u);
+  EXPECT_NE(k.envios[0].dados.find("<v1:numeroProtocoloFechamento>1.2&lt;3&amp;&quot;4</v1:numeroProtocoloFechamento>"),
+            std::string::npos)
+      << k.envios[0].dados;
+}
+
+// An answer that is not the service's answer is an error naming what came back, never an empty
+// record whose status reads as the service's success code.
+TEST(TReinfWebService, AnAnswerThatIsNotTheServicesAnswerIsAnError) {
+  const std::string semStatus = "<retornoLoteEventos id=\"ID1\"><status><descRetorno>x</descRetorno></status>"
+                                "</retornoLoteEventos>";
+  struct Caso {
+    const char* nome;
+    bool lote;
+    std::string resposta;
+    std::string inicio;  // expected in the message
+  } casos[] = {
+      {"HTML page", true, "<html><body>Servi&ccedil;o em manuten&ccedil;&atilde;o</body></html>", "<html><body>"},
+      {"empty body", true, "", "vazia"},
+      {"no cdStatus", true, RespostaSoap("<ReceberLoteEventosResult>" + semStatus + "</ReceberLoteEventosResult>"),
+       "<s:Envelope"},
+      {"empty cdStatus", true,
+       RespostaSoap("<ReceberLoteEventosResult><retornoLoteEventos><status><cdStatus></cdStatus></status>"
+                    "</retornoLoteEventos></ReceberLoteEventosResult>"),
+       "<s:Envelope"},
+      {"HTML page to a consultation", false, "<html>502 Bad Gateway</html>", "<html>502 Bad Gateway</html>"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Componente k;
+    k.reinf.Eventos().ReinfEventos.R1000().New().Evento().SetXML(
+        "<Reinf><evtInfoContri id=\"ID1123456780000002024041014220500001\"/><Signature/></Reinf>");
+    k.resposta = c.resposta;
+    try {
+      if (c.lote)
+        k.reinf.Enviar();
+      else
+        k.reinf.Consultar("P");
+      ADD_FAILURE() << "the answer was taken";
+    } catch (const EZIVuDFeException& e) {
+      const std::string m = e.what();
+      EXPECT_NE(m.find("não é uma resposta do serviço EFD-Reinf"), std::string::npos) << m;
+      EXPECT_NE(m.find(c.inicio), std::string::npos) << m;
+    }
+    EXPECT_EQ(k.reinf.Status(), stIdle);
+  }
 }
 
 TEST(TConsultar, MissingAddressAndTransportFailures) {
@@ -224,9 +288,11 @@ TEST(TConsultarReciboEvento, FieldsPerEventKind) {
   };
   for (const auto& c : casos) {
     Componente k;
+    const std::string n = TipoEventoToNumero(c.tipo);
+    k.resposta = RespostaSoap("<ConsultaReciboEvento" + n + "Result><Reinf><ideStatus><cdRetorno>0</cdRetorno>"
+                              "</ideStatus></Reinf></ConsultaReciboEvento" + n + "Result>");
     ASSERT_TRUE(k.reinf.ConsultaReciboEvento("2024-03", c.tipo, c.estab, c.prestador, c.tomador,
                                              EncodeDateTime(2024, 3, 17)));
-    const std::string n = TipoEventoToNumero(c.tipo);
     const std::string conteudo = "<v1:tipoEvento>" + n + "</v1:tipoEvento><v1:tpInsc>1</v1:tpInsc>" +
                                  "<v1:nrInsc>12345678</v1:nrInsc>" + c.campos;
     ASSERT_EQ(k.envios.size(), 1u);
@@ -335,4 +401,77 @@ TEST(TEnvioLote, EnvelopeAnswerR5001FilesAndTexts) {
                  "- Inativo ou Inoperante tente novamente.\r\nErro ao Transmitir");
   }
   EXPECT_EQ(k.reinf.WebServices().EnvioLote().RetEnvioLote().evento.Count(), 0);
+}
+
+// More than 100 events: batches of at most 100 (the schema's limit), in list order, so the table
+// events go first; each batch has its own answer, the last one stays RetEnvioLote.
+TEST(TEnvioLote, MoreThanAHundredEventsGoInBatchesOfAHundred) {
+  Componente k;
+  auto documento = [](const std::string& raiz, int n) {
+    char id[64];
+    std::snprintf(id, sizeof id, "ID11234567800000020240410142205%05d", n);
+    return "<Reinf><" + raiz + " id=\"" + id + "\"/><Signature/></Reinf>";
+  };
+  auto& eventos = k.reinf.Eventos().ReinfEventos;
+  for (int i = 0; i < 148; ++i) eventos.R2010().New().Evento().SetXML(documento("evtServTom", 100 + i));
+  eventos.R1070().New().Evento().SetXML(documento("evtTabProcesso", 2));
+  eventos.R1000().New().Evento().SetXML(documento("evtInfoContri", 1));
+  k.resposta = RespostaSoap("<ReceberLoteEventosResult>" + LerFixture("lote_sucesso.xml") + "</ReceberLoteEventosResult>");
+  ASSERT_TRUE(k.reinf.Enviar());
+
+  ASSERT_EQ(k.envios.size(), 2u);
+  auto contar = [](const std::string& s, const std::string& a) {
+    int n = 0;
+    for (auto p = s.find(a); p != std::string::npos; p = s.find(a, p + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(contar(k.envios[0].dados, "<evento id="), 100);
+  EXPECT_EQ(contar(k.envios[1].dados, "<evento id="), 50);
+  const auto r1000 = k.envios[0].dados.find("<evtInfoContri"), r1070 = k.envios[0].dados.find("<evtTabProcesso");
+  EXPECT_LT(r1000, r1070);
+  EXPECT_LT(r1070, k.envios[0].dados.find("<evtServTom"));
+  TEnvioLote& envio = k.reinf.WebServices().EnvioLote();
+  ASSERT_EQ(envio.QuantidadeLotes(), 2);
+  EXPECT_EQ(&envio.RetEnvioLote(), &envio.RetornoLote(1));
+  EXPECT_EQ(envio.RetornoLote(0).Status.descRetorno, "SUCESSO");
+  EXPECT_EQ(envio.RetornoLote(1).Status.descRetorno, "SUCESSO");
+  EXPECT_EQ(envio.Lote().Count(), 50);
+
+  // A failure in the second batch keeps the first batch's answer, then the failed call's record.
+  int chamadas = 0;
+  k.reinf.OnTransmit = [&](const std::string&, const std::string&, const std::string&, const std::string&,
+                           std::string& r, int& http, int& interno) {
+    if (++chamadas == 2) interno = 1;
+    r = k.resposta;
+    http = 200;
+  };
+  EXPECT_THROW(k.reinf.Enviar(), EZIVuDFeException);
+  ASSERT_EQ(envio.QuantidadeLotes(), 2);
+  EXPECT_EQ(envio.RetornoLote(0).Status.descRetorno, "SUCESSO");
+  EXPECT_EQ(envio.RetornoLote(1).evento.Count(), 0);
+
+  // A second send starts a new list of answers.
+  eventos.Clear();
+  eventos.R1000().New().Evento().SetXML(documento("evtInfoContri", 1));
+  ASSERT_TRUE(k.reinf.Enviar());
+  EXPECT_EQ(envio.QuantidadeLotes(), 1);
+}
+
+// Sends within the same second keep their files: the second pair takes a sequence after the time.
+TEST(TEnvioLote, SendsWithinOneSecondKeepTheirRequestAndAnswerFiles) {
+  Componente k;
+  k.reinf.Configuracoes().Geral().Salvar = true;
+  k.reinf.Eventos().ReinfEventos.R1000().New().Evento().SetXML(kEventoAssinado);
+  k.resposta = RespostaSoap("<ReceberLoteEventosResult>" + LerFixture("lote_sucesso.xml") + "</ReceberLoteEventosResult>");
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(k.reinf.Enviar());
+  std::vector<std::string> env, rec;
+  for (const auto& e : fs::directory_iterator(k.pasta)) {
+    const std::string n = e.path().filename().string();
+    if (n.ends_with("-env-lot.xml")) env.push_back(n.substr(0, n.size() - 12));
+    if (n.ends_with("-rec.xml")) rec.push_back(n.substr(0, n.size() - 8));
+  }
+  std::sort(env.begin(), env.end());
+  std::sort(rec.begin(), rec.end());
+  EXPECT_EQ(env.size(), 3u);
+  EXPECT_EQ(env, rec);  // each request beside its answer, under one prefix
 }

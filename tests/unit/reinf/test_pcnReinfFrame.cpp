@@ -208,6 +208,37 @@ TEST(TReinfEvento, SetterXMLAssinaDocumentoDeForaEPegaOId) {
   EXPECT_TRUE(outro.Id.empty());
 }
 
+// A document from outside is signed and validated whatever declaration it came with.
+TEST(TReinfEvento, SetterXMLAceitaQualquerDeclaracao) {
+  std::string doc = kR2098Externo;
+  doc.replace(doc.find("VERPROC"), 7, "Versão");
+  const std::string latin1 = [&] {
+    std::string d = doc;
+    d.replace(d.find("Versão"), std::string("Versão").size(), "Vers\xE3o");
+    return d;
+  }();
+  const std::pair<std::string, std::string> casos[] = {
+      {"sem declaração", doc},
+      {"declaração sem codificação", "<?xml version=\"1.0\"?>" + doc},
+      {"aspas simples", "<?xml version='1.0' encoding='utf-8'?>\n" + doc},
+      {"marca de ordem de bytes", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + doc},
+      {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + latin1},
+  };
+  for (const auto& [nome, texto] : casos) {
+    SCOPED_TRACE(nome);
+    TDonoTeste dono;
+    TevtReabreEvPer e(&dono);
+    ASSERT_NO_THROW(e.SetXML(texto));
+    EXPECT_EQ(e.XML().find("<?xml"), e.XML().rfind("<?xml"));  // one declaration
+    EXPECT_NE(e.XML().find("<verProc>Versão</verProc>"), std::string::npos) << e.XML();
+    std::string msg;
+    EXPECT_TRUE(dono.SSL().VerificarAssinatura(e.XML(), msg, "evtReabreEvPer", "", "", "", "id")) << msg;
+  }
+  TDonoTeste dono;
+  TevtReabreEvPer e(&dono);
+  EXPECT_THROW(e.SetXML("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + doc), EZIVuReinfException);
+}
+
 TEST(TReinfEvento, SetterXMLNaoCarregaEntidadesExternas) {
   const fs::path segredo = fs::temp_directory_path() / ("reinf-segredo-" + std::to_string(::getpid()));
   std::ofstream(segredo) << "CONTEUDO-LOCAL-SECRETO";

@@ -241,6 +241,46 @@ TEST(R1070, CodSuspSoQuandoNumeroMaiorQueZero) {
   }
 }
 
+// A code longer than its width is written whole with the generator's alert, so the schema refuses
+// it: a cut code would pass as another process's.
+TEST(R1070, CodSuspEIdVaraLongosSaoEscritosInteirosComAlerta) {
+  for (const std::string codSusp : {"123456789012345", "1234567890123456789012"}) {
+    TDonoTeste dono;
+    dono.versaoDF = v1_05_01;
+    TevtTabProcesso e(&dono);
+    PreencherR1070(e, toInclusao, tpJudicial);
+    e.infoProcesso.ideProcesso.infoSusp[0].codSusp = codSusp;
+    e.infoProcesso.ideProcesso.DadosProcJud.idVara = "12345";
+    e.GerarXML();
+    EXPECT_NE(e.XML().find("<codSusp>" + codSusp + "</codSusp>"), std::string::npos) << e.XML();
+    EXPECT_NE(e.XML().find("<idVara>12345</idVara>"), std::string::npos) << e.XML();
+    int alertas = 0;
+    for (const auto& l : e.Gerador.ListaDeAlertas)
+      alertas += l.find("codSusp") != std::string::npos || l.find("idVara") != std::string::npos;
+    EXPECT_EQ(alertas, 2);
+    std::string msg;
+    e.Assinar(e.XML(), "evtTabProcesso");
+    EXPECT_FALSE(reinf_teste::ValidarXSD(e.XMLAssinado, reinf_teste::PastaSchemas() + "/evtTabProcesso-v1_05_01.xsd", msg));
+  }
+}
+
+TEST(R1070, AlteracaoNoLeiaute1_02_00TemIndAutoriaAntesDaValidade) {
+  TDonoTeste dono;
+  dono.versaoDF = v1_02_00;
+  TevtTabProcesso e(&dono);
+  PreencherR1070(e, toAlteracao, tpJudicial);
+  e.GerarXML();
+  EXPECT_NE(e.XML().find("<nrProc>00012345620214036100</nrProc><indAutoria>1</indAutoria><iniValid>2021-01</iniValid>"
+                         "<infoSusp>"),
+            std::string::npos)
+      << e.XML();
+  dono.versaoDF = v1_03_00;
+  TevtTabProcesso depois(&dono);
+  PreencherR1070(depois, toAlteracao, tpJudicial);
+  depois.GerarXML();
+  EXPECT_NE(depois.XML().find("<iniValid>2021-01</iniValid><indAutoria>1</indAutoria>"), std::string::npos);
+}
+
 TEST(R1070, ExclusaoEscreveSoAIdentificacaoDoProcesso) {
   TDonoTeste dono;
   TevtTabProcesso e(&dono);

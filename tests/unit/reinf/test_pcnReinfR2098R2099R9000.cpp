@@ -82,6 +82,9 @@ TEST(R2099, InfoFechPorVersaoEPeriodo) {
       {v1_05_01, "2018-10", "2018-01", "<evtAquis>N</evtAquis><evtPgtos>N</evtPgtos><compSemMovto>2018-01</compSemMovto>"},
       {v1_05_01, "2018-11", "", "<evtAquis>N</evtAquis>"},
       {v1_02_00, "2017-12", "", "<evtPgtos>N</evtPgtos>"},
+      // Up to 1.03.02 the schema asks for evtPgtos in every period.
+      {v1_02_00, "2021-05", "", "<evtPgtos>N</evtPgtos>"},
+      {v1_03_02, "2021-05", "2018-09", "<evtPgtos>N</evtPgtos>"},
   };
   for (const auto& c : casos) {
     TDonoTeste dono;
@@ -93,6 +96,15 @@ TEST(R2099, InfoFechPorVersaoEPeriodo) {
     EXPECT_NE(e.XML().find("<evtCPRB>N</evtCPRB>" + c.cauda + "</infoFech>"), std::string::npos)
         << VersaoReinfToStr(c.versao) << " " << c.perApur << "\n" << e.XML();
   }
+}
+
+TEST(R2099, EvtPgtosIsNUnlessTheClosingSaysOtherwise) {
+  TDonoTeste dono;
+  dono.versaoDF = v1_03_00;
+  TevtFechaEvPer e(&dono);
+  Cabecalho(e, "2021-05");
+  e.GerarXML();
+  EXPECT_NE(e.XML().find("<evtPgtos>N</evtPgtos></infoFech>"), std::string::npos) << e.XML();
 }
 
 TEST(R2099, ResponsavelSoComNomeECPF) {

@@ -33,6 +33,7 @@ TEST(TRetConsulta, ReadsTheClosingTotals) {
   const TInfoTotalContrib& t = e.InfoTotalContrib;
   EXPECT_EQ(t.nrRecArqBase, "54321-04-2099-2404-54321");
   EXPECT_EQ(t.indExistInfo, eiComMovComInfo);
+  EXPECT_EQ(t.identEscritDCTF, "123456789");
   // Every RTom is an item, each with its own infoCRTom list.
   ASSERT_EQ(t.RTom.Count(), 2);
   EXPECT_EQ(t.RTom[0].cnpjPrestador, "98765432000198");
@@ -94,10 +95,11 @@ TEST(TRetConsulta, IndExistInfoAndAnswersWithoutKnownRoot) {
     EXPECT_TRUE(r.LerXml());
     EXPECT_EQ(r.XML, texto);
     EXPECT_EQ(r.evtTotalContrib.IdeStatus.cdRetorno, "");
+    EXPECT_FALSE(r.Reconhecida()) << texto;  // the service raises the error of an unexpected answer
   }
 }
 
-TEST(TRetConsulta, StopsOnAnUnconvertibleDateKeepingWhatWasRead) {
+TEST(TRetConsulta, AnUnreadableValueIsReportedAndEverythingElseIsRead) {
   TRetConsulta r;
   r.Leitor.SetArquivo(
       "<Reinf><evtTotalContrib id=\"ID5\"><ideRecRetorno><ideStatus><cdRetorno>0</cdRetorno></ideStatus>"
@@ -105,9 +107,32 @@ TEST(TRetConsulta, StopsOnAnUnconvertibleDateKeepingWhatWasRead) {
       "<tpEv>2099</tpEv></infoRecEv><infoTotalContrib><nrRecArqBase>R</nrRecArqBase></infoTotalContrib>"
       "</evtTotalContrib></Reinf>");
   EXPECT_FALSE(r.LerXml());
+  EXPECT_TRUE(r.Reconhecida());
   EXPECT_EQ(r.evtTotalContrib.Id, "ID5");
   EXPECT_EQ(r.evtTotalContrib.IdeStatus.cdRetorno, "0");
   EXPECT_EQ(r.evtTotalContrib.InfoRecEv.nrProtEntr, "P");
-  EXPECT_EQ(r.evtTotalContrib.InfoRecEv.tpEv, "");
-  EXPECT_EQ(r.evtTotalContrib.InfoTotalContrib.nrRecArqBase, "");
+  EXPECT_EQ(r.evtTotalContrib.InfoRecEv.dhProcess, 0);
+  EXPECT_EQ(r.evtTotalContrib.InfoRecEv.tpEv, "2099");
+  EXPECT_EQ(r.evtTotalContrib.InfoTotalContrib.nrRecArqBase, "R");
+  ASSERT_EQ(r.ErrosLeitura.size(), 1u);
+  EXPECT_EQ(r.ErrosLeitura[0].find("dhProcess"), 0u) << r.ErrosLeitura[0];
+}
+
+TEST(TRetConsulta, ReadsTheRuralAcquisitionTotals) {
+  TRetConsulta r;
+  r.Leitor.SetArquivo(
+      "<Reinf><evtTotalContrib id=\"ID6\"><infoTotalContrib><indExistInfo>1</indExistInfo>"
+      "<identEscritDCTF>77</identEscritDCTF><RComl><CRComl>1</CRComl></RComl>"
+      "<RAquis><CRAquis>165701</CRAquis><vlrCRAquis>1.234,50</vlrCRAquis><vlrCRAquisSusp>10,00</vlrCRAquisSusp></RAquis>"
+      "<RAquis><CRAquis>164401</CRAquis><vlrCRAquis>2,00</vlrCRAquis></RAquis>"
+      "<RCPRB><CRCPRB>2</CRCPRB></RCPRB></infoTotalContrib></evtTotalContrib></Reinf>");
+  ASSERT_TRUE(r.LerXml());
+  const TInfoTotalContrib& t = r.evtTotalContrib.InfoTotalContrib;
+  EXPECT_EQ(t.identEscritDCTF, "77");
+  ASSERT_EQ(t.RAquis.Count(), 2);
+  EXPECT_EQ(t.RAquis[0].CRAquis, "165701");
+  EXPECT_DOUBLE_EQ(t.RAquis[0].vlrCRAquis, 1234.5);
+  EXPECT_DOUBLE_EQ(t.RAquis[0].vlrCRAquisSusp, 10.0);
+  EXPECT_EQ(t.RAquis[1].CRAquis, "164401");
+  ASSERT_EQ(t.RCPRB.Count(), 1);
 }

@@ -117,11 +117,11 @@ TEST(TRetEnvioLote, BatchRejectedAsAWhole) {
   ASSERT_EQ(r.Status.Ocorrencias.Count(), 2);
   EXPECT_EQ(r.Status.Ocorrencias[0].Tipo, 2);
   EXPECT_EQ(r.Status.Ocorrencias[0].Localizacao, "/Reinf/loteEventos");
-  EXPECT_EQ(r.Status.Ocorrencias[0].Codigo, 1);  // integer field: "MS0001" keeps its digits
+  EXPECT_EQ(r.Status.Ocorrencias[0].Codigo, "MS0001");  // as the service wrote it
   EXPECT_EQ(r.Status.Ocorrencias[0].Descricao, "O certificado digital do transmissor não pertence ao contribuinte.");
   EXPECT_EQ(r.Status.Ocorrencias[1].Tipo, 1);
   EXPECT_EQ(r.Status.Ocorrencias[1].Localizacao, "");
-  EXPECT_EQ(r.Status.Ocorrencias[1].Codigo, 17);
+  EXPECT_EQ(r.Status.Ocorrencias[1].Codigo, "MS0017");
   EXPECT_EQ(r.evento.Count(), 0);
 }
 
@@ -144,6 +144,7 @@ TEST(TRetEnvioLote, CaseRulesAndAbsentRoot) {
     EXPECT_TRUE(vazio.LerXml()) << texto;
     EXPECT_EQ(vazio.Id, "") << texto;
     EXPECT_EQ(vazio.Status.cdStatus, 0) << texto;
+    EXPECT_FALSE(vazio.Status.Presente) << texto;  // not a success: the service decides with cdStatus
     EXPECT_EQ(vazio.evento.Count(), 0) << texto;
   }
 }
@@ -185,7 +186,7 @@ TEST(TRetEnvioLote, InscriptionTypes) {
 }
 
 TEST(TRetEnvioLote, GroupsReadOnceAndGroupsReadAsLists) {
-  // An older layout's totals directly under infoTotal, with repeated groups.
+  // An older layout's totals directly under infoTotal, with repeated groups; RAquis of R-2055.
   TRetEnvioLote r;
   r.Leitor.SetArquivo(Lote(Evento(
       "ID1",
@@ -201,6 +202,8 @@ TEST(TRetEnvioLote, GroupsReadOnceAndGroupsReadAsLists) {
       "<vlrCPSuspTotal>1</vlrCPSuspTotal><CRRecEspetDesp>9</CRRecEspetDesp><vlrCRRecEspetDesp>4</vlrCRRecEspetDesp>"
       "<vlrCRRecEspetDespSusp>0,01</vlrCRRecEspetDespSusp></RRecEspetDesp>"
       "<RRecEspetDesp><vlrReceitaTotal>999</vlrReceitaTotal></RRecEspetDesp>"
+      "<RAquis><CRAquis>165701</CRAquis><vlrCRAquis>120,00</vlrCRAquis></RAquis>"
+      "<RAquis><CRAquis>164401</CRAquis><vlrCRAquis>9,60</vlrCRAquis><vlrCRAquisSusp>1,20</vlrCRAquisSusp></RAquis>"
       "</infoTotal></evtTotal>")));
   ASSERT_TRUE(r.LerXml());
   const TinfoTotal& t = r.evento[0].evtTotal.InfoTotal;
@@ -220,6 +223,12 @@ TEST(TRetEnvioLote, GroupsReadOnceAndGroupsReadAsLists) {
   EXPECT_DOUBLE_EQ(t.RRecEspetDesp.vlrReceitaTotal, 100.0);
   EXPECT_EQ(t.RRecEspetDesp.CRRecEspetDesp, "9");
   EXPECT_DOUBLE_EQ(t.RRecEspetDesp.vlrCRRecEspetDespSusp, 0.01);
+  ASSERT_EQ(t.RAquis.Count(), 2);
+  EXPECT_EQ(t.RAquis[0].CRAquis, "165701");
+  EXPECT_DOUBLE_EQ(t.RAquis[0].vlrCRAquis, 120.0);
+  EXPECT_DOUBLE_EQ(t.RAquis[0].vlrCRAquisSusp, 0.0);
+  EXPECT_EQ(t.RAquis[1].CRAquis, "164401");
+  EXPECT_DOUBLE_EQ(t.RAquis[1].vlrCRAquisSusp, 1.2);
 }
 
 TEST(TRetEnvioLote, FieldsTakeTheFirstOccurrenceInsideTheGroup) {
@@ -234,7 +243,9 @@ TEST(TRetEnvioLote, FieldsTakeTheFirstOccurrenceInsideTheGroup) {
   ASSERT_EQ(r.Status.Ocorrencias.Count(), 1);
 }
 
-TEST(TRetEnvioLote, StopsOnAnUnconvertibleDateKeepingWhatWasRead) {
+// One value that cannot be read is reported for its event; the other events, and the other values
+// of that event (its receipt), are read whole.
+TEST(TRetEnvioLote, AnUnreadableValueIsReportedForItsEventAndEverythingElseIsRead) {
   auto evt = [](const std::string& n, const std::string& dh) {
     return Evento("ID" + n, "<evtTotal id=\"T" + n + "\"><ideEvento><perApur>2024-0" + n +
                                 "</perApur></ideEvento><infoRecEv><nrProtEntr>P" + n +
@@ -246,16 +257,22 @@ TEST(TRetEnvioLote, StopsOnAnUnconvertibleDateKeepingWhatWasRead) {
                            evt("3", "2024-04-10T14:22:05")));
   EXPECT_FALSE(r.LerXml());
   EXPECT_EQ(r.Status.descRetorno, "SUCESSO");
-  ASSERT_EQ(r.evento.Count(), 2);
-  const TEvtTotal& t1 = r.evento[0].evtTotal;
-  EXPECT_EQ(t1.InfoRecEv.tpEv, "2010");
-  EXPECT_EQ(t1.InfoTotal.nrRecArqBase, "R1");
+  ASSERT_EQ(r.evento.Count(), 3);
+  for (int i : {0, 2}) {
+    const TEvtTotal& t = r.evento[i].evtTotal;
+    EXPECT_EQ(t.InfoRecEv.tpEv, "2010");
+    EXPECT_NEAR(t.InfoRecEv.dhProcess, DH(2024, 4, 10, 14, 22, 5), 1e-9);
+    EXPECT_EQ(t.InfoTotal.nrRecArqBase, "R" + std::to_string(i + 1));
+    EXPECT_TRUE(r.evento[i].ErrosLeitura.empty());
+  }
   const TEvtTotal& t2 = r.evento[1].evtTotal;
-  EXPECT_EQ(r.evento[1].Id, "ID2");
   EXPECT_EQ(t2.Id, "T2");
-  EXPECT_EQ(t2.IdeEvento.perApur, "2024-02");
   EXPECT_EQ(t2.InfoRecEv.nrProtEntr, "P2");
   EXPECT_EQ(t2.InfoRecEv.dhProcess, 0);
-  EXPECT_EQ(t2.InfoRecEv.tpEv, "");
-  EXPECT_EQ(t2.InfoTotal.nrRecArqBase, "");
+  EXPECT_EQ(t2.InfoRecEv.tpEv, "2010");
+  EXPECT_EQ(t2.InfoTotal.nrRecArqBase, "R2");
+  ASSERT_EQ(r.evento[1].ErrosLeitura.size(), 1u);
+  EXPECT_EQ(r.evento[1].ErrosLeitura[0].find("dhProcess"), 0u) << r.evento[1].ErrosLeitura[0];
+  ASSERT_EQ(r.ErrosLeitura.size(), 1u);
+  EXPECT_EQ(r.ErrosLeitura[0].find("evento ID2: dhProcess"), 0u) << r.ErrosLeitura[0];
 }

@@ -220,15 +220,31 @@ TEST(TRetornoEvento, KindOfADocumentByItsExactElementName) {
   EXPECT_EQ(TipoRetornoEventoDoXML("<Reinf><evtRetPF id=\"1\">"), trNenhum);
 }
 
-TEST(TRetornoEvento, AnInvalidDateStopsTheReadingWithoutLosingWhatCameBefore) {
-  TRetornoEvento e;
-  EXPECT_FALSE(
-      e.LerXml("<Reinf><evtTotal id=\"ID9\"><ideRecRetorno><ideStatus><cdRetorno>0</cdRetorno></ideStatus>"
-               "</ideRecRetorno><infoRecEv><nrRecArqBase>1-04-2010-2308-1</nrRecArqBase><dhProcess>ontem"
-               "</dhProcess></infoRecEv></evtTotal></Reinf>"));
-  EXPECT_EQ(e.Id, "ID9");
-  EXPECT_EQ(e.IdeStatus.cdRetorno, "0");
-  EXPECT_EQ(e.InfoRecEv.nrRecArqBase, "1-04-2010-2308-1");
+// As the 1.x readers: a value that cannot be read is left empty and reported, for its event only;
+// everything else of the answer is read.
+TEST(TRetLoteAssincrono, AValueThatCannotBeReadIsReportedForItsEventAndTheRestIsRead) {
+  TRetLoteAssincrono r;
+  r.Leitor.SetArquivo(Lote("<cdResposta>2</cdResposta>",
+                           "<retornoEventos>" +
+                               Evento("IDA", "<Reinf><evtTotal id=\"ID9\"><ideRecRetorno><ideStatus><cdRetorno>0"
+                                             "</cdRetorno></ideStatus></ideRecRetorno><infoRecEv><nrRecArqBase>"
+                                             "1-04-2010-2308-1</nrRecArqBase><dhProcess>ontem</dhProcess><tpEv>R-2010"
+                                             "</tpEv></infoRecEv></evtTotal></Reinf>") +
+                               Evento("IDB", kR9011) + "</retornoEventos>"));
+  EXPECT_FALSE(r.LerXml());
+  ASSERT_EQ(r.RetornoEventos.Count(), 2);
+  const TRetornoEvento& a = r.RetornoEventos[0].RetornoEvento;
+  EXPECT_EQ(a.Id, "ID9");
+  EXPECT_EQ(a.IdeStatus.cdRetorno, "0");
+  EXPECT_EQ(a.InfoRecEv.nrRecArqBase, "1-04-2010-2308-1");
+  EXPECT_EQ(a.InfoRecEv.dhProcess, 0);
+  EXPECT_EQ(a.InfoRecEv.tpEv, "R-2010");
+  ASSERT_EQ(a.ErrosLeitura.size(), 1u);
+  EXPECT_NE(a.ErrosLeitura[0].find("dhProcess"), std::string::npos) << a.ErrosLeitura[0];
+  ASSERT_EQ(r.ErrosLeitura.size(), 1u);
+  EXPECT_TRUE(r.ErrosLeitura[0].starts_with("IDA: ")) << r.ErrosLeitura[0];
+  EXPECT_TRUE(r.RetornoEventos[1].RetornoEvento.ErrosLeitura.empty());
+  EXPECT_EQ(r.RetornoEventos[1].RetornoEvento.InfoRecEv.nrRecArqBase, "10003-04-2099-2309-10003");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "ZIVuReinfLoteAssincrono.h"
 #include "ZIVuReinfLoteEventos.h"
 #include "pcnReinfAmostras.h"
+#include "pcnReinfR2099.h"
 
 using reinf_teste::TDonoTeste;
 
@@ -19,17 +20,8 @@ namespace {
 
 const TVersaoReinf kVersoes[] = {v1_02_00, v1_03_00, v1_03_02, v1_04_00, v1_05_00, v1_05_01, v2_01_02};
 
-// Combinations the writer does not support, by design of the layouts:
-// layouts before 1.04.00 require evtPgtos in R-2099, which the closing writes only for periods up to
-// 2018-10: those layouts cannot close a later period.
-bool Combina(const TAmostraReinf& a, TVersaoReinf versao, const std::string& variante) {
-  if (versao < a.VersaoInicial) return false;
-  if (a.Tipo == teR2099 && variante == "apos-2018-10" && versao < v1_04_00) return false;
-  // The 1.02.00 schema alone puts indAutoria before iniValid in an R-1070 alteration; the writer
-  // keeps the order of every later layout.
-  if (a.Tipo == teR1070 && variante == "alteracao" && versao == v1_02_00) return false;
-  return true;
-}
+// Every variant exists in every layout from the event's first on.
+bool Combina(const TAmostraReinf& a, TVersaoReinf versao, const std::string&) { return versao >= a.VersaoInicial; }
 
 TEST(SchemasOficiais, CadaTipoVersaoEVarianteValida) {
   int validados = 0;
@@ -81,18 +73,17 @@ TEST(SchemasOficiais, CadaTipoVersaoEVarianteValida) {
   EXPECT_GT(validados, 100);
 }
 
-TEST(SchemasOficiais, R2099AposOutubro2018NosLeiautesAntigosEhRecusado) {
-  TDonoTeste dono;
-  dono.versaoDF = v1_03_02;
-  TEventos eventos(&dono);
-  AmostraReinf("R-2099")->Preencher(eventos.ReinfEventos, "apos-2018-10");
-  eventos.Gerar();
-  eventos.Assinar();
-  try {
-    eventos.Validar();
-    FAIL();
-  } catch (const EZIVuReinfException& e) {
-    EXPECT_NE(std::string(e.what()).find("evtPgtos"), std::string::npos) << e.what();
+// Layouts up to 1.03.02 ask for evtPgtos in every R-2099, also after 2018-10; 1.02.00 orders an
+// R-1070 alteration differently from every later layout.
+TEST(SchemasOficiais, R2099AposOutubro2018ER1070AlteracaoNosLeiautesAntigos) {
+  for (TVersaoReinf versao : {v1_02_00, v1_03_00, v1_03_02}) {
+    TDonoTeste dono;
+    dono.versaoDF = versao;
+    TEventos eventos(&dono);
+    AmostraReinf("R-2099")->Preencher(eventos.ReinfEventos, "apos-2018-10");
+    AmostraReinf("R-1070")->Preencher(eventos.ReinfEventos, "alteracao");
+    EXPECT_NO_THROW(eventos.GerarXMLs()) << VersaoReinfToStr(versao);
+    EXPECT_NE(eventos.ReinfEventos.R2099()[0].Evento().XML().find("<evtPgtos>N</evtPgtos>"), std::string::npos);
   }
 }
 

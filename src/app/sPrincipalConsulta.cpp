@@ -1,0 +1,136 @@
+// "Consultar": the outcome of a closing by its protocol (the R-5011 totals), unattended in mode
+// "16" with the completion of the closing's history row; and the receipts of the events of one
+// kind and period.
+#include "DbfError.h"
+#include "Historico.h"
+#include "Utilitarios.h"
+#include "sPrincipal.h"
+
+namespace app {
+
+namespace {
+// A protocol as the service writes it: digits, "." and "-".
+bool ProtocoloValido(const std::string& p) {
+  if (p.empty()) return false;
+  for (char c : p)
+    if (!(c >= '0' && c <= '9') && c != '.' && c != '-') return false;
+  return true;
+}
+}  // namespace
+
+void TfrmPrincipal::btnConsultarClick() {
+  TExecucao execucao(*this);
+  if (!execucao.Permitida()) return;
+  ExecutarConsulta();
+}
+
+void TfrmPrincipal::ExecutarConsulta() {
+  if (Aparar(edtProtocolo.Text).empty()) {
+    MostraAguarde("");
+    ui_.Informacao("Informe o número do protocolo!");
+    CodigoSaida = csDados;
+    return;
+  }
+  const std::string protocolo = Aparar(edtProtocolo.Text);
+  if (!ProtocoloValido(protocolo)) {
+    MostraAguarde("");
+    ui_.Informacao("Protocolo inválido: \"" + protocolo + "\".\r \rO protocolo tem apenas algarismos, \".\" e \"-\".");
+    CodigoSaida = csDados;
+    return;
+  }
+  const bool modo16 = p_.Modo == "16";
+  const TRetratoPasta antes = RetratoPasta(p_.PastaSaida(), "*.xml");
+  try {
+    ZIVuReinf1.Consultar(protocolo);
+  } catch (const std::exception& e) {
+    MostraAguarde("");
+    ui_.Erro(e.what());
+    CodigoSaida = csTransmissao;
+    return;
+  }
+  TConsultar& consulta = ZIVuReinf1.WebServices().Consultar();
+  if (modo16) {
+    SalvarTemporario("REINF_ENVIO5011.XML", consulta.DadosMsg, TNavegadorXML::Envio);
+    SalvarTemporario("REINF_RETORNO5011.XML", consulta.RetWS, TNavegadorXML::Retorno);
+  }
+  const TEvtTotalContrib& e = consulta.RetConsulta().evtTotalContrib;
+  mmoDados.Clear();
+  for (const auto& l : LinhasRetornoConsulta(e)) mmoDados.Add(l);
+  const bool sucesso = e.IdeStatus.descRetorno == "SUCESSO";
+  if (sucesso) FechouR2099 = true;
+  CodigoSaida = sucesso ? csSucesso : csServico;
+  if (!modo16) return;
+
+  MostraAguarde("");
+  if (p_.Chave6.empty()) {
+    ui_.Informacao("Consulta sem o COD_REG do histórico (argumento 6): o histórico não foi atualizado.");
+    if (sucesso) CodigoSaida = csDados;
+    pagePrincipal.SetActive(tabDadosRetorno);
+    return;
+  }
+  if (!sucesso) {
+    pagePrincipal.SetActive(tabDadosRetorno);
+    return;
+  }
+  try {
+    if (!ConfirmarFechamentoHistorico(DM, std::stoll(p_.Chave6))) {
+      FalhaGravacaoLocal("RF_HIST não tem a linha com COD_REG " + p_.Chave6, "", "RF_HIST");
+      return;
+    }
+  } catch (const data::EDbfError& erro) {
+    FalhaGravacaoLocal(erro.what(), "", "RF_HIST");
+    return;
+  }
+  mmoDados.Clear();
+  mmoDados.Add("  ");
+  mmoDados.Add(std::string(TextoFechamentoRealizado));
+  pagePrincipal.SetActive(tabDadosRetorno);
+  ArquivarEnvio(protocolo, antes);
+}
+
+void TfrmPrincipal::ConsultarEventos(const std::string& PerApur, const std::string& TipoEvento) {
+  TExecucao execucao(*this);
+  if (!execucao.Permitida()) return;
+  bool ok = false;
+  const TTipoEvento tipo = StrToTipoEvento(ok, Aparar(TipoEvento));
+  if (!ok) {
+    ui_.Informacao("Evento desconhecido: " + TipoEvento + ".");
+    CodigoSaida = csDados;
+    return;
+  }
+  try {
+    ZIVuReinf1.ConsultaReciboEvento(PerApur, tipo, nroInsc, "", "", 0);
+  } catch (const std::exception& e) {
+    ui_.Erro(e.what());
+    CodigoSaida = csTransmissao;
+    return;
+  }
+  const TEvtTotalContrib& e = ZIVuReinf1.WebServices().ConsultarReciboEvento().RetConsulta().evtTotalContrib;
+  mmoDados.Add("");
+  mmoDados.Add(" **Status");
+  mmoDados.Add("   Cód Retorno..: " + e.IdeStatus.cdRetorno);
+  mmoDados.Add("   Descrição....: " + e.IdeStatus.descRetorno);
+  if (e.IdeStatus.regOcorrs.Count() > 0) {
+    mmoDados.Add("");
+    mmoDados.Add(" **Ocorrencias");
+    std::vector<std::string> linhas;
+    LinhasOcorrencias(e.IdeStatus, linhas);
+    for (const auto& l : linhas) mmoDados.Add(l);
+  }
+  if (e.RetornoEventos.Count() > 0) {
+    mmoDados.Add("");
+    mmoDados.Add(" **Retorno Eventos");
+    for (int i = 0; i < e.RetornoEventos.Count(); ++i) {
+      const auto& r = e.RetornoEventos[i];
+      mmoDados.Add("   ID................: " + r.id);
+      mmoDados.Add("   Inicio da Validade: " + r.iniValid);
+      mmoDados.Add("   Data/Hora Receb...: " + r.dtHoraRecebimento);
+      mmoDados.Add("   Numero do Recibo..: " + r.nrRecibo);
+      mmoDados.Add("   Situação do Evento: " + r.situacaoEvento);
+      mmoDados.Add("   Aplicacao Recepção: " + r.aplicacaoRecepcao);
+    }
+  }
+  CodigoSaida = e.IdeStatus.cdRetorno == "0" ? csSucesso : csServico;
+}
+
+}  // namespace app

@@ -1,0 +1,232 @@
+// tavo-reinf as the suite runs it, against reinf-sim over mutual TLS: a month of a generated company
+// sent mode by mode, with the receipts in the tables, the history rows and the filed XML; the
+// closing and its later consultation; the service's faults leaving every table untouched.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <thread>
+
+#include <atomic>
+
+#include "DbfTable.h"
+#include "MarcasEnvio.h"
+#include "ProgramaSimulador.h"
+#include "sDM1.h"
+
+using namespace programa;
+
+namespace {
+
+bool Contem(const std::string& texto, const std::string& parte) { return texto.find(parte) != std::string::npos; }
+
+// The receipt folder's files, by name.
+std::vector<std::string> Arquivos(const fs::path& pasta) {
+  std::vector<std::string> r;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(pasta, ec))
+    if (e.is_regular_file()) r.push_back(e.path().filename().string());
+  return r;
+}
+
+std::string SemTracos(std::string s) {
+  s.erase(std::remove(s.begin(), s.end(), '-'), s.end());
+  return s;
+}
+
+// xmlsec1 verifies the signature of a filed event with the test CA.
+bool AssinaturaConfere(const fs::path& arquivo, const std::string& elemento) {
+  const std::string xml = Ler(arquivo);
+  std::smatch m;
+  if (!std::regex_search(xml, m, std::regex("xmlns=\"([^\"]+)\""))) return false;
+  const auto r = teste::RodarComando("xmlsec1 --verify --trusted-pem " + Citar(Certificados() + "/ca.crt") +
+                                     " --id-attr:id " + Citar(m[1].str() + ":" + elemento) +
+                                     " --node-xpath \"/*/*[local-name()='Signature']\" " + Citar(arquivo.string()) +
+                                     " 2>&1");
+  return r.codigo == 0;
+}
+
+TEST(ProgramaEnvio, AMonthModeByModeWithReceiptsHistoryAndFiledXml) {
+  TCenario c({}, {"--closing-delay", "1500"});
+  ASSERT_TRUE(c.iniciado) << c.erro;
+
+  // R-1000: the sent mark and history row 150.
+  auto r = c.Modo("1");
+  ASSERT_EQ(r.codigo, 0) << r.err << r.out;
+  EXPECT_TRUE(Contem(r.err, "Registro R-1000 enviado com sucesso!"));
+  EXPECT_EQ(c.Coluna("ES_1000", "CDRF_REG"), std::vector<std::string>{"1"});
+
+  // R-2010 of NO_REG 1: its receipt in that row only, history 152, the files under DocREINF/<receipt>/.
+  r = c.Modo("3", "1");
+  ASSERT_EQ(r.codigo, 0) << r.err << r.out;
+  EXPECT_TRUE(Contem(r.err, "Registro R-2010 enviado com sucesso!"));
+  EXPECT_TRUE(Contem(r.out, "cdStatus      : 0"));
+  const auto recibos = c.Coluna("RF_2010N", "NR_RECIBO");
+  ASSERT_GE(recibos.size(), 2u);
+  const std::string recibo = recibos[0];
+  EXPECT_FALSE(recibo.empty());
+  EXPECT_EQ(recibos[1], "");
+  ASSERT_EQ(c.Coluna("RF_HIST", "TIPO_REG"), (std::vector<std::string>{"150", "152"}));
+  EXPECT_EQ(c.Coluna("RF_HIST", "NR_RECIBO").back(), recibo);
+  EXPECT_EQ(c.Coluna("RF_HIST", "MES_REF").back(), "2021-08");
+  EXPECT_EQ(c.Coluna("RF_HIST", "DESCRICAO").back(), "Enviado com sucesso");
+  EXPECT_EQ(c.Coluna("RF_HIST", "OPCAO").back(), "1");
+  const fs::path pastaRecibo = fs::path(c.pasta) / "DocREINF" / SemTracos(recibo);
+  const auto filed = Arquivos(pastaRecibo);
+  std::string evento;
+  int lotes = 0, r5001 = 0;
+  for (const auto& a : filed) {
+    if (Contem(a, "R2010") || Contem(a, "2010")) evento = a;
+    lotes += Contem(a, "-env-lot") || Contem(a, "-rec");
+    r5001 += Contem(a, "-R5001");
+  }
+  EXPECT_EQ(r5001, 1) << pastaRecibo;
+  EXPECT_GE(lotes, 2);
+  ASSERT_FALSE(evento.empty()) << pastaRecibo;
+  EXPECT_TRUE(AssinaturaConfere(pastaRecibo / evento, "evtServTom")) << evento;
+
+  // Rectification, then the exclusion of the new receipt: every row holding it is cleared.
+  r = c.Modo("3", "1", "", "--retificar " + Citar(recibo));
+  ASSERT_EQ(r.codigo, 0) << r.err << r.out;
+  EXPECT_TRUE(Contem(r.err, "Registro R-2010 retificado com sucesso!"));
+  const std::string retificado = c.Coluna("RF_2010N", "NR_RECIBO")[0];
+  EXPECT_NE(retificado, recibo);
+  EXPECT_EQ(c.Coluna("RF_HIST", "OPCAO").back(), "4");
+  r = c.Modo("3", "1", "", "--excluir " + Citar(retificado));
+  ASSERT_EQ(r.codigo, 0) << r.err << r.out;
+  EXPECT_TRUE(Contem(r.err, "Registro R-2010 excluído com sucesso!"));
+  EXPECT_EQ(c.Coluna("RF_2010N", "NR_RECIBO")[0], "");
+  EXPECT_EQ(c.Coluna("RF_HIST", "OPCAO").back(), "5");
+
+  // Mode 14: every row of the period and provider gets the receipt; the same send again is refused.
+  r = c.Modo("14", "08/2021", "11444777000161");
+  ASSERT_EQ(r.codigo, 0) << r.err << r.out;
+  auto depois = c.Coluna("RF_2010N", "NR_RECIBO");
+  const auto prestadores = c.Coluna("RF_2010N", "CNPJ_PRE");
+  std::string reciboPeriodo;
+  for (size_t i = 0; i < depois.size(); ++i) {
+    if (prestadores[i] != "11444777000161") continue;
+    EXPECT_FALSE(depois[i].empty()) << i;
+    if (reciboPeriodo.empty()) reciboPeriodo = depois[i];
+    EXPECT_EQ(depois[i], reciboPeriodo);
+  }
+  const auto antes = c.Tabelas();
+  r = c.Modo("14", "08/2021", "11444777000161");
+  EXPECT_EQ(r.codigo, 3) << r.err << r.out;
+  EXPECT_EQ(c.Coluna("RF_2010N", "NR_RECIBO"), depois);
+
+  // Mode 12 (1.05.01): the closing is still processing; mode 16 later completes its history row.
+  r = c.Modo("12", "", "", "--competencia 2021-08 --declarar evtServTm");
+  EXPECT_EQ(r.codigo, 3) << r.err << r.out;
+  EXPECT_TRUE(Contem(r.out, "Registro R-2099 em processamento.\n  \nConsulte o protocolo de envio mais tarde.\n"));
+  const auto protocolos = c.Coluna("RF_HIST", "PROTOCOLO");
+  const auto codigos = c.Coluna("RF_HIST", "COD_REG");
+  ASSERT_EQ(c.Coluna("RF_HIST", "TIPO_REG").back(), "160");
+  const std::string protocolo = protocolos.back();
+  ASSERT_FALSE(protocolo.empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  r = c.Modo("16", protocolo, codigos.back());
+  EXPECT_EQ(r.codigo, 0) << r.err << r.out;
+  EXPECT_TRUE(Contem(r.err, "REINF_RETORNO5011.XML"));
+  EXPECT_TRUE(Contem(r.out, "  \nFechamento realizado com sucesso.\n"));
+  EXPECT_EQ(c.Coluna("RF_HIST", "DESCRICAO").back(), "Fechamento realizado com sucesso.");
+  EXPECT_FALSE(Arquivos(fs::path(c.pasta) / "DocREINF" / SemTracos(protocolo)).empty());
+
+  // Mode 16 with a protocol the service does not know: its answer, a non-zero exit, no history change.
+  const auto hist = c.Coluna("RF_HIST", "DESCRICAO");
+  r = c.Modo("16", "1.2.202112.0000000000000000099", codigos.back());
+  EXPECT_NE(r.codigo, 0) << r.out;
+  EXPECT_EQ(c.Coluna("RF_HIST", "DESCRICAO"), hist);
+
+  // An R-2010 for the closed period is refused: its occurrences are shown, nothing is stored.
+  const auto fechado = c.Tabelas();
+  r = c.Modo("3", "2");
+  EXPECT_EQ(r.codigo, 3) << r.err << r.out;
+  EXPECT_TRUE(Contem(r.out, "MS1078"));
+  EXPECT_EQ(c.Coluna("RF_2010N", "NR_RECIBO")[1], "");
+}
+
+TEST(ProgramaEnvio, SynchronousClosingOfLayout104AndAMixedAnswer) {
+  empresa::TOpcoesEmpresa o;
+  o.Versao = "v1_04_00";
+  TCenario c(o);
+  ASSERT_TRUE(c.iniciado) << c.erro;
+  auto r = c.Modo("1");
+  ASSERT_EQ(r.codigo, 0) << r.err << r.out;
+
+  // The sent mark is taken off locally; R-1000 again (refused as a duplicate) with an R-2099 that the
+  // service accepts: only the accepted event's outcome is stored, the R-1000 stays unmarked.
+  {
+    app::TsDM dm;
+    dm.Conectar(c.pasta);
+    app::LimparBase(dm);
+  }
+  r = c.Modo("99", "", "", "--eventos R-1000,R-2099 --competencia 2021-08");
+  EXPECT_TRUE(Contem(r.out, "Descrição....: SUCESSO")) << r.out;
+  EXPECT_FALSE(Contem(r.err, "Registro R-1000 enviado com sucesso!")) << r.err;
+  EXPECT_EQ(c.Coluna("ES_1000", "CDRF_REG"), std::vector<std::string>{""});
+
+  // Mode 12 in 1.04.00: the closing answer carries its receipt, so the closing ends in success.
+  r = c.Modo("11", "", "", "--competencia 2021-08");
+  ASSERT_EQ(r.codigo, 0) << r.err << r.out;
+  EXPECT_TRUE(Contem(r.err, "Registro R-2098 enviado com sucesso!"));
+  r = c.Modo("12", "", "", "--competencia 2021-08");
+  EXPECT_EQ(r.codigo, 0) << r.err << r.out;
+  EXPECT_TRUE(Contem(r.err, "Registro R-2099 enviado com sucesso!"));
+  EXPECT_FALSE(Contem(r.out, "em processamento"));
+}
+
+TEST(ProgramaEnvio, AcceptedButTheTableIsLockedKeepsTheReceiptInTheHistoryAndExitsFive) {
+  TCenario c;
+  ASSERT_TRUE(c.iniciado) << c.erro;
+  ASSERT_EQ(c.Modo("1").codigo, 0);
+  // Another program holds the row for longer than the program waits for a lock.
+  std::atomic<bool> travado{false};
+  std::thread outro([&] {
+    auto t = data::TDbfTable::Open(c.pasta + "/RF_2010N.DBF");
+    t->Update(1, [&](data::TDbfRecord&) {
+      travado = true;
+      std::this_thread::sleep_for(std::chrono::seconds(9));
+    });
+  });
+  while (!travado) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const auto r = c.Modo("3", "1");
+  outro.join();
+  EXPECT_EQ(r.codigo, 5) << r.err << r.out;
+  EXPECT_TRUE(Contem(r.err, "O serviço aceitou o envio, mas a gravação nas tabelas da empresa falhou")) << r.err;
+  const std::string recibo = c.Coluna("RF_HIST", "NR_RECIBO").back();
+  EXPECT_FALSE(recibo.empty());
+  EXPECT_TRUE(Contem(r.err, "Recibo: " + recibo)) << r.err;
+  EXPECT_EQ(c.Coluna("RF_2010N", "NR_RECIBO")[0], "");
+}
+
+TEST(ProgramaEnvio, ServiceFaultsGiveTheirErrorAndWriteNothing) {
+  TCenario c;
+  ASSERT_TRUE(c.iniciado) << c.erro;
+  struct Caso {
+    std::string falha, texto;
+  };
+  for (const auto& f : std::vector<Caso>{{"delay:7000", "12002"},
+                                         {"reset-before", "Erro Interno"},
+                                         {"reset-middle", "Erro Interno"},
+                                         {"http500", "Inativo ou Inoperante"},
+                                         {"malformed", ""},
+                                         {"truncated", ""},
+                                         {"empty", ""},
+                                         {"wrong-cert", ""}}) {
+    SCOPED_TRACE(f.falha);
+    const auto antes = c.Tabelas();
+    c.Falha(f.falha);
+    const auto r = c.Modo("1");
+    EXPECT_EQ(r.codigo, 4) << r.err << r.out;
+    EXPECT_TRUE(Contem(r.err, "Erro: ")) << r.err;
+    if (!f.texto.empty()) EXPECT_TRUE(Contem(r.err, f.texto)) << r.err;
+    EXPECT_EQ(c.Tabelas(), antes);
+    for (const auto& e : fs::directory_iterator(fs::path(c.pasta) / "DocREINF"))
+      EXPECT_TRUE(!e.is_directory() || e.path().filename() == "TEMP") << e.path();
+  }
+  // After the faults, the same send goes through.
+  const auto r = c.Modo("1");
+  EXPECT_EQ(r.codigo, 0) << r.err << r.out;
+}
+
+}  // namespace
