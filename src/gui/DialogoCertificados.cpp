@@ -22,7 +22,6 @@ TfrSelecionarCertificado::TfrSelecionarCertificado(QWidget* pai) : QDialog(pai) 
   StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   StringGrid1->verticalHeader()->setVisible(false);
   StringGrid1->horizontalHeader()->setHighlightSections(false);
-  StringGrid1->horizontalHeader()->setStretchLastSection(true);
   StringGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   StringGrid1->setAlternatingRowColors(true);
   StringGrid1->setWordWrap(false);
@@ -52,7 +51,8 @@ TfrSelecionarCertificado::TfrSelecionarCertificado(QWidget* pai) : QDialog(pai) 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(StringGrid1, 1);
   layout->addLayout(botoes);
-  resize(largura + 40, 320);
+  // As wide as the columns: the grid shows no empty strip beside its last column.
+  resize(minimumSizeHint().width(), 320);
 }
 
 void TfrSelecionarCertificado::Preencher(const app::TGradeCertificados& grade) {
