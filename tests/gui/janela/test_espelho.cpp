@@ -174,8 +174,8 @@ TEST(JanelaEspelho, WhatTheUserChangesReachesTheModel) {
   EXPECT_EQ(t.f->pagePrincipal.Active()->Name, "cxTabConfig");
   auto* versao = t.Widget<QComboBox>("cbVersaoDF");
   versao->setFocus();
-  QTest::keyClick(versao, Qt::Key_End);  // the last version
-  EXPECT_EQ(t.f->cbVersaoDF.ItemIndex, 5);
+  QTest::keyClick(versao, Qt::Key_End);  // the last version (v2_01_02, the seventh)
+  EXPECT_EQ(t.f->cbVersaoDF.ItemIndex, 6);
 
   TJanelaTeste r1("1");  // "Operação:" is open in mode 1
   ASSERT_TRUE(r1.Abrir());
