@@ -211,8 +211,7 @@ TEST(ProgramaEnvio, ServiceFaultsGiveTheirErrorAndWriteNothing) {
                                          {"http500", "Inativo ou Inoperante"},
                                          {"malformed", ""},
                                          {"truncated", ""},
-                                         {"empty", ""},
-                                         {"wrong-cert", ""}}) {
+                                         {"empty", ""}}) {
     SCOPED_TRACE(f.falha);
     const auto antes = c.Tabelas();
     c.Falha(f.falha);
@@ -224,9 +223,19 @@ TEST(ProgramaEnvio, ServiceFaultsGiveTheirErrorAndWriteNothing) {
     for (const auto& e : fs::directory_iterator(fs::path(c.pasta) / "DocREINF"))
       EXPECT_TRUE(!e.is_directory() || e.path().filename() == "TEMP") << e.path();
   }
-  // After the faults, the same send goes through.
-  const auto r = c.Modo("1");
+  // The service may have taken a batch whose answer was damaged (the R-1000 is then registered there while
+  // the tables say nothing); the next send goes through.
+  const auto r = c.Modo("3", "1");
   EXPECT_EQ(r.codigo, 0) << r.err << r.out;
+
+  // A server whose certificate the configured CA does not trust gets nothing.
+  TCenario errado({}, {"--cert", Certificados() + "/wrong-server.crt", "--key", Certificados() + "/wrong-server.key"});
+  ASSERT_TRUE(errado.iniciado) << errado.erro;
+  const auto antes = errado.Tabelas();
+  const auto recusado = errado.Modo("1");
+  EXPECT_EQ(recusado.codigo, 4) << recusado.err << recusado.out;
+  EXPECT_TRUE(Contem(recusado.err, "Erro: ")) << recusado.err;
+  EXPECT_EQ(errado.Tabelas(), antes);
 }
 
 }  // namespace
