@@ -50,7 +50,9 @@ int GravarHistorico(TsDM& dm, const TLinhaHistorico& l) {
     texto("NR_RECIBO", l.NR_RECIBO.empty() ? l.PROTOCOLO : l.NR_RECIBO);
     texto("NR_ID", l.NR_ID);
     texto("VERS_LOTE", l.VERS_LOTE);
-    texto("DESCRICAO", l.DESCRICAO == "SUCESSO" ? std::string("Enviado com sucesso") : l.DESCRICAO);
+    // The service's description may exceed the suite's column; the history keeps what fits.
+    r.SetStringTruncated(t.FieldIndexOrThrow("DESCRICAO"),
+                         l.DESCRICAO == "SUCESSO" ? std::string("Enviado com sucesso") : l.DESCRICAO);
     texto("ST_WEB", "");
   });
   return gravado;

@@ -1,5 +1,6 @@
 #include "OpcoesLinha.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "Utilitarios.h"
@@ -40,7 +41,8 @@ O que o usuário faria na janela:
   --competencia AAAA-MM          período do fechamento/reabertura (aba Fechamento)
   --primeira-comp AAAA-MM        primeira competência sem movimento
   --declarar evtServTm,evtServPr,evtAssDespRep,evtComProd,evtAquis,evtCPRB
-                                 marca as informações do fechamento
+                                 as informações do fechamento como ficam na janela: as
+                                 citadas marcadas, as demais desmarcadas
   --limpar-base                  marca "Limpar base de dados" (a opção é a confirmação)
   --enviar                       pressiona "&Enviar"
   --gerar-xml                    pressiona "&Enviar" mas para nos eventos assinados e validados,
@@ -211,13 +213,19 @@ bool AplicarFechamento(TfrmPrincipal& f, const TOpcoesLinha& o) {
       throw EUso("As informações do fechamento não estão disponíveis neste modo.");
     TCheckBox* caixas[] = {&f.ckevtServTm, &f.ckevtServPr, &f.ckevtAssDespRec, &f.ckevtAssDespRep,
                            &f.ckevtComProd, &f.ckevtAquis, &f.ckevtCPRB, &f.ckevtPgtos};
+    // The declarations as the user leaves them: the named boxes checked, every other enabled one
+    // unchecked (the period's history may have prefilled a kind that was excluded since).
+    std::vector<TCheckBox*> marcadas;
     for (const auto& nome : Lista(*v)) {
       TCheckBox* achada = nullptr;
       for (TCheckBox* c : caixas)
         if (c->Name == "ck" + nome) achada = c;
       if (!achada) throw EUso("Informação de fechamento desconhecida: " + nome + ".");
       Marcar(*achada, nome);
+      marcadas.push_back(achada);
     }
+    for (TCheckBox* c : caixas)
+      if (c->Enabled && std::find(marcadas.begin(), marcadas.end(), c) == marcadas.end()) c->SetChecked(false);
   }
   if (o.Tem("--limpar-base")) Marcar(f.ckLimparBase, "\"Limpar base de dados\"");
   return true;

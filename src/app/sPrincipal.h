@@ -176,6 +176,7 @@ class TfrmPrincipal {
   void ConsultarDeclaracoesFechamento();
   [[noreturn]] void Encerrar(int codigo, bool excluirTemporarios);
   // The send, step by step.
+  void MarcarSomenteR1000();
   void DefinirTipoOperacao();
   bool ValidarEntradasEnvio();
   bool AssinarEEnviar();

@@ -64,6 +64,15 @@ void TfrmPrincipal::SalvarTemporario(const std::string& nome, const std::string&
   ui_.MostrarXML(onde, arquivo);
 }
 
+void TfrmPrincipal::MarcarSomenteR1000() {
+  // The clean base sends the contributor's removal alone: R-1000 checked, the other boxes unchecked and disabled.
+  for (int i = 0; i < NumCaixasEvento; ++i) {
+    const auto c = static_cast<TCaixaEvento>(i);
+    Caixa(c).SetChecked(c == ce1000);
+    if (c != ce1000) Caixa(c).Enabled = false;
+  }
+}
+
 void TfrmPrincipal::DefinirTipoOperacao() {
   if (ckRetificadora.Checked())
     tipoOperacao = "4";
@@ -134,11 +143,7 @@ void TfrmPrincipal::btnEnviarClick() {
     if (!ui_.Confirmar("Todos os recibos, marcas de envio e o histórico do EFD-Reinf desta empresa serão apagados "
                        "depois que o serviço aceitar a remoção do contribuinte (R-1000).\r \rConfirma?"))
       return;
-    for (int i = 0; i < NumCaixasEvento; ++i) {
-      TCheckBox& c = Caixa(static_cast<TCaixaEvento>(i));
-      c.SetChecked(i == ce1000);
-      c.Enabled = false;
-    }
+    MarcarSomenteR1000();
   }
 
   ZIVuReinf1.Eventos().Clear();
@@ -208,13 +213,7 @@ bool TfrmPrincipal::GerarXMLEventos() {
   ZIVuReinf1.Configuracoes().Geral().Salvar = true;
   // "Limpar base de dados" builds the contributor-removal R-1000 alone; the company's marks and
   // history are reset only by a real send, so they stay as they are here.
-  if (ckLimparBase.Checked()) {
-    for (int i = 0; i < NumCaixasEvento; ++i) {
-      const auto c = static_cast<TCaixaEvento>(i);
-      Caixa(c).SetChecked(c == ce1000);
-      if (c != ce1000) Caixa(c).Enabled = false;
-    }
-  }
+  if (ckLimparBase.Checked()) MarcarSomenteR1000();
   ZIVuReinf1.Eventos().Clear();
   ArquivosGerados.clear();
   if (!PreencherXMLEventos()) return false;
@@ -332,9 +331,8 @@ void TfrmPrincipal::GravarResultadoNasTabelas(const std::vector<TEventoEnviado>&
     }
     const TModo& m = Modo();
     const std::string codigo(m.Codigo);
-    const bool periodico =
-        codigo == "3" || codigo == "4" || codigo == "6" || codigo == "17" || codigo == "7" || codigo == "8";
-    if (periodico) {
+    // The periodic modes keep the receipt in the row of argument 5 (14 and 15 by period, below).
+    if (!m.TabelaRecibo.empty() && !m.Desacompanhado) {
       const std::string tabela(m.TabelaRecibo);
       const TTipoEvento tipo = exclusao ? teR9000 : TipoDoModo(m, false);
       if (aceito(tipo)) {
@@ -345,13 +343,8 @@ void TfrmPrincipal::GravarResultadoNasTabelas(const std::vector<TEventoEnviado>&
           if (!TextoInteiro(p_.Chave5) || !GravarRecibo(DM, tabela, std::stoll(p_.Chave5), recibo))
             throw data::EDbfError(tabela + " não tem registro com NO_REG " + p_.Chave5 + "; recibo " + recibo);
         }
-        const char* registro = codigo == "3"    ? "Registro R-2010 "
-                               : codigo == "4"  ? "Registro R-2020 "
-                               : codigo == "6"  ? "Registro R-2040 "
-                               : codigo == "17" ? "Registro R-2055 "
-                               : codigo == "7"  ? "Registro R-2050 "
-                                                : "Registro R-2060 ";
-        ui_.Informacao(std::string(registro) + PalavraResultado(retificadora, exclusao) + " com sucesso!");
+        ui_.Informacao("Registro " + std::string(EventoHistorico(m.CodigoHistorico)->Evento) + " " +
+                       PalavraResultado(retificadora, exclusao) + " com sucesso!");
       }
     }
     if (codigo == "11" && aceito(teR2098)) ui_.Informacao("Registro R-2098 enviado com sucesso!");

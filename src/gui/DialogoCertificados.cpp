@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -31,7 +32,10 @@ TfrSelecionarCertificado::TfrSelecionarCertificado(QWidget* pai) : QDialog(pai) 
     StringGrid1->setColumnWidth(c, app::TGradeCertificados::Larguras[c]);
     largura += app::TGradeCertificados::Larguras[c];
   }
-  StringGrid1->setMinimumWidth(largura + StringGrid1->frameWidth() * 2 + 2);
+  // Room for every column at its width, the frame and a vertical scroll bar when the rows need one.
+  StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  StringGrid1->setMinimumWidth(largura + StringGrid1->frameWidth() * 2 + 8 +
+                               StringGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
   connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, &QDialog::accept);
 
   btnConfirmar = new QPushButton("&Confirmar", this);

@@ -40,6 +40,26 @@ inline SaidaComando RodarComando(const std::string& comando) {
   return s;
 }
 
+// A text as one shell word (single quotes, embedded quotes escaped).
+inline std::string Citar(const std::string& s) {
+  std::string r = "'";
+  for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return r + "'";
+}
+
+#ifdef TAVO_BINARY_DIR
+// The test PKI of scripts/make-test-certs (a CA, the simulator's server certificate, the company PFX with
+// password 1234, ...), made once per build tree.
+inline std::string PastaCertificadosTeste() {
+  static const std::string pasta = [] {
+    const std::string p = std::string(TAVO_BINARY_DIR) + "/test-certs";
+    RodarComando(std::string(TAVO_SOURCE_DIR) + "/scripts/make-test-certs " + Citar(p) + " >/dev/null");
+    return p;
+  }();
+  return pasta;
+}
+#endif
+
 // True when `saida` holds `linha` as a whole line.
 inline bool TemLinha(const std::string& saida, const std::string& linha) {
   return ("\n" + saida).find("\n" + linha + "\n") != std::string::npos;

@@ -20,11 +20,7 @@ namespace appteste {
 
 namespace fs = std::filesystem;
 
-inline std::string Citar(const std::string& s) {
-  std::string r = "'";
-  for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return r + "'";
-}
+using teste::Citar;
 
 // A temporary folder holding ".../FIRMA1", the company folder.
 struct TEmpresaTeste {
@@ -85,14 +81,6 @@ inline teste::SaidaComando Programa(const std::string& argumentos) {
                              argumentos);
 }
 
-// The test PKI of the repository (made once per build tree).
-inline std::string PastaCertificados() {
-  static const std::string pasta = [] {
-    const std::string p = std::string(TAVO_BINARY_DIR) + "/test-certs";
-    teste::RodarComando(std::string(TAVO_SOURCE_DIR) + "/scripts/make-test-certs " + Citar(p) + " >/dev/null");
-    return p;
-  }();
-  return pasta;
-}
+inline std::string PastaCertificados() { return teste::PastaCertificadosTeste(); }
 
 }  // namespace appteste

@@ -105,6 +105,8 @@ TEST(E2EReinfctl, MoreThanAHundredEventsAreSentInBatchesOfAHundred) {
     char n[8];
     std::snprintf(n, sizeof n, "%05d", i);
     std::string doc = base;
+    // A timestamp of its own, so no Id can meet the R-1000's, drawn in the same second by another process.
+    doc.replace(id + 17, 14, "20200101000000");
     doc.replace(id + 31, 5, n);
     doc.replace(proc + 15, 5, n);
     const fs::path f = pasta / ("r1070-" + std::string(n) + ".xml");
@@ -112,7 +114,10 @@ TEST(E2EReinfctl, MoreThanAHundredEventsAreSentInBatchesOfAHundred) {
     arquivos += " '" + f.string() + "'";
   }
   const teste::SaidaComando s = Rodar("send" + arquivos + " " + servico);
-  EXPECT_EQ(s.codigo, 0) << s.err << s.out.substr(0, 4000);
+  std::string recusados;  // the answer lines of any refused event, for the failure message
+  for (size_t p = s.out.find("cdRetorno = 1"); p != std::string::npos; p = s.out.find("cdRetorno = 1", p + 1))
+    recusados += s.out.substr(s.out.rfind('\n', p) + 1, 120) + "\n";
+  EXPECT_EQ(s.codigo, 0) << s.err << recusados;
   const auto lote2 = s.out.find("# lote 2 de 2");
   ASSERT_EQ(s.out.find("# lote 1 de 2"), 0u) << s.out.substr(0, 2000);
   ASSERT_NE(lote2, std::string::npos);

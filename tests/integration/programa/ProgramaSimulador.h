@@ -20,20 +20,8 @@ namespace programa {
 
 namespace fs = std::filesystem;
 
-inline std::string Citar(const std::string& s) {
-  std::string r = "'";
-  for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return r + "'";
-}
-
-inline std::string Certificados() {
-  static const std::string p = [] {
-    const std::string pasta = std::string(TAVO_BINARY_DIR) + "/test-certs";
-    teste::RodarComando(std::string(TAVO_SOURCE_DIR) + "/scripts/make-test-certs " + Citar(pasta) + " >/dev/null");
-    return pasta;
-  }();
-  return p;
-}
+using teste::Citar;
+inline std::string Certificados() { return teste::PastaCertificadosTeste(); }
 
 inline std::string Ler(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

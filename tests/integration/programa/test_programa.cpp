@@ -218,7 +218,9 @@ TEST(ProgramaEnvio, ServiceFaultsGiveTheirErrorAndWriteNothing) {
     const auto r = c.Modo("1");
     EXPECT_EQ(r.codigo, 4) << r.err << r.out;
     EXPECT_TRUE(Contem(r.err, "Erro: ")) << r.err;
-    if (!f.texto.empty()) EXPECT_TRUE(Contem(r.err, f.texto)) << r.err;
+    if (!f.texto.empty()) {
+      EXPECT_TRUE(Contem(r.err, f.texto)) << r.err;
+    }
     EXPECT_EQ(c.Tabelas(), antes);
     for (const auto& e : fs::directory_iterator(fs::path(c.pasta) / "DocREINF"))
       EXPECT_TRUE(!e.is_directory() || e.path().filename() == "TEMP") << e.path();
