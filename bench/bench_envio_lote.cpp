@@ -157,7 +157,7 @@ class Ambiente {
     c.Arquivos().SetIniServicos(ini.string());
     c.Arquivos().SetPathSalvar((FSimulador.Pasta / "docs").string());
     c.Arquivos().SetPathSchemas(TAVO_SCHEMAS_DIR);
-    reinf->SSL().ArquivoCA = (kCertificados / "ca.crt").string();
+    c.WebServices().SetArquivoCA((kCertificados / "ca.crt").string());
   }
 
   // The contributor in force from 2000-01, so that every period the batches use is open to it.

@@ -128,7 +128,7 @@ class Ambiente {
     c.Arquivos().SetIniServicos(ini.string());
     c.Arquivos().SetPathSalvar((FSimulador.Pasta / "docs").string());
     c.Arquivos().SetPathSchemas(TAVO_SCHEMAS_DIR);
-    reinf->SSL().ArquivoCA = (kCertificados / "ca.crt").string();
+    c.WebServices().SetArquivoCA((kCertificados / "ca.crt").string());
   }
 
   void EnviarR1000() {

@@ -83,7 +83,7 @@ BENCHMARK(BM_AssinarR1000)->Unit(benchmark::kMicrosecond);
 
 void BM_RSA2048SHA256Bruto(benchmark::State& st) {
   auto ssl = FacadePFX();
-  auto* chave = static_cast<EVP_PKEY*>(ssl->SSLCryptClass().ChavePrivada());
+  EVP_PKEY* chave = ssl->SSLCryptClass().ChavePrivada();
   const std::string& dados = Amb().r1000;
   unsigned char sig[512];
   for (auto _ : st) {

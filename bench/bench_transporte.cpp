@@ -114,9 +114,9 @@ void Configurar(TDFeSSL& ssl, bool token) {
     ssl.SetArquivoPFX((a.pasta / "certs/empresa.pfx").string());
   }
   ssl.SetSenha("1234");  // PFX password and token PIN alike
-  ssl.ArquivoCA = (a.pasta / "certs/ca.crt").string();
-  ssl.CAsDoSistema = false;
-  ssl.TimeOut = 30000;
+  ssl.Ajustes().Transporte.ArquivoCA = (a.pasta / "certs/ca.crt").string();
+  ssl.Ajustes().Transporte.CAsDoSistema = false;
+  ssl.Ajustes().Transporte.TimeOut = 30000;
   ssl.CarregarCertificado();
 }
 

@@ -32,39 +32,9 @@ bool NomeArquivoExternoValido(const std::string& nome) {
 
 TZIVuDFe::TZIVuDFe(const TCriarConfiguracoes& CriarConfiguracoes) : FSSL(std::make_unique<TDFeSSL>()) {
   FConfiguracoes = CriarConfiguracoes ? CriarConfiguracoes(*this) : std::make_unique<TConfiguracoes>(this);
-  CopiarConfiguracoesParaSSL();
 }
 
 TZIVuDFe::~TZIVuDFe() = default;
-
-void TZIVuDFe::CopiarConfiguracoesParaSSL() {
-  TConfiguracoes& c = *FConfiguracoes;
-  TDFeSSL& ssl = *FSSL;
-  // Each source setter clears the competing ones, so only the source in use is passed on.
-  TCertificadosConf& cert = c.Certificados();
-  if (!cert.URLPFX().empty()) ssl.SetURLPFX(cert.URLPFX());
-  if (!cert.ArquivoPFX().empty()) ssl.SetArquivoPFX(cert.ArquivoPFX());
-  if (!cert.DadosPFX().empty()) ssl.SetDadosPFX(cert.DadosPFX());
-  if (!cert.NumeroSerie().empty()) ssl.SetNumeroSerie(cert.NumeroSerie());
-  ssl.SetSenha(cert.Senha());
-  ssl.SetModuloPKCS11(cert.ModuloPKCS11());
-  ssl.SetParamsPKCS11(cert.ParamsPKCS11());
-  ssl.NameSpaceURI = GetNameSpaceURI();
-  TWebServicesConf& ws = c.WebServices();
-  ssl.ProxyHost = ws.ProxyHost();
-  ssl.ProxyPort = ws.ProxyPort();
-  ssl.ProxyUser = ws.ProxyUser();
-  ssl.ProxyPass = ws.ProxyPass();
-  ssl.TimeOut = ws.TimeOut();
-  ssl.TimeOutPorThread = ws.TimeOutPorThread();
-  ssl.SSLType = ws.SSLType();
-  ssl.VerificarCertificadoServidor = ws.VerificarCertificadoServidor();
-  ssl.ArquivoCA = ws.ArquivoCA();
-  ssl.CAsDoSistema = ws.CAsDoSistema();
-  ssl.SetSSLCryptLib(c.Geral().SSLCryptLib());
-  ssl.SetSSLHttpLib(c.Geral().SSLHttpLib());
-  ssl.SetSSLXmlSignLib(c.Geral().SSLXmlSignLib());
-}
 
 void TZIVuDFe::FazerLog(const std::string& Msg, bool& Tratado) {
   Tratado = false;

@@ -1,5 +1,5 @@
-// TZIVuDFe: the component base. It owns its configuration and the security facade (and is the
-// owner the configuration forwards facade settings through), writes XML files (Gravar), turns
+// TZIVuDFe: the component base. It owns its configuration and the security facade (which reads
+// the configuration's certificate and transport settings), writes XML files (Gravar), turns
 // every failure into one exception class with an optional log hook (FazerLog, GerarException)
 // and carries the hooks its web services call around a transmission.
 #pragma once
@@ -66,10 +66,6 @@ class TZIVuDFe : public TZIVuDFeOwner {
   TDFeSSL& SSL() override { return *FSSL; }
   TConfiguracoes& Configuracoes() { return *FConfiguracoes; }
 
-  // Copies into the facade what it holds too: the certificate source and password, the
-  // component's namespace, proxy, time-out and the three back-end choices.
-  void CopiarConfiguracoesParaSSL();
-
   // Writes an XML file (see ZIVuDFe.cpp for the rules). Failures go through GerarException with
   // "Erro ao salvar."; the result is false only when the log hook handled the failure.
   bool Gravar(const std::string& NomeArquivo, const std::string& ConteudoXML, const std::string& aPath = "",
@@ -91,6 +87,7 @@ class TZIVuDFe : public TZIVuDFeOwner {
   TDFeStatusChangeEvent OnStatusChange;
 
  private:
+  // The facade first: the configuration, made next, hands it its settings, and ends first.
   std::unique_ptr<TDFeSSL> FSSL;
   std::unique_ptr<TConfiguracoes> FConfiguracoes;
 };

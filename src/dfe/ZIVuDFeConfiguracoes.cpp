@@ -40,6 +40,8 @@ std::string Maiusculo(std::string s) {
 
 const char* const TGeralConf::FormatoAlertaPadrao = "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.";
 
+TGeralConf::TGeralConf(TConfiguracoes& c) : FConfiguracoes(c), FAjustes(c.AjustesSSL()) {}
+
 void TGeralConf::SetSSLLib(TSSLLib v) {
   struct Linha {
     TSSLCryptLib c;
@@ -68,28 +70,36 @@ void TGeralConf::SetSSLLib(TSSLLib v) {
   FSSLLib = v;
 }
 
+// With an owner, the facade builds the back-end and stores the choice in the shared settings (or
+// refuses it, and nothing changes); without one the choice is stored as given.
 void TGeralConf::SetSSLCryptLib(TSSLCryptLib v) {
-  if (TDFeSSL* ssl = FConfiguracoes.SSL()) ssl->SetSSLCryptLib(v);  // may refuse: value kept
-  FSSLCryptLib = v;
+  if (TDFeSSL* ssl = FConfiguracoes.SSL())
+    ssl->SetSSLCryptLib(v);
+  else
+    FAjustes.SSLCryptLib = v;
   if (!FAplicandoPreset) RecalcularSSLLib();
 }
 
 void TGeralConf::SetSSLHttpLib(TSSLHttpLib v) {
-  if (TDFeSSL* ssl = FConfiguracoes.SSL()) ssl->SetSSLHttpLib(v);
-  FSSLHttpLib = v;
+  if (TDFeSSL* ssl = FConfiguracoes.SSL())
+    ssl->SetSSLHttpLib(v);
+  else
+    FAjustes.SSLHttpLib = v;
   if (!FAplicandoPreset) RecalcularSSLLib();
 }
 
 void TGeralConf::SetSSLXmlSignLib(TSSLXmlSignLib v) {
-  if (TDFeSSL* ssl = FConfiguracoes.SSL()) ssl->SetSSLXmlSignLib(v);
-  FSSLXmlSignLib = v;
+  if (TDFeSSL* ssl = FConfiguracoes.SSL())
+    ssl->SetSSLXmlSignLib(v);
+  else
+    FAjustes.SSLXmlSignLib = v;
   if (!FAplicandoPreset) RecalcularSSLLib();
 }
 
 void TGeralConf::RecalcularSSLLib() {
-  const auto c = FSSLCryptLib;
-  const auto h = FSSLHttpLib;
-  const auto x = FSSLXmlSignLib;
+  const auto c = FAjustes.SSLCryptLib;
+  const auto h = FAjustes.SSLHttpLib;
+  const auto x = FAjustes.SSLXmlSignLib;
   if (c == cryNone && h == httpNone && x == xsNone)
     FSSLLib = libNone;
   else if (c == cryOpenSSL && h == httpOpenSSL && x == xsLibXml2)
@@ -113,9 +123,9 @@ std::string TGeralConf::FormatoAlerta() const {
 }
 
 void TGeralConf::Assign(const TGeralConf& o) {
-  SetSSLCryptLib(o.FSSLCryptLib);
-  SetSSLHttpLib(o.FSSLHttpLib);
-  SetSSLXmlSignLib(o.FSSLXmlSignLib);
+  SetSSLCryptLib(o.SSLCryptLib());
+  SetSSLHttpLib(o.SSLHttpLib());
+  SetSSLXmlSignLib(o.SSLXmlSignLib());
   FSSLLib = o.FSSLLib;
   FormaEmissao = o.FormaEmissao;
   Salvar = o.Salvar;
@@ -129,6 +139,8 @@ void TGeralConf::Assign(const TGeralConf& o) {
 
 // ---------------------------------------------------------------------------------------------
 // TWebServicesConf
+
+TWebServicesConf::TWebServicesConf(TConfiguracoes& c) : FTransporte(c.AjustesSSL().Transporte) {}
 
 int TWebServicesConf::CodigoUF(const std::string& uf) {
   static const struct {
@@ -150,89 +162,37 @@ void TWebServicesConf::SetUF(const std::string& v) {
   FUFCodigo = codigo;
 }
 
-void TWebServicesConf::SetTimeOut(int v) {
-  FTimeOut = v;
-  if (TDFeSSL* ssl = FConfiguracoes.SSL()) ssl->TimeOut = v;
-}
-
-void TWebServicesConf::SetTimeOutPorThread(bool v) {
-  FTimeOutPorThread = v;
-  if (TDFeSSL* ssl = FConfiguracoes.SSL()) ssl->TimeOutPorThread = v;
-}
-
-void TWebServicesConf::SetSSLType(TSSLType v) {
-  FSSLType = v;
-  if (TDFeSSL* ssl = FConfiguracoes.SSL()) ssl->SSLType = v;
-}
-
-void TWebServicesConf::SetProxyHost(const std::string& v) {
-  if (v == FProxyHost) return;
-  FProxyHost = v;
-  if (TDFeSSL* ssl = FConfiguracoes.SSL()) ssl->ProxyHost = v;
-}
-
-void TWebServicesConf::SetProxyPort(const std::string& v) {
-  if (v == FProxyPort) return;
-  FProxyPort = v;
-  if (TDFeSSL* ssl = FConfiguracoes.SSL()) ssl->ProxyPort = v;
-}
-
-void TWebServicesConf::SetProxyUser(const std::string& v) {
-  if (v == FProxyUser) return;
-  FProxyUser = v;
-  if (TDFeSSL* ssl = FConfiguracoes.SSL()) ssl->ProxyUser = v;
-}
-
-void TWebServicesConf::SetProxyPass(const std::string& v) {
-  if (!FProxyPass.Set(v)) return;
-  if (TDFeSSL* ssl = FConfiguracoes.SSL()) ssl->ProxyPass = v;
-}
-
-void TWebServicesConf::SetVerificarCertificadoServidor(bool v) {
-  FVerificarCertificadoServidor = v;
-  if (TDFeSSL* ssl = FConfiguracoes.SSL()) ssl->VerificarCertificadoServidor = v;
-}
-
-void TWebServicesConf::SetArquivoCA(const std::string& v) {
-  if (v == FArquivoCA) return;
-  FArquivoCA = v;
-  if (TDFeSSL* ssl = FConfiguracoes.SSL()) ssl->ArquivoCA = v;
-}
-
-void TWebServicesConf::SetCAsDoSistema(bool v) {
-  FCAsDoSistema = v;
-  if (TDFeSSL* ssl = FConfiguracoes.SSL()) ssl->CAsDoSistema = v;
-}
-
 namespace {
 const char* const kSecaoWebServices = "WebServices";
 }
 
 void TWebServicesConf::LerIni(const TMemIniFile& AIni) {
   const char* s = kSecaoWebServices;
-  SetTimeOut(AIni.ReadInteger(s, "TimeOut", FTimeOut));
-  SetTimeOutPorThread(AIni.ReadBool(s, "TimeOutPorThread", FTimeOutPorThread));
-  const int tipo = AIni.ReadInteger(s, "SSLType", FSSLType);
-  if (tipo >= LT_all && tipo <= LT_SSHv2) SetSSLType(static_cast<TSSLType>(tipo));
-  SetProxyHost(AIni.ReadString(s, "ProxyHost", FProxyHost));
-  SetProxyPort(AIni.ReadString(s, "ProxyPort", FProxyPort));
-  SetProxyUser(AIni.ReadString(s, "ProxyUser", FProxyUser));
-  SetVerificarCertificadoServidor(AIni.ReadBool(s, "VerificarCertificadoServidor", FVerificarCertificadoServidor));
-  SetArquivoCA(AIni.ReadString(s, "ArquivoCA", FArquivoCA));
-  SetCAsDoSistema(AIni.ReadBool(s, "CAsDoSistema", FCAsDoSistema));
+  TDFeAjustesTransporte& t = FTransporte;
+  t.TimeOut = AIni.ReadInteger(s, "TimeOut", t.TimeOut);
+  t.TimeOutPorThread = AIni.ReadBool(s, "TimeOutPorThread", t.TimeOutPorThread);
+  const int tipo = AIni.ReadInteger(s, "SSLType", t.SSLType);
+  if (tipo >= LT_all && tipo <= LT_SSHv2) t.SSLType = static_cast<TSSLType>(tipo);
+  t.ProxyHost = AIni.ReadString(s, "ProxyHost", t.ProxyHost);
+  t.ProxyPort = AIni.ReadString(s, "ProxyPort", t.ProxyPort);
+  t.ProxyUser = AIni.ReadString(s, "ProxyUser", t.ProxyUser);
+  t.VerificarCertificadoServidor = AIni.ReadBool(s, "VerificarCertificadoServidor", t.VerificarCertificadoServidor);
+  t.ArquivoCA = AIni.ReadString(s, "ArquivoCA", t.ArquivoCA);
+  t.CAsDoSistema = AIni.ReadBool(s, "CAsDoSistema", t.CAsDoSistema);
 }
 
 void TWebServicesConf::GravarIni(TMemIniFile& AIni) const {
   const char* s = kSecaoWebServices;
-  AIni.WriteInteger(s, "TimeOut", FTimeOut);
-  AIni.WriteBool(s, "TimeOutPorThread", FTimeOutPorThread);
-  AIni.WriteInteger(s, "SSLType", FSSLType);
-  AIni.WriteString(s, "ProxyHost", FProxyHost);
-  AIni.WriteString(s, "ProxyPort", FProxyPort);
-  AIni.WriteString(s, "ProxyUser", FProxyUser);
-  AIni.WriteBool(s, "VerificarCertificadoServidor", FVerificarCertificadoServidor);
-  AIni.WriteString(s, "ArquivoCA", FArquivoCA);
-  AIni.WriteBool(s, "CAsDoSistema", FCAsDoSistema);
+  const TDFeAjustesTransporte& t = FTransporte;
+  AIni.WriteInteger(s, "TimeOut", t.TimeOut);
+  AIni.WriteBool(s, "TimeOutPorThread", t.TimeOutPorThread);
+  AIni.WriteInteger(s, "SSLType", t.SSLType);
+  AIni.WriteString(s, "ProxyHost", t.ProxyHost);
+  AIni.WriteString(s, "ProxyPort", t.ProxyPort);
+  AIni.WriteString(s, "ProxyUser", t.ProxyUser);
+  AIni.WriteBool(s, "VerificarCertificadoServidor", t.VerificarCertificadoServidor);
+  AIni.WriteString(s, "ArquivoCA", t.ArquivoCA);
+  AIni.WriteBool(s, "CAsDoSistema", t.CAsDoSistema);
 }
 
 void TWebServicesConf::Assign(const TWebServicesConf& o) {
@@ -240,16 +200,7 @@ void TWebServicesConf::Assign(const TWebServicesConf& o) {
   SetUF(o.FUF);
   Visualizar = o.Visualizar;
   Salvar = o.Salvar;
-  SetTimeOut(o.FTimeOut);
-  SetTimeOutPorThread(o.FTimeOutPorThread);
-  SetSSLType(o.FSSLType);
-  SetProxyHost(o.FProxyHost);
-  SetProxyPort(o.FProxyPort);
-  SetProxyUser(o.FProxyUser);
-  SetProxyPass(o.ProxyPass());
-  SetVerificarCertificadoServidor(o.FVerificarCertificadoServidor);
-  SetArquivoCA(o.FArquivoCA);
-  SetCAsDoSistema(o.FCAsDoSistema);
+  FTransporte = o.FTransporte;
   ResourceName = o.ResourceName;
   Params = o.Params;
   QuebradeLinha = o.QuebradeLinha;
@@ -263,56 +214,32 @@ void TWebServicesConf::Assign(const TWebServicesConf& o) {
 // ---------------------------------------------------------------------------------------------
 // TCertificadosConf
 
-void TCertificadosConf::SetArquivoPFX(const std::string& v) {
-  if (v == FArquivoPFX) return;
-  FArquivoPFX = v;
-  if (TDFeSSL* ssl = FConfiguracoes.SSL()) ssl->SetArquivoPFX(v);
+TCertificadosConf::TCertificadosConf(TConfiguracoes& c)
+    : FConfiguracoes(c), FCertificado(c.AjustesSSL().Certificado) {}
+
+void TCertificadosConf::Alterado(bool mudou) {
+  if (!mudou) return;
+  if (TDFeSSL* ssl = FConfiguracoes.SSL()) ssl->DescarregarCertificado();
 }
 
-void TCertificadosConf::SetDadosPFX(const std::string& v) {
-  if (v == FDadosPFX) return;
-  FDadosPFX = v;
-  if (TDFeSSL* ssl = FConfiguracoes.SSL()) ssl->SetDadosPFX(v);
-}
-
-void TCertificadosConf::SetURLPFX(const std::string& v) {
-  if (v == FURLPFX) return;
-  FURLPFX = v;
-  if (TDFeSSL* ssl = FConfiguracoes.SSL()) ssl->SetURLPFX(v);
-}
-
-void TCertificadosConf::SetSenha(const std::string& v) {
-  if (!FSenha.Set(v)) return;  // the same password: no new key, no reload
-  if (TDFeSSL* ssl = FConfiguracoes.SSL()) ssl->SetSenha(v);
-}
-
-void TCertificadosConf::SetNumeroSerie(const std::string& v) {
-  const std::string n = NormalizarNumeroSerie(v);
-  if (n == FNumeroSerie) return;
-  FNumeroSerie = n;
-  if (TDFeSSL* ssl = FConfiguracoes.SSL()) ssl->SetNumeroSerie(n);
-}
-
-void TCertificadosConf::SetModuloPKCS11(const std::string& v) {
-  if (v == FModuloPKCS11) return;
-  FModuloPKCS11 = v;
-  if (TDFeSSL* ssl = FConfiguracoes.SSL()) ssl->SetModuloPKCS11(v);
-}
-
-void TCertificadosConf::SetParamsPKCS11(const std::string& v) {
-  if (v == FParamsPKCS11) return;
-  FParamsPKCS11 = v;
-  if (TDFeSSL* ssl = FConfiguracoes.SSL()) ssl->SetParamsPKCS11(v);
-}
+void TCertificadosConf::SetArquivoPFX(const std::string& v) { Alterado(FCertificado.SetArquivoPFX(v)); }
+void TCertificadosConf::SetDadosPFX(const std::string& v) { Alterado(FCertificado.SetDadosPFX(v)); }
+void TCertificadosConf::SetURLPFX(const std::string& v) { Alterado(FCertificado.SetURLPFX(v)); }
+// The same password again changes nothing: no new key, no reload.
+void TCertificadosConf::SetSenha(const std::string& v) { Alterado(FCertificado.SetSenha(v)); }
+void TCertificadosConf::SetNumeroSerie(const std::string& v) { Alterado(FCertificado.SetNumeroSerie(v)); }
+void TCertificadosConf::SetModuloPKCS11(const std::string& v) { Alterado(FCertificado.SetModuloPKCS11(v)); }
+void TCertificadosConf::SetParamsPKCS11(const std::string& v) { Alterado(FCertificado.SetParamsPKCS11(v)); }
 
 void TCertificadosConf::Assign(const TCertificadosConf& o) {
-  SetArquivoPFX(o.FArquivoPFX);
-  SetDadosPFX(o.FDadosPFX);
-  SetURLPFX(o.FURLPFX);
+  // Through the setters, so that the owner's certificate is unloaded only when something changed.
+  SetArquivoPFX(o.ArquivoPFX());
+  SetDadosPFX(o.DadosPFX());
+  SetURLPFX(o.URLPFX());
   SetSenha(o.Senha());
-  SetNumeroSerie(o.FNumeroSerie);
-  SetModuloPKCS11(o.FModuloPKCS11);
-  SetParamsPKCS11(o.FParamsPKCS11);
+  SetNumeroSerie(o.NumeroSerie());
+  SetModuloPKCS11(o.ModuloPKCS11());
+  SetParamsPKCS11(o.ParamsPKCS11());
   VerificarValidade = o.VerificarValidade;
 }
 
@@ -441,9 +368,19 @@ TConfiguracoes::TConfiguracoes(TZIVuDFeOwner* AOwner) : FOwner(AOwner) {
   FCertificados = CreateCertificadosConf();
   FArquivos = CreateArquivosConf();
   FRespTec = CreateRespTecConf();
+  if (FOwner) FOwner->SSL().UsarAjustes(FAjustesSSL);
 }
 
-TConfiguracoes::~TConfiguracoes() = default;
+// The owner's facade goes back to settings of its own: it never reads a configuration that ended.
+TConfiguracoes::~TConfiguracoes() {
+  if (FOwner) FOwner->SSL().DeixarAjustes(FAjustesSSL);
+}
+
+TDFeSSL* TConfiguracoes::SSL() const {
+  if (!FOwner) return nullptr;
+  TDFeSSL& ssl = FOwner->SSL();
+  return &ssl.Ajustes() == &FAjustesSSL ? &ssl : nullptr;
+}
 
 std::unique_ptr<TGeralConf> TConfiguracoes::CreateGeralConf() { return std::make_unique<TGeralConf>(*this); }
 std::unique_ptr<TWebServicesConf> TConfiguracoes::CreateWebServicesConf() {

@@ -1,6 +1,7 @@
 // The configuration tree of a component: Geral, WebServices, Certificados, Arquivos, RespTec.
-// While the configuration belongs to a component, every setting the security facade also
-// holds is passed on to it at once. Also the service table (built-in text or an external INI
+// The certificate and transport settings live in one value (TDFeAjustesSSL) that the
+// configuration owns and the component's security facade reads; the children's accessors for
+// them read and write that value. Also the service table (built-in text or an external INI
 // file) with its version lookup, and the rules that build the folders where files are saved.
 #pragma once
 
@@ -8,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "../reinf/pcnConversao.h"  // TpcnTipoAmbiente (the environment code)
+#include "ZIVuDFeAjustesSSL.h"
+#include "ZIVuDFeAmbiente.h"
 #include "ZIVuDFeDateTime.h"
 #include "ZIVuDFeSSL.h"
-#include "ZIVuDFeSenha.h"
 #include "ZIVuIniFile.h"
 
 enum TpcnTipoEmissao { teNormal, teContingencia, teSCAN, teDPEC, teFSDA, teSVCAN, teSVCRS, teSVCSP, teOffLine };
@@ -19,8 +20,9 @@ enum TTimeZoneModoDeteccao { tzSistema, tzPCN, tzManual };
 // Kinds of folder GetPath adds, in the order OrdenacaoPath lists them.
 enum TTagOrdenacaoPath { opCNPJ, opIE, opModelo, opData, opLiteral };
 
-// What the configuration needs from the component that owns it (the component base, later,
-// implements this): its security facade, its model name and whether it is being designed.
+// What the configuration needs from the component that owns it (the component base implements
+// this): its security facade, which reads the configuration's settings, its model name and
+// whether it is being designed.
 class TZIVuDFeOwner {
  public:
   virtual ~TZIVuDFeOwner() = default;
@@ -33,17 +35,18 @@ class TConfiguracoes;
 
 class TGeralConf {
  public:
-  explicit TGeralConf(TConfiguracoes& c) : FConfiguracoes(c) {}
+  explicit TGeralConf(TConfiguracoes& c);
   virtual ~TGeralConf() = default;
   virtual void Assign(const TGeralConf& o);
 
   TSSLLib SSLLib() const { return FSSLLib; }
   void SetSSLLib(TSSLLib v);
-  TSSLCryptLib SSLCryptLib() const { return FSSLCryptLib; }
+  // The back-ends go through the owner's facade, which may refuse a value (then kept as it was).
+  TSSLCryptLib SSLCryptLib() const { return FAjustes.SSLCryptLib; }
   void SetSSLCryptLib(TSSLCryptLib v);
-  TSSLHttpLib SSLHttpLib() const { return FSSLHttpLib; }
+  TSSLHttpLib SSLHttpLib() const { return FAjustes.SSLHttpLib; }
   void SetSSLHttpLib(TSSLHttpLib v);
-  TSSLXmlSignLib SSLXmlSignLib() const { return FSSLXmlSignLib; }
+  TSSLXmlSignLib SSLXmlSignLib() const { return FAjustes.SSLXmlSignLib; }
   void SetSSLXmlSignLib(TSSLXmlSignLib v);
   // The stored template when it names at least one field, otherwise the default.
   std::string FormatoAlerta() const;
@@ -64,10 +67,8 @@ class TGeralConf {
 
  private:
   void RecalcularSSLLib();
+  TDFeAjustesSSL& FAjustes;
   TSSLLib FSSLLib = libNone;
-  TSSLCryptLib FSSLCryptLib = cryNone;
-  TSSLHttpLib FSSLHttpLib = httpNone;
-  TSSLXmlSignLib FSSLXmlSignLib = xsNone;
   bool FAplicandoPreset = false;
   std::string FFormatoAlerta = FormatoAlertaPadrao;
 };
@@ -79,7 +80,7 @@ struct TTimeZoneConf {
 
 class TWebServicesConf {
  public:
-  explicit TWebServicesConf(TConfiguracoes& c) : FConfiguracoes(c) {}
+  explicit TWebServicesConf(TConfiguracoes& c);
   virtual ~TWebServicesConf() = default;
   virtual void Assign(const TWebServicesConf& o);
 
@@ -91,29 +92,27 @@ class TWebServicesConf {
   void SetUF(const std::string& v);
   bool Visualizar = false;
   bool Salvar = false;
-  int TimeOut() const { return FTimeOut; }
-  void SetTimeOut(int v);
-  bool TimeOutPorThread() const { return FTimeOutPorThread; }
-  void SetTimeOutPorThread(bool v);
-  TSSLType SSLType() const { return FSSLType; }
-  void SetSSLType(TSSLType v);
-  const std::string& ProxyHost() const { return FProxyHost; }
-  void SetProxyHost(const std::string& v);
-  const std::string& ProxyPort() const { return FProxyPort; }
-  void SetProxyPort(const std::string& v);
-  const std::string& ProxyUser() const { return FProxyUser; }
-  void SetProxyUser(const std::string& v);
-  std::string ProxyPass() const { return FProxyPass.Get(); }
-  void SetProxyPass(const std::string& v);
-  // Verification of the service's certificate and host name (on by default; switching it off
-  // is for a lab and is logged). ArquivoCA names a PEM bundle trusted besides the system store
-  // (where the ICP-Brasil chain goes); CAsDoSistema false trusts the bundle only.
-  bool VerificarCertificadoServidor() const { return FVerificarCertificadoServidor; }
-  void SetVerificarCertificadoServidor(bool v);
-  const std::string& ArquivoCA() const { return FArquivoCA; }
-  void SetArquivoCA(const std::string& v);
-  bool CAsDoSistema() const { return FCAsDoSistema; }
-  void SetCAsDoSistema(bool v);
+  // The transport settings (TDFeAjustesTransporte, read by the facade).
+  int TimeOut() const { return FTransporte.TimeOut; }
+  void SetTimeOut(int v) { FTransporte.TimeOut = v; }
+  bool TimeOutPorThread() const { return FTransporte.TimeOutPorThread; }
+  void SetTimeOutPorThread(bool v) { FTransporte.TimeOutPorThread = v; }
+  TSSLType SSLType() const { return FTransporte.SSLType; }
+  void SetSSLType(TSSLType v) { FTransporte.SSLType = v; }
+  const std::string& ProxyHost() const { return FTransporte.ProxyHost; }
+  void SetProxyHost(const std::string& v) { FTransporte.ProxyHost = v; }
+  const std::string& ProxyPort() const { return FTransporte.ProxyPort; }
+  void SetProxyPort(const std::string& v) { FTransporte.ProxyPort = v; }
+  const std::string& ProxyUser() const { return FTransporte.ProxyUser; }
+  void SetProxyUser(const std::string& v) { FTransporte.ProxyUser = v; }
+  std::string ProxyPass() const { return FTransporte.ProxyPass.Get(); }
+  void SetProxyPass(const std::string& v) { FTransporte.ProxyPass.Set(v); }
+  bool VerificarCertificadoServidor() const { return FTransporte.VerificarCertificadoServidor; }
+  void SetVerificarCertificadoServidor(bool v) { FTransporte.VerificarCertificadoServidor = v; }
+  const std::string& ArquivoCA() const { return FTransporte.ArquivoCA; }
+  void SetArquivoCA(const std::string& v) { FTransporte.ArquivoCA = v; }
+  bool CAsDoSistema() const { return FTransporte.CAsDoSistema; }
+  void SetCAsDoSistema(bool v) { FTransporte.CAsDoSistema = v; }
   std::string ResourceName = "ZIVuServicos";
   TStringList Params;
   std::string QuebradeLinha = "|";
@@ -129,56 +128,47 @@ class TWebServicesConf {
   static int CodigoUF(const std::string& uf);
 
   // The transport settings in section "WebServices" of an INI (keys named after the
-  // properties; SSLType as its number). Reading goes through the setters, so the facade follows;
-  // a missing key keeps the current value. The proxy password is never written to the file.
+  // properties; SSLType as its number). A missing key keeps the current value. The proxy
+  // password is never written to the file.
   void LerIni(const TMemIniFile& AIni);
   void GravarIni(TMemIniFile& AIni) const;
 
  private:
-  TConfiguracoes& FConfiguracoes;
+  TDFeAjustesTransporte& FTransporte;
   std::string FUF = "SP";
   int FUFCodigo = 35;
-  int FTimeOut = 5000;
-  bool FTimeOutPorThread = false;
-  TSSLType FSSLType = LT_all;
-  std::string FProxyHost, FProxyPort, FProxyUser;
-  TDFeSenha FProxyPass;  // a password: held scrambled like Senha
-  bool FVerificarCertificadoServidor = true;
-  std::string FArquivoCA;
-  bool FCAsDoSistema = true;
   int FTentativas = 5;
   int FIntervaloTentativas = 1000;
 };
 
+// The certificate settings (TDFeAjustesCertificado: one source at a time, password held
+// scrambled, serial number normalised). A change unloads the owner's loaded certificate.
 class TCertificadosConf {
  public:
-  explicit TCertificadosConf(TConfiguracoes& c) : FConfiguracoes(c) {}
+  explicit TCertificadosConf(TConfiguracoes& c);
   virtual ~TCertificadosConf() = default;
   virtual void Assign(const TCertificadosConf& o);
 
-  const std::string& ArquivoPFX() const { return FArquivoPFX; }
+  const std::string& ArquivoPFX() const { return FCertificado.ArquivoPFX(); }
   void SetArquivoPFX(const std::string& v);
-  const std::string& DadosPFX() const { return FDadosPFX; }
+  const std::string& DadosPFX() const { return FCertificado.DadosPFX(); }
   void SetDadosPFX(const std::string& v);
-  const std::string& URLPFX() const { return FURLPFX; }
+  const std::string& URLPFX() const { return FCertificado.URLPFX(); }
   void SetURLPFX(const std::string& v);
-  // Held scrambled; the getter gives the clear value.
-  std::string Senha() const { return FSenha.Get(); }
+  std::string Senha() const { return FCertificado.Senha(); }
   void SetSenha(const std::string& v);
-  // Blanks removed, upper case.
-  const std::string& NumeroSerie() const { return FNumeroSerie; }
+  const std::string& NumeroSerie() const { return FCertificado.NumeroSerie(); }
   void SetNumeroSerie(const std::string& v);
-  // The PKCS#11 module of the store (empty: the p11-kit proxy) and its initialisation string.
-  const std::string& ModuloPKCS11() const { return FModuloPKCS11; }
+  const std::string& ModuloPKCS11() const { return FCertificado.ModuloPKCS11(); }
   void SetModuloPKCS11(const std::string& v);
-  const std::string& ParamsPKCS11() const { return FParamsPKCS11; }
+  const std::string& ParamsPKCS11() const { return FCertificado.ParamsPKCS11(); }
   void SetParamsPKCS11(const std::string& v);
   bool VerificarValidade = true;
 
  private:
+  void Alterado(bool mudou);
   TConfiguracoes& FConfiguracoes;
-  std::string FArquivoPFX, FDadosPFX, FURLPFX, FNumeroSerie, FModuloPKCS11, FParamsPKCS11;
-  TDFeSenha FSenha;
+  TDFeAjustesCertificado& FCertificado;
 };
 
 struct TDownloadConf {
@@ -235,7 +225,8 @@ struct TRespTecConf {
 
 class TConfiguracoes {
  public:
-  // Without an owner the configuration is a free-standing copy: nothing is forwarded.
+  // Without an owner the configuration is a free-standing copy. With one, the owner's facade
+  // reads this configuration's settings from here on, until the configuration ends.
   explicit TConfiguracoes(TZIVuDFeOwner* AOwner = nullptr);
   virtual ~TConfiguracoes();
   TConfiguracoes(const TConfiguracoes&) = delete;
@@ -244,8 +235,10 @@ class TConfiguracoes {
   virtual void Assign(const TConfiguracoes& o);
 
   TZIVuDFeOwner* Owner() const { return FOwner; }
-  // The owner's facade, or null for a free-standing configuration.
-  TDFeSSL* SSL() const { return FOwner ? &FOwner->SSL() : nullptr; }
+  // The owner's facade while it reads this configuration's settings, otherwise null.
+  TDFeSSL* SSL() const;
+  // The certificate and transport settings, read by the owner's facade.
+  TDFeAjustesSSL& AjustesSSL() { return FAjustesSSL; }
 
   TGeralConf& Geral() { return *FGeral; }
   TWebServicesConf& WebServices() { return *FWebServices; }
@@ -276,6 +269,7 @@ class TConfiguracoes {
   virtual std::unique_ptr<TArquivosConf> CreateArquivosConf();
   virtual std::unique_ptr<TRespTecConf> CreateRespTecConf();
 
+  TDFeAjustesSSL FAjustesSSL;  // before the children, which keep references into it
   std::unique_ptr<TGeralConf> FGeral;
   std::unique_ptr<TWebServicesConf> FWebServices;
   std::unique_ptr<TCertificadosConf> FCertificados;

@@ -1,7 +1,5 @@
 #include "ZIVuDFeHttpWinApi.h"
 
-#include <openssl/types.h>
-
 TDFeHttpWinHttp::TDFeHttpWinHttp(TDFeSSL& ssl)
     : TDFeSSLHttpClass(ssl), FWinHTTPReqResp(std::make_unique<TZIVuWinHTTPReqResp>()) {}
 
@@ -12,10 +10,10 @@ void TDFeHttpWinHttp::ConfigurarHTTP() {
   HeaderResp.Clear();
   TZIVuWinHTTPReqResp& e = *FWinHTTPReqResp;
   e.Clear();
-  e.ProxyHost = FpDFeSSL.ProxyHost;
-  e.ProxyPort = FpDFeSSL.ProxyPort;
-  e.ProxyUser = FpDFeSSL.ProxyUser;
-  e.ProxyPass = FpDFeSSL.ProxyPass;
+  e.ProxyHost = FpDFeSSL.ProxyHost();
+  e.ProxyPort = FpDFeSSL.ProxyPort();
+  e.ProxyUser = FpDFeSSL.ProxyUser();
+  e.ProxyPass = FpDFeSSL.ProxyPass();
   e.SetURL(URL);
   e.SetMethod(Method);
   e.MimeType = MimeType;
@@ -25,19 +23,17 @@ void TDFeHttpWinHttp::ConfigurarHTTP() {
   if (FpDFeSSL.UseCertificateHTTP && !FSemCertificado) {
     FpDFeSSL.CarregarCertificadoSeNecessario();
     TDFeSSLCryptClass& cry = FpDFeSSL.SSLCryptClass();
-    if (auto* x = static_cast<X509*>(cry.CertificadoX509())) {
-      std::vector<X509*> cadeia;
-      for (void* c : cry.CadeiaX509()) cadeia.push_back(static_cast<X509*>(c));
-      e.CertContext = std::make_shared<TZIVuCertContext>(x, static_cast<EVP_PKEY*>(cry.ChavePrivada()), cadeia);
+    if (X509* x = cry.CertificadoX509()) {
+      e.CertContext = std::make_shared<TZIVuCertContext>(x, cry.ChavePrivada(), cry.CadeiaX509());
       e.CertContext->AlgoritmosAssinatura = cry.AlgoritmosAssinaturaTLS();
       e.CertContext->MaximoTLS12 = !e.CertContext->AlgoritmosAssinatura.empty();
     }
   }
-  e.SSLType = FpDFeSSL.SSLType;
-  e.TimeOut = FpDFeSSL.TimeOut;
-  e.VerificarCertificadoServidor = FpDFeSSL.VerificarCertificadoServidor;
-  e.ArquivoCA = FpDFeSSL.ArquivoCA;
-  e.CAsDoSistema = FpDFeSSL.CAsDoSistema;
+  e.SSLType = FpDFeSSL.SSLType();
+  e.TimeOut = FpDFeSSL.TimeOut();
+  e.VerificarCertificadoServidor = FpDFeSSL.VerificarCertificadoServidor();
+  e.ArquivoCA = FpDFeSSL.ArquivoCA();
+  e.CAsDoSistema = FpDFeSSL.CAsDoSistema();
   if (!DataReq.empty()) e.Data = DataReq;
 }
 

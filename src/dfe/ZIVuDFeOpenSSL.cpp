@@ -94,8 +94,8 @@ bool TDFeOpenSSL::CarregarCertificadoPublico(const std::string& DadosX509Base64)
   return !FpDadosCertificado.SubjectName().empty();
 }
 
-std::vector<void*> TDFeOpenSSL::CadeiaX509() {
-  std::vector<void*> out;
+std::vector<X509*> TDFeOpenSSL::CadeiaX509() {
+  std::vector<X509*> out;
   for (const X509Ptr& c : FCadeia)
     if (X509_cmp(c.get(), FCertificado.get()) != 0) out.push_back(c.get());
   return out;

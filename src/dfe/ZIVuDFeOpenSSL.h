@@ -14,7 +14,7 @@ class TDFeOpenSSL : public TDFeSSLCryptClass {
   ~TDFeOpenSSL() override;
 
   std::string ClassName() const override { return "TDFeOpenSSL"; }
-  void* GetCertContextWinApi() override { return FCertificado.get(); }
+  X509* GetCertContextWinApi() override { return FCertificado.get(); }
   void CarregarCertificadoDeDadosPFX() override;
   void PreencherDadosCertificado() override;
   std::string Versao() override;
@@ -22,9 +22,9 @@ class TDFeOpenSSL : public TDFeSSLCryptClass {
   bool ValidarHash(std::istream& AStream, TSSLDgst Digest, const std::string& Hash, bool Assinado) override;
   void DescarregarCertificado() override;
   bool CarregarCertificadoPublico(const std::string& DadosX509Base64) override;
-  void* CertificadoX509() override { return FCertificado.get(); }
-  void* ChavePrivada() override { return FChave.get(); }
-  std::vector<void*> CadeiaX509() override;
+  X509* CertificadoX509() override { return FCertificado.get(); }
+  EVP_PKEY* ChavePrivada() override { return FChave.get(); }
+  std::vector<X509*> CadeiaX509() override;
   // The chain that came with the PFX (intermediate certificates), for the TLS layer.
   const std::vector<X509Ptr>& Cadeia() const { return FCadeia; }
 

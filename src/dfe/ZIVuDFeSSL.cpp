@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <istream>
@@ -312,7 +311,7 @@ bool TDFeSSLXmlSignClass::VerificarAssinatura(const std::string&, std::string&, 
 // ---------------------------------------------------------------------------------------------
 // TDFeSSL
 
-TDFeSSL::TDFeSSL() { Clear(); }
+TDFeSSL::TDFeSSL() { RecriarBackEnds(); }
 
 TDFeSSL::~TDFeSSL() {
   RecolherThreads(true);  // abandoned send threads still use the send lock
@@ -320,62 +319,51 @@ TDFeSSL::~TDFeSSL() {
   if (FSSLCryptClass) FSSLCryptClass->DescarregarCertificado();
 }
 
+void TDFeSSL::UsarAjustes(TDFeAjustesSSL& a) {
+  if (&a == FAjustes) return;
+  std::lock_guard<std::mutex> trava(FCS);  // a send thread reads the settings under the lock
+  FAjustes = &a;
+  RecriarBackEnds();
+}
+
+void TDFeSSL::DeixarAjustes(const TDFeAjustesSSL& a) {
+  if (&a != FAjustes) return;
+  std::lock_guard<std::mutex> trava(FCS);
+  FAjustes = &FAjustesProprios;
+  RecriarBackEnds();
+}
+
 void TDFeSSL::Clear() {
-  if (FSSLCryptClass) FSSLCryptClass->DescarregarCertificado();
-  FSSLCryptLib = cryNone;
-  FSSLHttpLib = httpNone;
-  FSSLXmlSignLib = xsNone;
-  FSSLCryptClass = std::make_unique<TDFeSSLCryptClass>(*this);
-  FSSLHttpClass = std::make_unique<TDFeSSLHttpClass>(*this);
-  FSSLXmlSignClass = std::make_unique<TDFeSSLXmlSignClass>(*this);
-  FArquivoPFX.clear();
-  FDadosPFX.clear();
-  FURLPFX.clear();
-  FNumeroSerie.clear();
-  FSenha.Clear();
-  SSLType = LT_all;
+  *FAjustes = TDFeAjustesSSL();
   SSLDgst = dgstSHA1;
   StoreLocation = slCurrentUser;
   StoreName = "My";
-  ProxyHost.clear();
-  ProxyPort.clear();
-  ProxyUser.clear();
-  ProxyPass.clear();
-  TimeOut = 5000;
-  TimeOutPorThread = false;
   NameSpaceURI.clear();
   UseCertificateHTTP = true;
-  VerificarCertificadoServidor = true;
-  ArquivoCA.clear();
-  CAsDoSistema = true;
+  RecriarBackEnds();
 }
 
-void TDFeSSL::SetSSLCryptLib(TSSLCryptLib v) {
-  if (v == FSSLCryptLib && FSSLCryptClass) return;
-  std::unique_ptr<TDFeSSLCryptClass> novo;
+void TDFeSSL::RecriarBackEnds() {
+  if (FSSLCryptClass) FSSLCryptClass->DescarregarCertificado();
+  FSSLCryptClass = CriarSSLCryptClass(FAjustes->SSLCryptLib);
+  FSSLHttpClass = CriarSSLHttpClass(FAjustes->SSLHttpLib);
+  FSSLXmlSignClass = CriarSSLXmlSignClass(FAjustes->SSLXmlSignLib);
+}
+
+std::unique_ptr<TDFeSSLCryptClass> TDFeSSL::CriarSSLCryptClass(TSSLCryptLib v) {
   switch (v) {
-    case cryWinCrypt: novo = std::make_unique<TDFeWinCrypt>(*this); break;
-    case cryOpenSSL: novo = std::make_unique<TDFeOpenSSL>(*this); break;
+    case cryWinCrypt: return std::make_unique<TDFeWinCrypt>(*this);
+    case cryOpenSSL: return std::make_unique<TDFeOpenSSL>(*this);
     case cryCapicom:
       throw EZIVuDFeException("Suporte a libCapicom foi desativado por compilação {$DEFINE DFE_SEM_CAPICOM}");
-    case cryNone: novo = std::make_unique<TDFeSSLCryptClass>(*this); break;
+    case cryNone: break;
   }
-  if (FSSLCryptClass) FSSLCryptClass->DescarregarCertificado();
-  FSSLCryptClass = std::move(novo);
-  FSSLCryptLib = v;
+  return std::make_unique<TDFeSSLCryptClass>(*this);
 }
 
-void TDFeSSL::SetSSLHttpLib(TSSLHttpLib v) {
-  if (v == FSSLHttpLib && FSSLHttpClass) return;
-  FSSLHttpClass = CriarSSLHttpClass(v);
-  FSSLHttpLib = v;
-}
-
-void TDFeSSL::SetSSLXmlSignLib(TSSLXmlSignLib v) {
-  if (v == FSSLXmlSignLib && FSSLXmlSignClass) return;
-  std::unique_ptr<TDFeSSLXmlSignClass> novo;
+std::unique_ptr<TDFeSSLXmlSignClass> TDFeSSL::CriarSSLXmlSignClass(TSSLXmlSignLib v) {
   switch (v) {
-    case xsLibXml2: novo = std::make_unique<TDFeSSLXmlSignLibXml2>(*this); break;
+    case xsLibXml2: return std::make_unique<TDFeSSLXmlSignLibXml2>(*this);
     case xsXmlSec:
       throw EZIVuDFeException(
           "Suporte a \"xsXmlSec\" foi desativado por compilação {$DEFINE DFE_SEM_OPENSSL} ou {$DEFINE "
@@ -386,79 +374,58 @@ void TDFeSSL::SetSSLXmlSignLib(TSSLXmlSignLib v) {
           "{$DEFINE DFE_SEM_CAPICOM}");
     case xsMsXml:
       // There is no MSXML here: the libxml2 signer produces the same layout.
-      novo = std::make_unique<TDFeSSLXmlSignLibXml2>(*this);
-      break;
-    case xsNone: novo = std::make_unique<TDFeSSLXmlSignClass>(*this); break;
+      return std::make_unique<TDFeSSLXmlSignLibXml2>(*this);
+    case xsNone: break;
   }
-  FSSLXmlSignClass = std::move(novo);
-  FSSLXmlSignLib = v;
+  return std::make_unique<TDFeSSLXmlSignClass>(*this);
+}
+
+void TDFeSSL::SetSSLCryptLib(TSSLCryptLib v) {
+  if (v == FAjustes->SSLCryptLib && FSSLCryptClass) return;
+  std::unique_ptr<TDFeSSLCryptClass> novo = CriarSSLCryptClass(v);  // may refuse: nothing changes
+  if (FSSLCryptClass) FSSLCryptClass->DescarregarCertificado();
+  FSSLCryptClass = std::move(novo);
+  FAjustes->SSLCryptLib = v;
+}
+
+void TDFeSSL::SetSSLHttpLib(TSSLHttpLib v) {
+  if (v == FAjustes->SSLHttpLib && FSSLHttpClass) return;
+  FSSLHttpClass = CriarSSLHttpClass(v);
+  FAjustes->SSLHttpLib = v;
+}
+
+void TDFeSSL::SetSSLXmlSignLib(TSSLXmlSignLib v) {
+  if (v == FAjustes->SSLXmlSignLib && FSSLXmlSignClass) return;
+  FSSLXmlSignClass = CriarSSLXmlSignClass(v);
+  FAjustes->SSLXmlSignLib = v;
 }
 
 void TDFeSSL::SetArquivoPFX(const std::string& v) {
-  if (v == FArquivoPFX) return;
-  FArquivoPFX = v;
-  if (!v.empty()) {
-    FNumeroSerie.clear();
-    FDadosPFX.clear();
-  }
-  DescarregarCertificado();
+  if (FAjustes->Certificado.SetArquivoPFX(v)) DescarregarCertificado();
 }
 
 void TDFeSSL::SetDadosPFX(const std::string& v) {
-  if (v == FDadosPFX) return;
-  FDadosPFX = v;
-  if (!v.empty()) {
-    FArquivoPFX.clear();
-    FURLPFX.clear();
-    FNumeroSerie.clear();
-  }
-  DescarregarCertificado();
+  if (FAjustes->Certificado.SetDadosPFX(v)) DescarregarCertificado();
 }
 
 void TDFeSSL::SetURLPFX(const std::string& v) {
-  if (v == FURLPFX) return;
-  FURLPFX = v;
-  if (!v.empty()) {
-    FNumeroSerie.clear();
-    FDadosPFX.clear();
-  }
-  DescarregarCertificado();
-}
-
-std::string NormalizarNumeroSerie(const std::string& v) {
-  std::string s;
-  for (char c : v)
-    if (!std::isspace(static_cast<unsigned char>(c))) s += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
+  if (FAjustes->Certificado.SetURLPFX(v)) DescarregarCertificado();
 }
 
 void TDFeSSL::SetNumeroSerie(const std::string& v) {
-  const std::string n = NormalizarNumeroSerie(v);
-  if (n == FNumeroSerie) return;
-  FNumeroSerie = n;
-  if (!n.empty()) {
-    FArquivoPFX.clear();
-    FDadosPFX.clear();
-    FURLPFX.clear();
-  }
-  DescarregarCertificado();
+  if (FAjustes->Certificado.SetNumeroSerie(v)) DescarregarCertificado();
 }
 
 void TDFeSSL::SetSenha(const std::string& v) {
-  if (!FSenha.Set(v)) return;
-  DescarregarCertificado();
+  if (FAjustes->Certificado.SetSenha(v)) DescarregarCertificado();
 }
 
 void TDFeSSL::SetModuloPKCS11(const std::string& v) {
-  if (v == FModuloPKCS11) return;
-  FModuloPKCS11 = v;
-  DescarregarCertificado();
+  if (FAjustes->Certificado.SetModuloPKCS11(v)) DescarregarCertificado();
 }
 
 void TDFeSSL::SetParamsPKCS11(const std::string& v) {
-  if (v == FParamsPKCS11) return;
-  FParamsPKCS11 = v;
-  DescarregarCertificado();
+  if (FAjustes->Certificado.SetParamsPKCS11(v)) DescarregarCertificado();
 }
 
 int TDFeSSL::HTTPGet(const std::string& URL, std::string& Resposta) {
@@ -504,7 +471,7 @@ void TDFeSSL::CarregarSeSemSerie() {
     CarregarCertificado();
 }
 
-void* TDFeSSL::CertContextWinApi() {
+X509* TDFeSSL::CertContextWinApi() {
   CarregarCertificadoSeNecessario();
   return FSSLCryptClass->GetCertContextWinApi();
 }
@@ -726,7 +693,7 @@ std::string TDFeSSL::Enviar(const std::string& ConteudoXML, const std::string& U
   if (UseCertificateHTTP) CarregarCertificadoSeNecessario();
   const std::string mime = AMimeType.empty() ? "application/soap+xml; charset=utf-8" : AMimeType;
   RecolherThreads(false);
-  if (!TimeOutPorThread) {
+  if (!TimeOutPorThread()) {
     std::lock_guard<std::mutex> trava(FCS);
     return FSSLHttpClass->Enviar(ConteudoXML, URL, AAuthorizationHeader, mime, ASoapAction);
   }
@@ -736,10 +703,11 @@ std::string TDFeSSL::Enviar(const std::string& ConteudoXML, const std::string& U
   // of 0 (or less) keeps the library's own time-outs in the engine, so it sets no deadline here
   // either: the wait ends when the exchange ends.
   using Relogio = std::chrono::steady_clock;
-  const bool comPrazo = TimeOut > 0;
-  const auto prazo = Relogio::now() + std::chrono::seconds(comPrazo ? std::max(1, TimeOut / 1000) : 0);
+  const int tempo = TimeOut();
+  const bool comPrazo = tempo > 0;
+  const auto prazo = Relogio::now() + std::chrono::seconds(comPrazo ? std::max(1, tempo / 1000) : 0);
   auto t = std::make_shared<TDFeSendThread>(this, mime, ASoapAction, URL, ConteudoXML,
-                                            CriarSSLHttpClass(FSSLHttpLib));
+                                            CriarSSLHttpClass(SSLHttpLib()));
   while (!t->Terminado() && (!comPrazo || Relogio::now() < prazo))
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   const bool pronto = t->Terminado();

@@ -1,9 +1,9 @@
 // The security facade: every cryptographic need of the component goes through TDFeSSL.
-// It keeps the certificate settings (PFX as file, data or address, or a store certificate
-// chosen by serial number, with its password), loads the certificate on first need,
-// describes it, lists the store and computes digests and RSA signatures. The work is done
-// by three interchangeable back-end objects: crypto (TDFeSSLCryptClass), HTTP
-// (TDFeSSLHttpClass) and XML signature (TDFeSSLXmlSignClass).
+// It reads the certificate and transport settings (TDFeAjustesSSL: the configuration's, or its
+// own without a component), loads the certificate on first need, describes it, lists the store
+// and computes digests and RSA signatures. The work is done by three interchangeable back-end
+// objects: crypto (TDFeSSLCryptClass), HTTP (TDFeSSLHttpClass) and XML signature
+// (TDFeSSLXmlSignClass).
 #pragma once
 
 #include <functional>
@@ -14,16 +14,13 @@
 #include <string>
 #include <vector>
 
+#include <openssl/types.h>
+
+#include "ZIVuDFeAjustesSSL.h"
 #include "ZIVuDFeDateTime.h"
-#include "ZIVuDFeSenha.h"
 #include "ZIVuHeaderList.h"
 #include "ZIVuObjectList.h"
 
-enum TSSLLib { libNone, libOpenSSL, libCapicom, libCapicomSoap, libWinCrypt, libCustom };
-enum TSSLCryptLib { cryNone, cryOpenSSL, cryCapicom, cryWinCrypt };
-enum TSSLHttpLib { httpNone, httpWinINet, httpWinHttp, httpOpenSSL, httpIndy };
-enum TSSLXmlSignLib { xsNone, xsXmlSec, xsMsXml, xsMsXmlCapicom, xsLibXml2 };
-enum TSSLType { LT_all, LT_SSLv2, LT_SSLv3, LT_TLSv1, LT_TLSv1_1, LT_TLSv1_2, LT_TLSv1_3, LT_SSHv2 };
 enum TSSLDgst { dgstMD2, dgstMD4, dgstMD5, dgstRMD160, dgstSHA, dgstSHA1, dgstSHA256, dgstSHA512 };
 enum TSSLHashOutput { outBinary, outHexa, outBase64 };
 enum TSSLStoreLocation { slMemory, slLocalMachine, slCurrentUser, slActiveDirectory, slSmartCard };
@@ -85,8 +82,8 @@ class TDFeSSLCryptClass {
 
   virtual std::string ClassName() const { return "TDFeSSLCryptClass"; }
 
-  // Opaque handle of the loaded certificate for the platform (X509* here); none in the base.
-  virtual void* GetCertContextWinApi() { return nullptr; }
+  // The loaded certificate, the platform's certificate handle; none in the base.
+  virtual X509* GetCertContextWinApi() { return nullptr; }
   // The PFX bytes: the facade's DadosPFX in the base.
   virtual std::string GetCertPFXData();
 
@@ -108,13 +105,13 @@ class TDFeSSLCryptClass {
   virtual void LerCertificadosStore();
   virtual bool CarregarCertificadoPublico(const std::string& DadosX509Base64);
 
-  // For the TLS layer: the loaded certificate (X509*) and a private key object (EVP_PKEY*)
-  // usable by OpenSSL, or null. Owned by the back-end, valid while the certificate is loaded.
-  virtual void* CertificadoX509() { return nullptr; }
-  virtual void* ChavePrivada() { return nullptr; }
+  // For the TLS layer: the loaded certificate and a private key object usable by OpenSSL, or
+  // null. Owned by the back-end, valid while the certificate is loaded.
+  virtual X509* CertificadoX509() { return nullptr; }
+  virtual EVP_PKEY* ChavePrivada() { return nullptr; }
   // The certificates sent after the client certificate (the intermediate authorities that came
-  // with it), as X509*; owned by the back-end like the certificate.
-  virtual std::vector<void*> CadeiaX509() { return {}; }
+  // with it); owned by the back-end like the certificate.
+  virtual std::vector<X509*> CadeiaX509() { return {}; }
   // Client signature algorithms for a key that signs only PKCS#1 v1.5 (OpenSSL list form; TLS is
   // then held to 1.2, as TLS 1.3 needs RSA-PSS); empty: OpenSSL's defaults.
   virtual std::string AlgoritmosAssinaturaTLS() { return {}; }
@@ -209,54 +206,68 @@ using TDFeSSLAntesDeAssinar = std::function<void(std::string& ConteudoXML, const
 
 class TDFeSSL {
  public:
+  // With settings of its own (defaults), until a configuration hands it its own (UsarAjustes).
   TDFeSSL();
   ~TDFeSSL();
   TDFeSSL(const TDFeSSL&) = delete;
   TDFeSSL& operator=(const TDFeSSL&) = delete;
+
+  // The settings the facade reads. A configuration with an owner makes the owner's facade read
+  // its settings for as long as it lives (UsarAjustes at its creation, DeixarAjustes at its end);
+  // the certificate is unloaded and the back-ends follow the new settings' choices.
+  TDFeAjustesSSL& Ajustes() { return *FAjustes; }
+  const TDFeAjustesSSL& Ajustes() const { return *FAjustes; }
+  void UsarAjustes(TDFeAjustesSSL& a);
+  // Back to its own settings, when it was reading `a`.
+  void DeixarAjustes(const TDFeAjustesSSL& a);
 
   // Defaults of every setting; the three back-ends become the base classes.
   void Clear();
 
   // Back-end selection. Each setter does nothing when the value is unchanged; a refused value
   // raises EZIVuDFeException and leaves the current back-end in place.
-  TSSLCryptLib SSLCryptLib() const { return FSSLCryptLib; }
+  TSSLCryptLib SSLCryptLib() const { return FAjustes->SSLCryptLib; }
   void SetSSLCryptLib(TSSLCryptLib v);
-  TSSLHttpLib SSLHttpLib() const { return FSSLHttpLib; }
+  TSSLHttpLib SSLHttpLib() const { return FAjustes->SSLHttpLib; }
   void SetSSLHttpLib(TSSLHttpLib v);
-  TSSLXmlSignLib SSLXmlSignLib() const { return FSSLXmlSignLib; }
+  TSSLXmlSignLib SSLXmlSignLib() const { return FAjustes->SSLXmlSignLib; }
   void SetSSLXmlSignLib(TSSLXmlSignLib v);
   TDFeSSLCryptClass& SSLCryptClass() { return *FSSLCryptClass; }
   TDFeSSLHttpClass& SSLHttpClass() { return *FSSLHttpClass; }
   TDFeSSLXmlSignClass& SSLXmlSignClass() { return *FSSLXmlSignClass; }
 
-  // Certificate sources (one at a time; setting one clears the competing ones).
-  const std::string& ArquivoPFX() const { return FArquivoPFX; }
+  // Certificate source, password and store (TDFeAjustesCertificado). Each setter that changes
+  // the value unloads a loaded certificate.
+  const std::string& ArquivoPFX() const { return Certificado().ArquivoPFX(); }
   void SetArquivoPFX(const std::string& v);
-  const std::string& DadosPFX() const { return FDadosPFX; }
+  const std::string& DadosPFX() const { return Certificado().DadosPFX(); }
   void SetDadosPFX(const std::string& v);
-  const std::string& URLPFX() const { return FURLPFX; }
+  const std::string& URLPFX() const { return Certificado().URLPFX(); }
   void SetURLPFX(const std::string& v);
-  const std::string& NumeroSerie() const { return FNumeroSerie; }
+  const std::string& NumeroSerie() const { return Certificado().NumeroSerie(); }
   void SetNumeroSerie(const std::string& v);
-  // The password or PIN, held scrambled; Senha() gives the clear value to the back-ends.
-  std::string Senha() const { return FSenha.Get(); }
+  std::string Senha() const { return Certificado().Senha(); }
   void SetSenha(const std::string& v);
-
-  // Store settings for the store back-end: an explicit PKCS#11 module (empty: the
-  // p11-kit proxy, which gathers every registered module) and its initialisation string
-  // (an NSS database: "configdir='sql:/path' certPrefix='' keyPrefix='' secmod='secmod.db' flags=readOnly").
-  const std::string& ModuloPKCS11() const { return FModuloPKCS11; }
+  const std::string& ModuloPKCS11() const { return Certificado().ModuloPKCS11(); }
   void SetModuloPKCS11(const std::string& v);
-  const std::string& ParamsPKCS11() const { return FParamsPKCS11; }
+  const std::string& ParamsPKCS11() const { return Certificado().ParamsPKCS11(); }
   void SetParamsPKCS11(const std::string& v);
 
-  TSSLType SSLType = LT_all;
+  // Transport settings (TDFeAjustesTransporte), read by the HTTP back-end.
+  TSSLType SSLType() const { return Transporte().SSLType; }
+  const std::string& ProxyHost() const { return Transporte().ProxyHost; }
+  const std::string& ProxyPort() const { return Transporte().ProxyPort; }
+  const std::string& ProxyUser() const { return Transporte().ProxyUser; }
+  std::string ProxyPass() const { return Transporte().ProxyPass.Get(); }
+  int TimeOut() const { return Transporte().TimeOut; }
+  bool TimeOutPorThread() const { return Transporte().TimeOutPorThread; }
+  bool VerificarCertificadoServidor() const { return Transporte().VerificarCertificadoServidor; }
+  const std::string& ArquivoCA() const { return Transporte().ArquivoCA; }
+  bool CAsDoSistema() const { return Transporte().CAsDoSistema; }
+
   TSSLDgst SSLDgst = dgstSHA1;
   TSSLStoreLocation StoreLocation = slCurrentUser;
   std::string StoreName = "My";
-  std::string ProxyHost, ProxyPort, ProxyUser, ProxyPass;
-  int TimeOut = 5000;
-  bool TimeOutPorThread = false;
   std::string NameSpaceURI;
   bool UseCertificateHTTP = true;
   TDFeSSLAntesDeAssinar AntesDeAssinar;
@@ -277,7 +288,7 @@ class TDFeSSL {
   void ValidarCNPJCertificado(const std::string& CNPJDocumento);
 
   bool CertificadoLido() const;
-  void* CertContextWinApi();
+  X509* CertContextWinApi();
   std::string CertNumeroSerie();
   TDateTime CertDataVenc();
   std::string CertCertificadora();
@@ -330,27 +341,25 @@ class TDFeSSL {
   int InternalErrorCode() const { return FSSLHttpClass->InternalErrorCode; }
   // A new HTTP back-end object of the kind SSLHttpLib selects.
   std::unique_ptr<TDFeSSLHttpClass> CriarSSLHttpClass(TSSLHttpLib v);
-  // Server verification of the transport: on unless switched off explicitly (then logged);
-  // ArquivoCA names a PEM bundle trusted besides the system store (CAsDoSistema false: only it).
-  bool VerificarCertificadoServidor = true;
-  std::string ArquivoCA;
-  bool CAsDoSistema = true;
 
   // The lock held around every send by the transport.
   std::mutex& CS() { return FCS; }
 
  private:
   void CarregarSeSemSerie();
+  const TDFeAjustesCertificado& Certificado() const { return FAjustes->Certificado; }
+  const TDFeAjustesTransporte& Transporte() const { return FAjustes->Transporte; }
+  // New back-end objects of the kinds the settings name (the HTTP one: CriarSSLHttpClass).
+  std::unique_ptr<TDFeSSLCryptClass> CriarSSLCryptClass(TSSLCryptLib v);
+  std::unique_ptr<TDFeSSLXmlSignClass> CriarSSLXmlSignClass(TSSLXmlSignLib v);
+  // Unloads and builds the three back-ends the current settings name.
+  void RecriarBackEnds();
 
-  TSSLCryptLib FSSLCryptLib = cryNone;
-  TSSLHttpLib FSSLHttpLib = httpNone;
-  TSSLXmlSignLib FSSLXmlSignLib = xsNone;
+  TDFeAjustesSSL FAjustesProprios;
+  TDFeAjustesSSL* FAjustes = &FAjustesProprios;
   std::unique_ptr<TDFeSSLCryptClass> FSSLCryptClass;
   std::unique_ptr<TDFeSSLHttpClass> FSSLHttpClass;
   std::unique_ptr<TDFeSSLXmlSignClass> FSSLXmlSignClass;
-  std::string FArquivoPFX, FDadosPFX, FURLPFX, FNumeroSerie;
-  std::string FModuloPKCS11, FParamsPKCS11;
-  TDFeSenha FSenha;
   std::mutex FCS;
   // Send threads abandoned at their deadline; each ends on its own (its exchange is aborted)
   // and is reaped by the next send or when the facade is destroyed.
@@ -398,5 +407,3 @@ std::string& ListaPINsInformados();
 std::string EncodeBase64(const std::string& bytes);
 std::string DecodeBase64(const std::string& text);
 std::string BytesToHexa(const std::string& bytes);
-// Serial number as typed by a user: blanks removed, upper case.
-std::string NormalizarNumeroSerie(const std::string& v);

@@ -98,9 +98,9 @@ const char* const kPrefixoSHA512 = "\x30\x51\x30\x0d\x06\x09\x60\x86\x48\x01\x65
 
 }  // namespace
 
-void* TDFeWinCrypt::GetCertContextWinApi() { return E->cert.get(); }
-void* TDFeWinCrypt::CertificadoX509() { return E->cert.get(); }
-void* TDFeWinCrypt::ChavePrivada() {
+X509* TDFeWinCrypt::GetCertContextWinApi() { return E->cert.get(); }
+X509* TDFeWinCrypt::CertificadoX509() { return E->cert.get(); }
+EVP_PKEY* TDFeWinCrypt::ChavePrivada() {
   if (E->chave || E->sessao == CK_INVALID_HANDLE) return E->chave.get();
   if (!E->chaveToken) {
     // From the token's list: some tokens answer C_GetMechanismInfo for mechanisms they hide.
@@ -126,8 +126,8 @@ void* TDFeWinCrypt::ChavePrivada() {
   return E->chaveToken.get();
 }
 
-std::vector<void*> TDFeWinCrypt::CadeiaX509() {
-  std::vector<void*> out;
+std::vector<X509*> TDFeWinCrypt::CadeiaX509() {
+  std::vector<X509*> out;
   for (const X509Ptr& c : E->cadeia)
     if (X509_cmp(c.get(), E->cert.get()) != 0) out.push_back(c.get());
   return out;

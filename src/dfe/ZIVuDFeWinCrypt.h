@@ -20,7 +20,7 @@ class TDFeWinCrypt : public TDFeSSLCryptClass {
   ~TDFeWinCrypt() override;
 
   std::string ClassName() const override { return "TDFeWinCrypt"; }
-  void* GetCertContextWinApi() override;
+  X509* GetCertContextWinApi() override;
   void CarregarCertificadoDeDadosPFX() override;
   void CarregarCertificadoDeNumeroSerie() override;
   void PreencherDadosCertificado() override;
@@ -31,11 +31,11 @@ class TDFeWinCrypt : public TDFeSSLCryptClass {
   std::string SelecionarCertificado() override;
   void LerCertificadosStore() override;
   bool CarregarCertificadoPublico(const std::string& DadosX509Base64) override;
-  void* CertificadoX509() override;
+  X509* CertificadoX509() override;
   // The PFX key, or for a token a key object whose signing is done by the token (built on first
   // use; null when the token offers no RSA signing mechanism).
-  void* ChavePrivada() override;
-  std::vector<void*> CadeiaX509() override;
+  EVP_PKEY* ChavePrivada() override;
+  std::vector<X509*> CadeiaX509() override;
   std::string AlgoritmosAssinaturaTLS() override;
 
   // For the TLS layer with a token key: signs `dados` with the loaded certificate's key using

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
@@ -36,51 +35,6 @@ std::string Minusculo(std::string s) {
 
 bool IgualSemCaixa(const std::string& a, const std::string& b) {
   return Minusculo(a) == Minusculo(b);
-}
-
-// Added to a failure of the server's certificate chain: the EFD-Reinf servers' chain (ICP-Brasil)
-// is not in the system's store, so the way out is to trust its CA file, never to stop verifying.
-const char* const kComoConfiarNoServidor =
-    "\r\nA cadeia do certificado do servidor não é conhecida deste computador. Os servidores do EFD-Reinf usam "
-    "a cadeia ICP-Brasil, que o repositório do sistema não traz: obtenha o arquivo PEM das autoridades dessa cadeia "
-    "e informe-o em ArquivoCA (seção [WebServices] da configuração; no reinfctl, --ca ARQUIVO).";
-
-// Texts of the internal codes the system names.
-const char* TextoDoCodigo(int codigo) {
-  switch (codigo) {
-    case 12002:
-      return "TimeOut de Requisição";
-    case 12007:
-      return "O nome do servidor não pode ser resolvido";
-    case 12017:
-      return "Conexão foi abortada";
-    case 12029:
-      return "Conexão com o Servidor falhou";
-    case 12030:
-      return "A conexão com o servidor foi redefinida ou encerrada, ou um protocolo SSL incompatível foi "
-             "encontrado";
-    case 12031:
-      return "A conexão com o servidor foi redefinida";
-    case 12045:
-      return "Certificado raiz não é confiável pelo provedor de confiança";
-    case 12057:
-      return "Revogação do Certificado não pode ser verificada porque o servidor de revogação está offline";
-    case 12156:
-      return "O redirecionamento sairia do HTTPS para uma conexão sem criptografia";
-    case 12157:
-      return "Erro relacionado ao Canal Seguro";
-    case 12175:
-      return "Um ou mais erros foram encontrados no certificado Secure Sockets Layer (SSL) enviado pelo "
-             "servidor";
-    case 12185:
-      return "O contexto para o certificado de cliente SSL não tem uma chave privada associada a ele. O "
-             "certificado "
-             "de cliente pode ter sido importado para o computador sem a chave privada";
-    case 12186:
-      return "Falha ao obter a Chave Privada do Certificado para comunicação segura";
-    default:
-      return nullptr;
-  }
 }
 
 const char* NomeSSLType(TSSLType t) {
@@ -264,28 +218,20 @@ std::string TZIVuWinReqResp::MontarCabecalhosHTTP() const {
 }
 
 std::string TZIVuWinReqResp::GetWinInetError(int ACode) const {
-  if (ACode == 0) return {};
-  std::string texto;
-  if (const char* t = TextoDoCodigo(ACode)) {
-    texto = t;
-  } else if (!FTextoBiblioteca.empty() && ACode == InternalErrorCode) {
-    texto = FTextoBiblioteca;
-  } else if (ACode > 0 && ACode < CURL_LAST) {
-    texto = curl_easy_strerror(static_cast<CURLcode>(ACode));
-  }
-  return "Erro: " + std::to_string(ACode) + " - " + dfe::Aparar(texto);
+  return DescricaoErroHTTP(ACode, ACode == InternalErrorCode ? FTextoBiblioteca : std::string());
+}
+
+void TZIVuWinReqResp::Falhar(const TErroHTTP& Erro) {
+  InternalErrorCode = Erro.Codigo;
+  HttpResultCode = QueryStatusCode();
+  if (!Erro.TextoBiblioteca.empty()) FTextoBiblioteca = Erro.TextoBiblioteca;
+  FLastErrorDesc = GetWinInetError(Erro.Codigo);
+  Log("  Falha: " + Erro.Mensagem);
+  throw EZIVuWinReqResp(Erro.Mensagem);
 }
 
 void TZIVuWinReqResp::Falhar(const char* TextoPasso, int Codigo, const std::string& Descricao) {
-  InternalErrorCode = Codigo;
-  HttpResultCode = QueryStatusCode();
-  if (!Descricao.empty()) FTextoBiblioteca = Descricao;
-  FLastErrorDesc = GetWinInetError(Codigo);
-  std::string msg = TextoPasso;
-  const auto p = msg.find("%s");
-  if (p != std::string::npos) msg.replace(p, 2, FLastErrorDesc);
-  Log("  Falha: " + msg);
-  throw EZIVuWinReqResp(msg);
+  Falhar(ComporErroHTTP(TextoPasso, Codigo, Descricao.empty() ? FTextoBiblioteca : Descricao));
 }
 
 void TZIVuWinReqResp::Log(const std::string& Nota) const {
@@ -454,7 +400,31 @@ extern "C" int CallbackProgresso(void* userdata, curl_off_t, curl_off_t dlnow, c
 }
 
 extern "C" CURLcode CallbackContextoSSL(CURL*, void* ssl_ctx, void* userdata) {
-  return static_cast<CURLcode>(static_cast<TZIVuWinHTTPReqResp*>(userdata)->ConfigurarContextoSSL(ssl_ctx));
+  auto* e = static_cast<TZIVuWinHTTPReqResp*>(userdata);
+  return static_cast<CURLcode>(e->ConfigurarContextoSSL(static_cast<SSL_CTX*>(ssl_ctx)));
+}
+
+// The protocol bounds of an SSLType (LT_all and LT_SSHv2: TLS 1.2 and newer); none for SSL 2
+// and 3, which are refused.
+std::optional<long> VersaoTLS(TSSLType t) {
+  auto fixa = [](long minimo, long maximo) { return minimo | maximo; };
+  switch (t) {
+    case LT_SSLv2:
+    case LT_SSLv3:
+      return std::nullopt;
+    case LT_TLSv1:
+      return fixa(CURL_SSLVERSION_TLSv1_0, CURL_SSLVERSION_MAX_TLSv1_0);
+    case LT_TLSv1_1:
+      return fixa(CURL_SSLVERSION_TLSv1_1, CURL_SSLVERSION_MAX_TLSv1_1);
+    case LT_TLSv1_2:
+      return fixa(CURL_SSLVERSION_TLSv1_2, CURL_SSLVERSION_MAX_TLSv1_2);
+    case LT_TLSv1_3:
+      return fixa(CURL_SSLVERSION_TLSv1_3, CURL_SSLVERSION_MAX_TLSv1_3);
+    case LT_all:
+    case LT_SSHv2:
+      break;
+  }
+  return CURL_SSLVERSION_TLSv1_2;
 }
 
 }  // namespace
@@ -494,14 +464,13 @@ void TZIVuWinHTTPReqResp::RegistrarCabecalho(const char* dados, std::size_t tama
   HeaderResp.Add(linha);
 }
 
-int TZIVuWinHTTPReqResp::ConfigurarContextoSSL(void* ssl_ctx) {
-  auto* ctx = static_cast<SSL_CTX*>(ssl_ctx);
+int TZIVuWinHTTPReqResp::ConfigurarContextoSSL(SSL_CTX* ctx) {
   if (VerificarCertificadoServidor && !ArquivoCA.empty()) {
     X509_STORE* st = SSL_CTX_get_cert_store(ctx);
     if (!st || !X509_STORE_load_file(st, ArquivoCA.c_str())) {
       ERR_clear_error();
       FErroCertificado = CURLE_SSL_CACERT_BADFILE;
-      FTextoBiblioteca = "Arquivo de certificados confiáveis não pôde ser lido: " + ArquivoCA;
+      FTextoCertificado = "Arquivo de certificados confiáveis não pôde ser lido: " + ArquivoCA;
       return CURLE_SSL_CACERT_BADFILE;
     }
   }
@@ -526,14 +495,29 @@ int TZIVuWinHTTPReqResp::ConfigurarContextoSSL(void* ssl_ctx) {
   return CURLE_OK;
 }
 
-void TZIVuWinHTTPReqResp::ExecutarRequisicao(std::string& Resposta) {
-  CURL* c = FImpl->easy;
-  if (Abortado()) Falhar("Conexão foi abortada", ZIVuErroHTTP::Abortado);
-  const bool https = IgualSemCaixa(Prot(), "https");
+std::string AgenteUsuarioHTTP() { return std::string(TAVO_NOME_PROGRAMA) + "/" + TAVO_VERSAO; }
 
-  // Session: options back to libcurl's defaults (the connection cache is kept).
+void TZIVuWinHTTPReqResp::ExecutarRequisicao(std::string& Resposta) {
+  if (Abortado()) Falhar("Conexão foi abortada", ZIVuErroHTTP::Abortado);
+  PrepararSessao();
+  ConfigurarProxy();
+  ConfigurarTLS();
+  ConfigurarRequisicao();
+  ConfigurarCabecalhos();
+  const TResultadoTransferencia r = Transferir(Resposta);
+  if (r.CodigoCurl != CURLE_OK) Log("  Erro libcurl " + std::to_string(r.CodigoCurl) + ": " + r.Detalhe);
+  if (const auto erro = ErroDaTransferencia(r)) Falhar(*erro);
+  Log("  Response Header: " + HeaderResp.Text());
+  Log("  BytesRead: " + std::to_string(Resposta.size()) + ", Status: " + std::to_string(HttpResultCode));
+}
+
+// Options back to libcurl's defaults (the connection cache is kept), the time-out and the trust
+// store.
+void TZIVuWinHTTPReqResp::PrepararSessao() {
+  CURL* c = FImpl->easy;
   curl_easy_reset(c);
   FErroCertificado = 0;
+  FTextoCertificado.clear();
   FImpl->errbuf[0] = 0;
   FImpl->cabecalhoRecebido = false;
   FImpl->ultimoUl = FImpl->ultimoDl = 0;
@@ -548,15 +532,21 @@ void TZIVuWinHTTPReqResp::ExecutarRequisicao(std::string& Resposta) {
   curl_easy_setopt(c, CURLOPT_CA_CACHE_TIMEOUT, 0L);
   // No TLS session resumption: a resumed session would carry the identity of an earlier
   // credential, which libcurl cannot tell apart (the credential comes through the callback).
-  // Open connections are still reused, under the identity check below.
+  // Open connections are still reused, under the identity check of ConfigurarTLS.
   curl_easy_setopt(c, CURLOPT_SSL_SESSIONID_CACHE, 0L);
   if (!CAsDoSistema) {
     curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
     curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
   }
+  // Time-out: 0 keeps libcurl's defaults.
+  if (TimeOut > 0 && curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(TimeOut)) != CURLE_OK)
+    Falhar("Falha ajustando Timeout da Conexão. %s", CURLE_UNKNOWN_OPTION);
+}
 
-  // Proxy: the configured one (localhost bypassed), otherwise libcurl reads the environment's
-  // (http_proxy, https_proxy, no_proxy).
+// The configured proxy (localhost bypassed) and its credentials; without one libcurl reads the
+// environment's (http_proxy, https_proxy, no_proxy).
+void TZIVuWinHTTPReqResp::ConfigurarProxy() {
+  CURL* c = FImpl->easy;
   if (!dfe::Aparar(ProxyHost).empty()) {
     if (curl_easy_setopt(c, CURLOPT_PROXY, ProxyHostAndPort().c_str()) != CURLE_OK)
       Falhar("Falha abrindo Sessão HTTP. %s", CURLE_UNKNOWN_OPTION);
@@ -569,44 +559,23 @@ void TZIVuWinHTTPReqResp::ExecutarRequisicao(std::string& Resposta) {
       Falhar("Falha ajustando Usuário no Proxy. %s", CURLE_UNKNOWN_OPTION);
     curl_easy_setopt(c, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
   }
+}
 
-  // Time-out: 0 keeps libcurl's defaults.
-  if (TimeOut > 0 && curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(TimeOut)) != CURLE_OK)
-    Falhar("Falha ajustando Timeout da Conexão. %s", CURLE_UNKNOWN_OPTION);
-
-  // TLS: protocol, verification, client credential.
+// HTTPS only: the protocol, the server's verification and the client credential (handed over in
+// the SSL context callback). A connection opened with another credential or trust setting is
+// never reused.
+void TZIVuWinHTTPReqResp::ConfigurarTLS() {
+  CURL* c = FImpl->easy;
   std::string identidade;
-  if (https) {
-    long versao = CURL_SSLVERSION_TLSv1_2;  // LT_all (and LT_SSHv2): TLS 1.2 and newer
-    switch (SSLType) {
-      case LT_SSLv2:
-      case LT_SSLv3:
-        Falhar("Falha ajustando SSL. %s", CURLE_NOT_BUILT_IN,
-               VersaoBiblioteca() + ", não suporta " + NomeSSLType(SSLType));
-      case LT_TLSv1:
-        versao = static_cast<long>(CURL_SSLVERSION_TLSv1_0) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_0);
-        break;
-      case LT_TLSv1_1:
-        versao = static_cast<long>(CURL_SSLVERSION_TLSv1_1) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_1);
-        break;
-      case LT_TLSv1_2:
-        versao = static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2);
-        break;
-      case LT_TLSv1_3:
-        versao = static_cast<long>(CURL_SSLVERSION_TLSv1_3) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_3);
-        break;
-      default:
-        break;
-    }
-    if (curl_easy_setopt(c, CURLOPT_SSLVERSION, versao) != CURLE_OK)
+  if (IgualSemCaixa(Prot(), "https")) {
+    const std::optional<long> versao = VersaoTLS(SSLType);
+    if (!versao || curl_easy_setopt(c, CURLOPT_SSLVERSION, *versao) != CURLE_OK)
       Falhar("Falha ajustando SSL. %s", CURLE_NOT_BUILT_IN,
              VersaoBiblioteca() + ", não suporta " + NomeSSLType(SSLType));
-    if (VerificarCertificadoServidor) {
-      curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-      curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    } else {
-      curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
-      curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
+    const long verificar = VerificarCertificadoServidor ? 1L : 0L;
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, verificar);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, verificar * 2);
+    if (!VerificarCertificadoServidor) {
       const std::string aviso =
           "AVISO: verificação do certificado do servidor desligada (VerificarCertificadoServidor"
           " = false): a identidade de " +
@@ -619,13 +588,15 @@ void TZIVuWinHTTPReqResp::ExecutarRequisicao(std::string& Resposta) {
         curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, this) != CURLE_OK)
       Falhar("Falha ajustando certificado na Conexão. %s", CURLE_NOT_BUILT_IN);
     identidade = (CertContext ? CertContext->Impressao() : std::string("-")) + "/" +
-                 (VerificarCertificadoServidor ? "1/" : "0/") + std::to_string(versao) + "/" + ArquivoCA;
+                 (VerificarCertificadoServidor ? "1/" : "0/") + std::to_string(*versao) + "/" + ArquivoCA;
   }
-  // A connection opened with another credential or trust setting is never reused.
   if (identidade != FIdentidadeConexao) curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
   FIdentidadeConexao = identidade;
+}
 
-  // Request.
+// Address, method and body.
+void TZIVuWinHTTPReqResp::ConfigurarRequisicao() {
+  CURL* c = FImpl->easy;
   Log("OpenRequest, Method: " + Method() + ", Port: " + std::to_string(PortNumber()) + ", Path: " + Path());
   curl_easy_setopt(c, CURLOPT_URL, URL().c_str());
   if (Method() == "GET" && Data.empty()) {
@@ -637,8 +608,11 @@ void TZIVuWinHTTPReqResp::ExecutarRequisicao(std::string& Resposta) {
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, Data.data());
     if (Method() != "POST") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, Method().c_str());
   }
+}
 
-  // Header block in the system's order; libcurl adds only Content-Length after it.
+// The header block in the system's order, then the program's User-Agent; libcurl adds only
+// Content-Length after it and none of its own defaults.
+void TZIVuWinHTTPReqResp::ConfigurarCabecalhos() {
   CloseHandles();
   const std::string bloco = MontarCabecalhosHTTP();
   Log("  SetHeaderReq: " + bloco);
@@ -652,13 +626,18 @@ void TZIVuWinHTTPReqResp::ExecutarRequisicao(std::string& Resposta) {
     if (Minusculo(linha).rfind("content-type:", 0) == 0) temContentType = true;
     FImpl->cabecalhos = curl_slist_append(FImpl->cabecalhos, linha.c_str());
   }
-  FImpl->cabecalhos = curl_slist_append(FImpl->cabecalhos, "User-Agent: WinHTTP ZIVu/1.0");
+  const std::string agente = "User-Agent: " + AgenteUsuarioHTTP();
+  FImpl->cabecalhos = curl_slist_append(FImpl->cabecalhos, agente.c_str());
   FImpl->cabecalhos = curl_slist_append(FImpl->cabecalhos, "Accept:");
   FImpl->cabecalhos = curl_slist_append(FImpl->cabecalhos, "Expect:");
   if (!temContentType) FImpl->cabecalhos = curl_slist_append(FImpl->cabecalhos, "Content-Type:");
-  if (!FImpl->cabecalhos || curl_easy_setopt(c, CURLOPT_HTTPHEADER, FImpl->cabecalhos) != CURLE_OK)
+  if (!FImpl->cabecalhos || curl_easy_setopt(FImpl->easy, CURLOPT_HTTPHEADER, FImpl->cabecalhos) != CURLE_OK)
     Falhar("Falha ajustando o Cabeçalho da Requisição. %s", CURLE_OUT_OF_MEMORY);
+}
 
+// Runs the transfer into Resposta and collects what it reported; the status goes to HttpResultCode.
+TResultadoTransferencia TZIVuWinHTTPReqResp::Transferir(std::string& Resposta) {
+  CURL* c = FImpl->easy;
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, CallbackEscrita);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, this);
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, CallbackCabecalho);
@@ -669,21 +648,45 @@ void TZIVuWinHTTPReqResp::ExecutarRequisicao(std::string& Resposta) {
   curl_easy_setopt(c, CURLOPT_XFERINFODATA, &prog);
   if (!Data.empty()) Log("  SendData: " + std::to_string(Data.size()) + " bytes");
 
-  // Run the transfer in our own loop: an abort wakes it at once, and the time-out counts from
-  // the last byte that moved. A peer that closes while TLS writes must not kill the process:
-  // SIGPIPE is blocked in this thread for the transfer (libcurl's own guard is process-wide and
-  // off with CURLOPT_NOSIGNAL).
-  TBloqueioSIGPIPE semSigpipe;
+  TResultadoTransferencia r;
   FRespostaAtual = &Resposta;
+  ExecutarLaco(r);
+  FRespostaAtual = nullptr;
+  HeaderReq.Clear();
+
+  long status = 0;
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  HttpResultCode = static_cast<int>(status);
+  long enviado = 0;
+  curl_easy_getinfo(c, CURLINFO_REQUEST_SIZE, &enviado);
+  r.RequisicaoEnviada = enviado > 0;
+  r.CabecalhoRecebido = FImpl->cabecalhoRecebido;
+  r.Abortado = r.Abortado || (r.CodigoCurl == CURLE_ABORTED_BY_CALLBACK && Abortado());
+  r.ErroCredencial = FErroCertificado;
+  r.TextoCredencial = FTextoCertificado;
+  if (r.CodigoCurl != CURLE_OK) {
+    r.Detalhe = FImpl->errbuf[0] ? FImpl->errbuf : curl_easy_strerror(static_cast<CURLcode>(r.CodigoCurl));
+    curl_easy_getinfo(c, CURLINFO_OS_ERRNO, &r.ErroSistema);
+    r.ResultadoVerificacao = X509_V_OK;
+    curl_easy_getinfo(c, CURLINFO_SSL_VERIFYRESULT, &r.ResultadoVerificacao);
+  }
+  return r;
+}
+
+// Our own loop over the multi interface: an abort wakes it at once, and the time-out counts from
+// the last byte that moved. A peer that closes while TLS writes must not kill the process:
+// SIGPIPE is blocked in this thread for the transfer (libcurl's own guard is process-wide and off
+// with CURLOPT_NOSIGNAL).
+void TZIVuWinHTTPReqResp::ExecutarLaco(TResultadoTransferencia& r) {
+  CURL* c = FImpl->easy;
+  TBloqueioSIGPIPE semSigpipe;
   RegistrarAtividade();
-  bool abortado = false, esgotado = false;
-  CURLcode res = CURLE_OK;
   CURLMcode mc = curl_multi_add_handle(FImpl->multi, c);
   if (mc == CURLM_OK) {
     int ativos = 1;
     for (;;) {
       if (Abortado()) {
-        abortado = true;
+        r.Abortado = true;
         break;
       }
       mc = curl_multi_perform(FImpl->multi, &ativos);
@@ -694,95 +697,20 @@ void TZIVuWinHTTPReqResp::ExecutarRequisicao(std::string& Resposta) {
                                 std::chrono::steady_clock::now() - FUltimaAtividade)
                                 .count();
         if (parado >= TimeOut) {
-          esgotado = true;
+          r.Esgotado = true;
           break;
         }
         esperaMs = static_cast<int>(std::clamp<long long>(TimeOut - parado, 1, 200));
       }
       curl_multi_poll(FImpl->multi, nullptr, 0, esperaMs, nullptr);
     }
-    if (!abortado && !esgotado && mc == CURLM_OK) {
+    if (!r.Abortado && !r.Esgotado && mc == CURLM_OK) {
       int restantes = 0;
-      res = CURLE_RECV_ERROR;
+      r.CodigoCurl = CURLE_RECV_ERROR;
       while (CURLMsg* m = curl_multi_info_read(FImpl->multi, &restantes))
-        if (m->msg == CURLMSG_DONE && m->easy_handle == c) res = m->data.result;
+        if (m->msg == CURLMSG_DONE && m->easy_handle == c) r.CodigoCurl = m->data.result;
     }
     curl_multi_remove_handle(FImpl->multi, c);
   }
-  FRespostaAtual = nullptr;
-  HeaderReq.Clear();
-
-  long status = 0;
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-  HttpResultCode = static_cast<int>(status);
-  long enviado = 0;
-  curl_easy_getinfo(c, CURLINFO_REQUEST_SIZE, &enviado);
-  const char* passo = enviado <= 0                ? "Falha Enviando a Requisição. %s"
-                      : !FImpl->cabecalhoRecebido ? "Falha ao Receber Resposta. %s"
-                                                  : "Falha ao Ler Dados da Resposta. %s";
-  if (mc != CURLM_OK) Falhar(passo, CURLE_FAILED_INIT, curl_multi_strerror(mc));
-  if (abortado || (res == CURLE_ABORTED_BY_CALLBACK && Abortado()))
-    Falhar("Conexão foi abortada", ZIVuErroHTTP::Abortado);
-  if (esgotado) Falhar(passo, ZIVuErroHTTP::TimeOut);
-  if (res != CURLE_OK) {
-    std::string detalhe = FImpl->errbuf[0] ? FImpl->errbuf : curl_easy_strerror(res);
-    Log("  Erro libcurl " + std::to_string(res) + ": " + detalhe);
-    long osErrno = 0;
-    curl_easy_getinfo(c, CURLINFO_OS_ERRNO, &osErrno);
-    const bool reset = osErrno == ECONNRESET || detalhe.find("reset by peer") != std::string::npos;
-    const bool alerta = detalhe.find("alert") != std::string::npos;
-    int codigo = res;
-    switch (res) {
-      case CURLE_OPERATION_TIMEDOUT:
-        codigo = ZIVuErroHTTP::TimeOut;
-        break;
-      case CURLE_COULDNT_RESOLVE_HOST:
-      case CURLE_COULDNT_RESOLVE_PROXY:
-        codigo = ZIVuErroHTTP::NomeNaoResolvido;
-        break;
-      case CURLE_COULDNT_CONNECT:
-        codigo = ZIVuErroHTTP::ConexaoFalhou;
-        break;
-      case CURLE_SEND_ERROR:
-      case CURLE_RECV_ERROR:
-        codigo = alerta  ? ZIVuErroHTTP::CanalSeguro
-                 : reset ? ZIVuErroHTTP::ConexaoRedefinida
-                         : ZIVuErroHTTP::ConexaoEncerrada;
-        break;
-      case CURLE_GOT_NOTHING:
-      case CURLE_PARTIAL_FILE:
-        codigo = reset ? ZIVuErroHTTP::ConexaoRedefinida : ZIVuErroHTTP::ConexaoEncerrada;
-        break;
-      case CURLE_SSL_CONNECT_ERROR:
-        codigo = reset ? ZIVuErroHTTP::ConexaoRedefinida : ZIVuErroHTTP::CanalSeguro;
-        break;
-      case CURLE_PEER_FAILED_VERIFICATION: {
-        long vr = X509_V_OK;
-        curl_easy_getinfo(c, CURLINFO_SSL_VERIFYRESULT, &vr);
-        const bool raiz =
-            vr == X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT || vr == X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN ||
-            vr == X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY ||
-            vr == X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE || vr == X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT;
-        codigo = raiz ? ZIVuErroHTTP::RaizNaoConfiavel : ZIVuErroHTTP::CertificadoServidor;
-        break;
-      }
-      case CURLE_SSL_ISSUER_ERROR:
-      case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-      case CURLE_SSL_INVALIDCERTSTATUS:
-        codigo = ZIVuErroHTTP::CertificadoServidor;
-        break;
-      case CURLE_SSL_CERTPROBLEM:
-      case CURLE_SSL_CACERT_BADFILE:
-        if (FErroCertificado) codigo = FErroCertificado;
-        break;
-      default:
-        break;
-    }
-    if (FErroCertificado == CURLE_SSL_CACERT_BADFILE) Falhar(passo, codigo);  // our own text is set
-    if (res == CURLE_PEER_FAILED_VERIFICATION && codigo == ZIVuErroHTTP::RaizNaoConfiavel)
-      Falhar((std::string(passo) + kComoConfiarNoServidor).c_str(), codigo, detalhe);
-    Falhar(passo, codigo, detalhe);
-  }
-  Log("  Response Header: " + HeaderResp.Text());
-  Log("  BytesRead: " + std::to_string(Resposta.size()) + ", Status: " + std::to_string(HttpResultCode));
+  r.ErroMulti = mc;
 }

@@ -23,6 +23,7 @@
 
 #include "ZIVuDFeException.h"
 #include "ZIVuDFeSSL.h"
+#include "ZIVuErroHTTP.h"
 #include "ZIVuHeaderList.h"
 
 // Failure of one step of the engine; the back-end turns it into its composed message.
@@ -31,23 +32,8 @@ class EZIVuWinReqResp : public EZIVuDFeException {
   using EZIVuDFeException::EZIVuDFeException;
 };
 
-// WinHTTP-compatible codes kept in InternalErrorCode for the failures the system names
-// (callers and hooks compare them); other failures keep libcurl's CURLcode.
-namespace ZIVuErroHTTP {
-constexpr int TimeOut = 12002;
-constexpr int Abortado = 12017;
-constexpr int NomeNaoResolvido = 12007;
-constexpr int ConexaoFalhou = 12029;
-constexpr int ConexaoEncerrada = 12030;
-constexpr int ConexaoRedefinida = 12031;
-constexpr int RaizNaoConfiavel = 12045;
-constexpr int RevogacaoOffline = 12057;
-constexpr int RedirecionamentoRecusado = 12156;  // a redirect that leaves HTTPS
-constexpr int CanalSeguro = 12157;
-constexpr int CertificadoServidor = 12175;
-constexpr int CertificadoSemChave = 12185;
-constexpr int ChavePrivada = 12186;
-}  // namespace ZIVuErroHTTP
+// The User-Agent of every request: the program's own name and version ("tavo-reinf/0.1.0.0").
+std::string AgenteUsuarioHTTP();
 
 // The TLS client credential: certificate, private key and chain as OpenSSL objects. The key may
 // be the PFX key parsed in memory or a token key object whose signing calls PKCS#11 (the store
@@ -151,7 +137,9 @@ class TZIVuWinReqResp {
   virtual void CloseHandles() {}
   // Prepares the next request of a redirection; false when the answer is not one to follow.
   bool PrepararRedirecionamento();
-  // Records the failure and raises EZIVuWinReqResp with the step's text ("%s" is the description).
+  // Records the failure (codes, texts, log) and raises EZIVuWinReqResp with its message.
+  [[noreturn]] void Falhar(const TErroHTTP& Erro);
+  // The same for a step's text ("%s" is the description); Descricao is the library's text.
   [[noreturn]] void Falhar(const char* TextoPasso, int Codigo, const std::string& Descricao = {});
   void Log(const std::string& Nota) const;
   bool Abortado() const { return FAbortado.load(); }
@@ -175,19 +163,32 @@ class TZIVuWinHTTPReqResp : public TZIVuWinReqResp {
   void Abortar() override;
 
   // Called from libcurl's callbacks.
-  int ConfigurarContextoSSL(void* ssl_ctx);
+  int ConfigurarContextoSSL(SSL_CTX* ctx);
   void RegistrarCabecalho(const char* dados, std::size_t tamanho);
   void RegistrarAtividade() { FUltimaAtividade = std::chrono::steady_clock::now(); }
   std::string* FRespostaAtual = nullptr;
 
  protected:
+  // One request: session, proxy, TLS and request set-up, the header block, the transfer, and
+  // the failure it ended in.
   void ExecutarRequisicao(std::string& Resposta) override;
   void CloseHandles() override;
 
  private:
+  // The steps of ExecutarRequisicao, in order.
+  void PrepararSessao();
+  void ConfigurarProxy();
+  void ConfigurarTLS();
+  void ConfigurarRequisicao();
+  void ConfigurarCabecalhos();
+  TResultadoTransferencia Transferir(std::string& Resposta);
+  // The transfer loop: runs until the transfer ends, an abort, or TimeOut without activity.
+  void ExecutarLaco(TResultadoTransferencia& r);
+
   struct Impl;
   std::unique_ptr<Impl> FImpl;
   std::chrono::steady_clock::time_point FUltimaAtividade;
   int FErroCertificado = 0;        // failure found in the SSL context callback
+  std::string FTextoCertificado;   // its own text, when it has one
   std::string FIdentidadeConexao;  // credential and TLS settings of the cached connection
 };

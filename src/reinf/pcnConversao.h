@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "ZIVuDFeAmbiente.h"
 #include "pcnTabelaCodigos.h"
 
 enum TpcnTipoCampo {
@@ -29,8 +30,7 @@ enum TpcnTipoCampo {
   tcNumStr
 };
 
-// Environment (element tpAmb): production or restricted production.
-enum TpcnTipoAmbiente { taProducao, taHomologacao };
+// Environment (element tpAmb, the enumeration in ZIVuDFeAmbiente.h): its codes.
 inline constexpr pcn::TTabelaCodigos<TpcnTipoAmbiente, taHomologacao> CodigosTpcnTipoAmbiente{"1", "2"};
 
 std::string TpAmbToStr(TpcnTipoAmbiente t);

@@ -29,17 +29,10 @@ inline bool AplicarOpcoesServico(std::vector<std::string>& args, TZIVuReinf& rei
   }
   c.Arquivos().SetIniServicos(servicos);
 
+  // The component's facade reads the configuration's certificate settings: the options land there.
   TDFeSSL& ssl = reinf.SSL();
   if (!AplicarOpcoesCertificado(args, ssl, erro)) return false;
-  // The configuration holds the certificate too (the call checks its validity from there).
-  const bool pfx = !ssl.ArquivoPFX().empty();
-  const std::string senha = ssl.Senha();
-  c.Geral().SetSSLLib(pfx ? libOpenSSL : libWinCrypt);
-  if (pfx)
-    c.Certificados().SetArquivoPFX(ssl.ArquivoPFX());
-  else
-    c.Certificados().SetNumeroSerie(ssl.NumeroSerie());
-  c.Certificados().SetSenha(senha);
+  c.Geral().SetSSLLib(ssl.ArquivoPFX().empty() ? libWinCrypt : libOpenSSL);
 
   c.Geral().VersaoDF = v1_05_01;
   if (TakeOption(args, "--versao", versao)) {
@@ -66,7 +59,7 @@ inline bool AplicarOpcoesServico(std::vector<std::string>& args, TZIVuReinf& rei
       return false;
     }
   }
-  if (TakeOption(args, "--ca", ca)) ssl.ArquivoCA = ca;
+  if (TakeOption(args, "--ca", ca)) c.WebServices().SetArquivoCA(ca);
 
   const bool salvar = TakeOption(args, "--pasta", pasta);
   c.Geral().Salvar = salvar;

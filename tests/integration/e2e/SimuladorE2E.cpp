@@ -121,7 +121,7 @@ Cliente::Cliente(const Simulador& sim, TVersaoReinf versao, const std::string& p
   c.Arquivos().SetPathSalvar((pasta / "docs").string());
   c.Arquivos().SetPathSalvar(c.Arquivos().GetPathReinf());
   c.Arquivos().SetPathSchemas(TAVO_SCHEMAS_DIR);
-  reinf->SSL().ArquivoCA = Certificado("ca.crt");
+  c.WebServices().SetArquivoCA(Certificado("ca.crt"));
 }
 
 Cliente::~Cliente() {

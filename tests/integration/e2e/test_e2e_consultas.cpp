@@ -105,6 +105,6 @@ TEST(E2EConsultas, UntrustedServerCertificateIsRefusedUnlessVerificationIsOff) {
   EXPECT_THROW(reinf.ConsultaReciboEvento("", teR1000, "", "", "", 0), EZIVuDFeException);
 
   InjetarFalha(sim, "wrong-cert*1");
-  reinf.SSL().VerificarCertificadoServidor = false;
+  reinf.Configuracoes().WebServices().SetVerificarCertificadoServidor(false);
   EXPECT_TRUE(reinf.ConsultaReciboEvento("", teR1000, "", "", "", 0));
 }

@@ -56,8 +56,8 @@ void ConfigurarToken(TDFeSSL& ssl, const std::string& pin = "1234") {
   ssl.SetModuloPKCS11(kSoftHSM);
   ssl.SetNumeroSerie("1A2B3C4D5E6F7081");
   ssl.SetSenha(pin);
-  ssl.ArquivoCA = c.Arquivo("ca.crt");
-  ssl.CAsDoSistema = false;
+  ssl.Ajustes().Transporte.ArquivoCA = c.Arquivo("ca.crt");
+  ssl.Ajustes().Transporte.CAsDoSistema = false;
 }
 
 // The service: the transport tests' server certificate; client certificates of the CA that

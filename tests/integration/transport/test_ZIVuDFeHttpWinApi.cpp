@@ -35,8 +35,9 @@ void Configurar(TDFeSSL& ssl) {
   ssl.SetSSLHttpLib(httpWinHttp);
   ssl.SetArquivoPFX(Certs().Arquivo("empresa.pfx"));
   ssl.SetSenha("1234");
-  ssl.ArquivoCA = Certs().Arquivo("ca.crt");
-  ssl.CAsDoSistema = false;  // loading the system store per connection is slow under the sanitizers
+  ssl.Ajustes().Transporte.ArquivoCA = Certs().Arquivo("ca.crt");
+  // Loading the system store per connection is slow under the sanitizers.
+  ssl.Ajustes().Transporte.CAsDoSistema = false;
 }
 
 std::string Erro(const std::function<void()>& f) {
@@ -138,7 +139,7 @@ TEST(ZIVuDFeHttpWinApi, StatusOutside200To202AndTransportFailuresGiveTheComposed
     EXPECT_EQ(ssl.HTTPResultCode(), st);
   }
 
-  ssl.TimeOut = 300;
+  ssl.Ajustes().Transporte.TimeOut = 300;
   const std::string url = srv.URL("/lento");
   EXPECT_EQ(
       Erro([&] { ssl.Enviar(kEnvelope, url, "", "text/xml", kAcao); }),
@@ -146,7 +147,7 @@ TEST(ZIVuDFeHttpWinApi, StatusOutside200To202AndTransportFailuresGiveTheComposed
   EXPECT_EQ(ssl.InternalErrorCode(), 12002);
 
   // Protocols the transport refuses, with the library's text.
-  ssl.SSLType = LT_SSLv3;
+  ssl.Ajustes().Transporte.SSLType = LT_SSLv3;
   EXPECT_THAT(Erro([&] { ssl.Enviar(kEnvelope, srv.URL("/200"), "", "text/xml", kAcao); }),
               HasSubstr(", não suporta LT_SSLv3"));
 }
@@ -189,8 +190,8 @@ TEST(ZIVuDFeHttpWinApi, WorkerThreadModeAnswersFailsAndGivesUpAtTheDeadline) {
   });
   TDFeSSL ssl;
   Configurar(ssl);
-  ssl.TimeOutPorThread = true;
-  ssl.TimeOut = 1000;  // deadline: 1 whole second
+  ssl.Ajustes().Transporte.TimeOutPorThread = true;
+  ssl.Ajustes().Transporte.TimeOut = 1000;  // deadline: 1 whole second
 
   EXPECT_EQ(ssl.Enviar(kEnvelope, srv.URL("/ok"), "", "text/xml", kAcao), "resposta /ok");
   EXPECT_EQ(ssl.HTTPResultCode(), 200);
@@ -203,17 +204,17 @@ TEST(ZIVuDFeHttpWinApi, WorkerThreadModeAnswersFailsAndGivesUpAtTheDeadline) {
   // A time-out under one second still waits one whole second (it used to give up at once), and
   // 0 (the library's own time-outs) sets no deadline of its own.
   for (int t : {500, 0}) {
-    ssl.TimeOut = t;
+    ssl.Ajustes().Transporte.TimeOut = t;
     EXPECT_EQ(Erro([&] { ssl.Enviar(kEnvelope, srv.URL("/ok"), "", "text/xml", kAcao); }), "") << t;
   }
 
   // The engine's own time-out is longer than the deadline here, so the deadline decides.
-  ssl.TimeOut = 1999;
+  ssl.Ajustes().Transporte.TimeOut = 1999;
   EXPECT_EQ(Erro([&] { ssl.Enviar(kEnvelope, srv.URL("/espera"), "", "text/xml", kAcao); }),
             "Timeout - Não foi possível obter a resposta do servidor");
   EXPECT_EQ(ssl.InternalErrorCode(), 12002);
   // The abandoned thread was aborted and released the send lock: the next send goes through.
-  ssl.TimeOutPorThread = false;
+  ssl.Ajustes().Transporte.TimeOutPorThread = false;
   EXPECT_EQ(ssl.Enviar(kEnvelope, srv.URL("/depois"), "", "text/xml", kAcao), "resposta /depois");
 
   EXPECT_EQ(Erro([&] { TDFeSendThread t(nullptr, "text/xml", "", "https://x/", "<a/>", nullptr); }),

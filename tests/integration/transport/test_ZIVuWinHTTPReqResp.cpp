@@ -152,10 +152,11 @@ TEST(ZIVuWinHTTPReqResp, PostSendsTheHeaderBlockAndBodyAndReadsTheAnswer) {
       "Content-Type: text/xml; charset=utf-8",
       "Accept-Charset: utf-8",
       "SOAPAction: \"http://sped.fazenda.gov.br/RecepcaoLoteReinf/ReceberLoteEventos\"",
-      "User-Agent: WinHTTP ZIVu/1.0",
+      "User-Agent: " + AgenteUsuarioHTTP(),
       "Content-Length: " + std::to_string(envelope.size()),
   };
   EXPECT_EQ(req.Linhas, esperado) << req.Cabecalho;
+  EXPECT_THAT(AgenteUsuarioHTTP(), ::testing::MatchesRegex("tavo-reinf/[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+"));
 }
 
 TEST(ZIVuWinHTTPReqResp, ClientCertificateIsPresentedFromMemoryWhenTheServerRequiresOne) {

@@ -47,56 +47,57 @@ TEST(TConfiguracoes, SSLLibPresetsAndRecomputation) {
   EXPECT_EQ(dono.ssl.SSLCryptLib(), cryNone);
 }
 
-TEST(TConfiguracoes, CertificateSettingsReachTheFacade) {
+TEST(TConfiguracoes, TheOwnersFacadeReadsTheConfigurationsSettings) {
   TDono dono;
-  TConfiguracoes c(&dono);
-  c.Geral().SetSSLLib(libOpenSSL);
-  c.Certificados().SetDadosPFX("dados");
-  c.Certificados().SetNumeroSerie("1a 2b 3c");
-  EXPECT_EQ(c.Certificados().NumeroSerie(), "1A2B3C");
-  EXPECT_EQ(dono.ssl.NumeroSerie(), "1A2B3C");
-  EXPECT_EQ(dono.ssl.DadosPFX(), "");  // the later setting wins in the facade
-  c.Certificados().SetArquivoPFX(teste::Cert("empresa.pfx"));
-  c.Certificados().SetSenha("senha123");
-  EXPECT_NE(c.Certificados().Senha(), "");
-  dono.ssl.CarregarCertificado();
-  c.Certificados().SetSenha("senha123");
-  EXPECT_TRUE(dono.ssl.CertificadoLido());  // the same password changes nothing
-  c.Certificados().SetSenha("outra");
-  EXPECT_FALSE(dono.ssl.CertificadoLido());
-  EXPECT_EQ(dono.ssl.Senha(), "outra");
+  {
+    TConfiguracoes c(&dono);
+    c.Geral().SetSSLLib(libOpenSSL);
+    c.Certificados().SetDadosPFX("dados");
+    c.Certificados().SetNumeroSerie("1a 2b 3c");
+    EXPECT_EQ(c.Certificados().NumeroSerie(), "1A2B3C");
+    EXPECT_EQ(c.Certificados().DadosPFX(), "");  // one source at a time
+    c.WebServices().SetTimeOut(9000);
+    c.WebServices().SetProxyPass("segredo");
+    EXPECT_EQ(dono.ssl.NumeroSerie(), "1A2B3C");
+    EXPECT_EQ(dono.ssl.TimeOut(), 9000);
+    EXPECT_EQ(dono.ssl.ProxyPass(), "segredo");
+    // What the facade is told lands in the configuration too (reinfctl sets the certificate there).
+    dono.ssl.SetArquivoPFX(teste::Cert("empresa.pfx"));
+    EXPECT_EQ(c.Certificados().ArquivoPFX(), teste::Cert("empresa.pfx"));
+    EXPECT_EQ(c.Certificados().NumeroSerie(), "");
 
-  c.WebServices().SetTimeOut(9000);
-  c.WebServices().SetProxyHost("proxy");
-  c.WebServices().SetProxyPass("segredo");
-  c.WebServices().SetSSLType(LT_TLSv1_2);
-  EXPECT_EQ(dono.ssl.TimeOut, 9000);
-  EXPECT_EQ(dono.ssl.ProxyHost, "proxy");
-  EXPECT_EQ(dono.ssl.ProxyPass, "segredo");
-  EXPECT_EQ(dono.ssl.SSLType, LT_TLSv1_2);
+    // A change made through the configuration unloads the facade's certificate; the same
+    // password again does not.
+    c.Certificados().SetSenha("senha123");
+    dono.ssl.CarregarCertificado();
+    c.Certificados().SetSenha("senha123");
+    EXPECT_TRUE(dono.ssl.CertificadoLido());
+    c.Certificados().SetSenha("outra");
+    EXPECT_FALSE(dono.ssl.CertificadoLido());
 
-  // Assign goes through the setters: the other component's facade follows.
-  TDono outroDono;
-  TConfiguracoes copia(&outroDono);
-  copia.Assign(c);
-  EXPECT_EQ(outroDono.ssl.SSLCryptLib(), cryOpenSSL);
-  EXPECT_EQ(outroDono.ssl.Senha(), "outra");
-  EXPECT_EQ(outroDono.ssl.TimeOut, 9000);
-  EXPECT_EQ(copia.Geral().SSLLib(), libOpenSSL);
+    // Assign goes through the setters: the other owner's back-end and password follow.
+    TDono outroDono;
+    TConfiguracoes copia(&outroDono);
+    copia.Assign(c);
+    EXPECT_EQ(outroDono.ssl.SSLCryptClass().ClassName(), "TDFeOpenSSL");
+    EXPECT_EQ(outroDono.ssl.Senha(), "outra");
+    EXPECT_EQ(outroDono.ssl.TimeOut(), 9000);
+    EXPECT_EQ(copia.Geral().SSLLib(), libOpenSSL);
+  }
+  // The configuration ended: the facade reads settings of its own again, with the base back-ends.
+  EXPECT_EQ(dono.ssl.TimeOut(), 5000);
+  EXPECT_EQ(dono.ssl.ArquivoPFX(), "");
+  EXPECT_EQ(dono.ssl.SSLCryptClass().ClassName(), "TDFeSSLCryptClass");
 }
 
-TEST(TConfiguracoes, ServerVerificationSettingsReachTheFacadeAndTheIni) {
-  TDono dono;
-  TConfiguracoes c(&dono);
+TEST(TConfiguracoes, TransportSettingsRoundTripThroughTheIni) {
+  TConfiguracoes c;
   EXPECT_TRUE(c.WebServices().VerificarCertificadoServidor());  // verification is on by default
   EXPECT_TRUE(c.WebServices().CAsDoSistema());
   EXPECT_EQ(c.WebServices().ArquivoCA(), "");
   c.WebServices().SetVerificarCertificadoServidor(false);
   c.WebServices().SetArquivoCA("/etc/tavo/icp-brasil.pem");
   c.WebServices().SetCAsDoSistema(false);
-  EXPECT_FALSE(dono.ssl.VerificarCertificadoServidor);
-  EXPECT_EQ(dono.ssl.ArquivoCA, "/etc/tavo/icp-brasil.pem");
-  EXPECT_FALSE(dono.ssl.CAsDoSistema);
   c.WebServices().SetTimeOut(750);
   c.WebServices().SetTimeOutPorThread(true);
   c.WebServices().SetSSLType(LT_TLSv1_3);
@@ -105,39 +106,41 @@ TEST(TConfiguracoes, ServerVerificationSettingsReachTheFacadeAndTheIni) {
   c.WebServices().SetProxyUser("usuario");
   c.WebServices().SetProxyPass("segredo");
 
-  // Saved and read back into another component's configuration: its facade follows.
+  // Saved and read back into another configuration.
   TMemIniFile ini;
   c.WebServices().GravarIni(ini);
   EXPECT_EQ(ini.GetText().find("segredo"), std::string::npos) << "the proxy password stays out of the file";
-  TDono outroDono;
-  TConfiguracoes lida(&outroDono);
+  TDono dono;
+  TConfiguracoes lida(&dono);
   TMemIniFile texto;
   texto.SetText(ini.GetText());
   lida.WebServices().LerIni(texto);
-  EXPECT_FALSE(outroDono.ssl.VerificarCertificadoServidor);
-  EXPECT_EQ(outroDono.ssl.ArquivoCA, "/etc/tavo/icp-brasil.pem");
-  EXPECT_FALSE(outroDono.ssl.CAsDoSistema);
-  EXPECT_EQ(outroDono.ssl.TimeOut, 750);
-  EXPECT_TRUE(outroDono.ssl.TimeOutPorThread);
-  EXPECT_EQ(outroDono.ssl.SSLType, LT_TLSv1_3);
-  EXPECT_EQ(outroDono.ssl.ProxyHost, "proxy.local");
-  EXPECT_EQ(outroDono.ssl.ProxyPort, "3128");
-  EXPECT_EQ(outroDono.ssl.ProxyUser, "usuario");
+  TWebServicesConf& w = lida.WebServices();
+  EXPECT_FALSE(w.VerificarCertificadoServidor());
+  EXPECT_EQ(w.ArquivoCA(), "/etc/tavo/icp-brasil.pem");
+  EXPECT_FALSE(w.CAsDoSistema());
+  EXPECT_EQ(w.TimeOut(), 750);
+  EXPECT_TRUE(w.TimeOutPorThread());
+  EXPECT_EQ(w.SSLType(), LT_TLSv1_3);
+  EXPECT_EQ(w.ProxyHost(), "proxy.local");
+  EXPECT_EQ(w.ProxyPort(), "3128");
+  EXPECT_EQ(w.ProxyUser(), "usuario");
+  EXPECT_EQ(w.ProxyPass(), "");
 
   // Missing keys and an unknown protocol number keep what is set; Assign copies the settings.
-  TDono terceiroDono;
-  TConfiguracoes outra(&terceiroDono);
+  TConfiguracoes outra;
   TMemIniFile parcial;
   parcial.SetText("[WebServices]\nArquivoCA=/tmp/ca.pem\nSSLType=99\n");
   outra.WebServices().LerIni(parcial);
-  EXPECT_TRUE(terceiroDono.ssl.VerificarCertificadoServidor);
-  EXPECT_EQ(terceiroDono.ssl.ArquivoCA, "/tmp/ca.pem");
+  EXPECT_TRUE(outra.WebServices().VerificarCertificadoServidor());
+  EXPECT_EQ(outra.WebServices().ArquivoCA(), "/tmp/ca.pem");
   EXPECT_EQ(outra.WebServices().SSLType(), LT_all);
   EXPECT_EQ(outra.WebServices().TimeOut(), 5000);
   outra.Assign(c);
-  EXPECT_FALSE(terceiroDono.ssl.VerificarCertificadoServidor);
-  EXPECT_EQ(terceiroDono.ssl.ArquivoCA, "/etc/tavo/icp-brasil.pem");
-  EXPECT_FALSE(terceiroDono.ssl.CAsDoSistema);
+  EXPECT_FALSE(outra.WebServices().VerificarCertificadoServidor());
+  EXPECT_EQ(outra.WebServices().ArquivoCA(), "/etc/tavo/icp-brasil.pem");
+  EXPECT_FALSE(outra.WebServices().CAsDoSistema());
+  EXPECT_EQ(outra.WebServices().ProxyPass(), "segredo");
 }
 
 TEST(TConfiguracoes, SimpleRules) {

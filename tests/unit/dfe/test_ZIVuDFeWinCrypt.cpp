@@ -102,10 +102,10 @@ TEST(TDFeWinCrypt, TokenKeyObjectSignsThroughTheToken) {
   ssl.SetNumeroSerie("1A2B3C4D5E6F7081");
   ssl.SetSenha("1234");
   ssl.CarregarCertificado();
-  auto* chave = static_cast<EVP_PKEY*>(ssl.SSLCryptClass().ChavePrivada());
+  EVP_PKEY* chave = ssl.SSLCryptClass().ChavePrivada();
   ASSERT_NE(chave, nullptr);
   EXPECT_EQ(ssl.SSLCryptClass().AlgoritmosAssinaturaTLS(), "") << "SoftHSM offers raw RSA: PSS works";
-  EVP_PKEY* publica = X509_get0_pubkey(static_cast<X509*>(ssl.SSLCryptClass().CertificadoX509()));
+  EVP_PKEY* publica = X509_get0_pubkey(ssl.SSLCryptClass().CertificadoX509());
   const std::string dados = "handshake transcript";
   auto assinar = [&](EVP_PKEY* k, int padding, std::string& sig) {
     EVP_MD_CTX* md = EVP_MD_CTX_new();
