@@ -221,7 +221,8 @@ class TDFeSSL {
   // Back to its own settings, when it was reading `a`.
   void DeixarAjustes(const TDFeAjustesSSL& a);
 
-  // Defaults of every setting; the three back-ends become the base classes.
+  // Defaults of every setting, the settings it reads included; the three back-ends become the
+  // base classes.
   void Clear();
 
   // Back-end selection. Each setter does nothing when the value is unchanged; a refused value
