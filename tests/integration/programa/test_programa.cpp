@@ -262,6 +262,51 @@ TEST(ProgramaEnvio, Layout212ThroughTheAsynchronousBatchesAsIn1x) {
   EXPECT_NE(c.Coluna("RF_HIST", "NR_RECIBO").back(), c.Coluna("RF_HIST", "PROTOCOLO").back());
 }
 
+// Layout 2.1.2 when the exchange fails: a batch the service never received leaves everything as it
+// was; one it received keeps its protocol in the history; one it refused is written as refused.
+TEST(ProgramaEnvio, Layout212FailuresKeepWhatTheServiceHasAndNothingElse) {
+  empresa::TOpcoesEmpresa o;
+  o.Versao = "v2_01_02";
+  TCenario c(o, {"--batch-delay", "300"});
+  ASSERT_TRUE(c.iniciado) << c.erro;
+  c.Esperas("CONSULTALOTEINICIAL=100\nCONSULTALOTEMAXIMA=200\n");
+  const fs::path docReinf = fs::path(c.pasta) / "DocREINF";
+  for (const char* falha : {"reset-before", "http500"}) {
+    SCOPED_TRACE(falha);
+    const auto antes = c.Tabelas();
+    c.Falha(falha);
+    const auto r = c.Modo("1");
+    EXPECT_EQ(r.codigo, 4) << r.err << r.out;
+    EXPECT_TRUE(Contem(r.err, "Erro: ")) << r.err;
+    EXPECT_EQ(c.Tabelas(), antes);
+    for (const auto& e : fs::directory_iterator(docReinf))
+      EXPECT_TRUE(!e.is_directory() || e.path().filename() == "TEMP") << e.path();
+  }
+
+  // Received, then its consultation fails: the error, and the protocol kept in the history row.
+  c.Falha("delay:1");
+  c.Falha("http500");
+  auto r = c.Modo("1");
+  EXPECT_EQ(r.codigo, 3) << r.err << r.out;
+  EXPECT_TRUE(Contem(r.err, "Erro: ")) << r.err;
+  EXPECT_EQ(c.Coluna("ES_1000", "CDRF_REG"), std::vector<std::string>{""});
+  ASSERT_EQ(c.Coluna("RF_HIST", "TIPO_REG"), std::vector<std::string>{"150"});
+  EXPECT_EQ(c.Coluna("RF_HIST", "COD_RET")[0], "2");
+  EXPECT_FALSE(c.Coluna("RF_HIST", "PROTOCOLO")[0].empty());
+
+  // A company whose CNPJ is not the certificate's: the batch is refused on reception (HTTP 422).
+  o.CNPJ = "11444777000161";
+  TCenario outra(o);
+  ASSERT_TRUE(outra.iniciado) << outra.erro;
+  r = outra.Modo("1");
+  EXPECT_EQ(r.codigo, 3) << r.err << r.out;
+  EXPECT_TRUE(Contem(r.err, "HTTP 422")) << r.err;
+  EXPECT_TRUE(Contem(r.out, "   Código: MS0015\n")) << r.out;
+  EXPECT_EQ(outra.Coluna("ES_1000", "CDRF_REG"), std::vector<std::string>{""});
+  EXPECT_EQ(outra.Coluna("RF_HIST", "COD_RET"), std::vector<std::string>{"1"});
+  EXPECT_EQ(outra.Coluna("RF_HIST", "PROTOCOLO"), std::vector<std::string>{""});
+}
+
 TEST(ProgramaEnvio, SynchronousClosingOfLayout104AndAMixedAnswer) {
   empresa::TOpcoesEmpresa o;
   o.Versao = "v1_04_00";
