@@ -66,7 +66,8 @@ TConfiguracaoPrograma TConfiguracaoPrograma::Ler() {
   const std::pair<const char*, int*> esperasLote[] = {{"CONSULTALOTEINICIAL", &lote.PrimeiraEspera},
                                                       {"CONSULTALOTEMAXIMA", &lote.EsperaMaxima},
                                                       {"CONSULTALOTELIMITE", &lote.TempoMaximo}};
-  for (const auto& [chave, valor] : esperasLote) *valor = std::max(0, ini.ReadInteger("ESPERA", chave, *valor));
+  for (const auto& [chave, valor] : esperasLote)
+    *valor = std::max(0, ini.ReadInteger("ESPERA", chave, *valor));
   auto& sh = c.SoftwareHouse;
   sh.CNPJ = ini.ReadString("SOFTWAREHOUSE", "CNPJ", sh.CNPJ);
   sh.RazaoSocial = ini.ReadString("SOFTWAREHOUSE", "RAZAOSOCIAL", sh.RazaoSocial);

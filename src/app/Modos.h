@@ -63,17 +63,28 @@ constexpr const TModo& ModoDe(std::string_view codigo) {
 constexpr TTipoEvento TipoDoModo(const TModo& m, bool exclusao) {
   if (exclusao) return teR9000;
   switch (m.Preseleciona) {
-    case ce1000: return teR1000;
-    case ce1070: return teR1070;
-    case ce2010: return teR2010;
-    case ce2020: return teR2020;
-    case ce2040: return teR2040;
-    case ce2050: return teR2050;
-    case ce2055: return teR2055;
-    case ce2060: return teR2060;
-    case ce2098: return teR2098;
-    case ce2099: return teR2099;
-    default: return teR9000;
+    case ce1000:
+      return teR1000;
+    case ce1070:
+      return teR1070;
+    case ce2010:
+      return teR2010;
+    case ce2020:
+      return teR2020;
+    case ce2040:
+      return teR2040;
+    case ce2050:
+      return teR2050;
+    case ce2055:
+      return teR2055;
+    case ce2060:
+      return teR2060;
+    case ce2098:
+      return teR2098;
+    case ce2099:
+      return teR2099;
+    default:
+      return teR9000;
   }
 }
 

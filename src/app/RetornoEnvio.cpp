@@ -138,7 +138,8 @@ std::vector<std::string> ArquivarArquivos(const std::string& pasta, const std::s
     // beside it under the first free "-2", "-3"... name: neither copy is lost or left behind.
     fs::path para = destino / arquivo;
     for (int n = 2; fs::exists(para, ec) && n < 1000; ++n)
-      para = destino / (fs::path(arquivo).stem().string() + "-" + std::to_string(n) + fs::path(arquivo).extension().string());
+      para = destino / (fs::path(arquivo).stem().string() + "-" + std::to_string(n) +
+                        fs::path(arquivo).extension().string());
     if (fs::exists(para, ec)) {
       problemas.push_back("O arquivo " + arquivo + " já existe em " + destino.string() + " e ficou em " + pasta + ".");
       continue;

@@ -12,7 +12,8 @@ std::string PrimeiroNaoVazio(std::initializer_list<const std::string*> textos) {
   return "";
 }
 
-TResultadoEvento ResultadoRespondido(const TResultadoEventoAssincrono& ev, const TResultadoLoteAssincrono& lote) {
+TResultadoEvento ResultadoRespondido(const TResultadoEventoAssincrono& ev,
+                                     const TResultadoLoteAssincrono& lote) {
   const TInfoRecEvAssincrono& info = ev.Documento->InfoRecEv;
   TResultadoEvento r;
   r.PorCodigo = true;
@@ -25,7 +26,8 @@ TResultadoEvento ResultadoRespondido(const TResultadoEventoAssincrono& ev, const
   return r;
 }
 
-TResultadoEvento ResultadoSemResposta(const TResultadoEventoAssincrono& ev, const TResultadoLoteAssincrono& lote) {
+TResultadoEvento ResultadoSemResposta(const TResultadoEventoAssincrono& ev,
+                                      const TResultadoLoteAssincrono& lote) {
   TResultadoEvento r;
   r.PorCodigo = true;
   if (!lote.Retorno) return r;  // never posted: the service knows nothing of it
@@ -56,7 +58,8 @@ void LinhasDocumento(const TRetornoEventoLoteCollectionItem& ev, std::vector<std
   l.push_back("   Tipo do Evento......................: " + info.tpEv);
   l.push_back("   ID do Evento........................: " + info.idEv);
   l.push_back("   Hash do arquivo processado..........: " + info.hash);
-  if (!info.nrRecArqBase.empty()) l.push_back("   Num. Recibo de Entrega do Evento....: " + info.nrRecArqBase);
+  if (!info.nrRecArqBase.empty())
+    l.push_back("   Num. Recibo de Entrega do Evento....: " + info.nrRecArqBase);
   if (ev.evtDupl) l.push_back("   Evento já recebido anteriormente: o recibo é o do primeiro envio.");
 }
 
@@ -66,9 +69,9 @@ std::vector<TEventoEnviado> EventosEnviados(const std::vector<TResultadoLoteAssi
   std::vector<TEventoEnviado> enviados;
   for (const auto& lote : lotes)
     for (const auto& ev : lote.ResultadosEventos())
-      enviados.push_back({ev.TipoEvento, ev.Id,
-                          ev.Respondido && ev.Documento ? ResultadoRespondido(ev, lote)
-                                                        : ResultadoSemResposta(ev, lote)});
+      enviados.push_back(
+          {ev.TipoEvento, ev.Id,
+           ev.Respondido && ev.Documento ? ResultadoRespondido(ev, lote) : ResultadoSemResposta(ev, lote)});
   return enviados;
 }
 
@@ -134,6 +137,8 @@ bool FechamentoConfirmado(const TRetLoteAssincrono& ret) {
   return false;
 }
 
-bool RecusaDoServico(int statusHTTP) { return statusHTTP == 404 || statusHTTP == 422; }
+bool RecusaDoServico(int statusHTTP) {
+  return statusHTTP == 404 || statusHTTP == 422;
+}
 
 }  // namespace app

@@ -190,8 +190,8 @@ class TfrmPrincipal {
   // What follows an answer: the history row of the mode's outcome, the files filed under its
   // receipt, the clean base, the closing's consultation, and the receipts and marks of the events
   // the service accepted.
-  void ConcluirEnvio(const std::vector<TEventoEnviado>& enviados, const TResultadoEvento& mantido, bool limparBase,
-                     const TRetratoPasta& antes);
+  void ConcluirEnvio(const std::vector<TEventoEnviado>& enviados, const TResultadoEvento& mantido,
+                     bool limparBase, const TRetratoPasta& antes);
   // Layout 2.x: the events go through the asynchronous REST service (EnviarAssincrono).
   bool EnvioAssincrono();
   // The batches of an asynchronous send shown, saved and concluded as a 1.x answer is.

@@ -354,8 +354,9 @@ void TfrmPrincipal::GravarResultadoNasTabelas(const std::vector<TEventoEnviado>&
   }
 }
 
-void TfrmPrincipal::ConcluirEnvio(const std::vector<TEventoEnviado>& enviados, const TResultadoEvento& mantido,
-                                  bool limparBase, const TRetratoPasta& antes) {
+void TfrmPrincipal::ConcluirEnvio(const std::vector<TEventoEnviado>& enviados,
+                                  const TResultadoEvento& mantido, bool limparBase,
+                                  const TRetratoPasta& antes) {
   if (!GravarHistoricoDoEnvio(mantido)) return;
   if (Modo().Codigo == "12") ProtocoloFechamento = mantido.Protocolo;
   ArquivarEnvio(mantido.Recibo, antes);

@@ -8,7 +8,9 @@
 
 namespace app {
 
-bool TfrmPrincipal::EnvioAssincrono() { return LeiauteAssincrono(ZIVuReinf1.Configuracoes().Geral().VersaoDF); }
+bool TfrmPrincipal::EnvioAssincrono() {
+  return LeiauteAssincrono(ZIVuReinf1.Configuracoes().Geral().VersaoDF);
+}
 
 void TfrmPrincipal::ConcluirEnvioAssincrono(bool limparBase, const TRetratoPasta& antes) {
   const std::vector<TResultadoLoteAssincrono>& lotes = lotesAssincronos_;
@@ -16,7 +18,8 @@ void TfrmPrincipal::ConcluirEnvioAssincrono(bool limparBase, const TRetratoPasta
   const TRetLoteAssincrono* ultimaResposta = nullptr;
   for (const auto& lote : lotes)
     if (lote.Retorno) ultimaResposta = lote.Retorno.get();
-  SalvarTemporario("REINF_ENVIO.XML", ZIVuReinf1.WebServicesAssincronos().EnvioLote().DadosMsg, TNavegadorXML::Envio);
+  SalvarTemporario("REINF_ENVIO.XML", ZIVuReinf1.WebServicesAssincronos().EnvioLote().DadosMsg,
+                   TNavegadorXML::Envio);
   SalvarTemporario("REINF_RETORNO.XML", ultimaResposta ? ultimaResposta->Leitor.Arquivo() : "",
                    TNavegadorXML::Retorno);
   for (const auto& lote : lotes)
@@ -44,7 +47,8 @@ void TfrmPrincipal::ConcluirEnvioAssincrono(bool limparBase, const TRetratoPasta
   }
 
   const std::vector<TEventoEnviado> enviados = EventosEnviados(lotes);
-  ConcluirEnvio(enviados, ResultadoMantido(enviados, TipoDoModo(Modo(), chk9000.Checked())), limparBase, antes);
+  ConcluirEnvio(enviados, ResultadoMantido(enviados, TipoDoModo(Modo(), chk9000.Checked())), limparBase,
+                antes);
 }
 
 }  // namespace app

@@ -215,7 +215,8 @@ TEST(ProgramaEnvio, Layout212ThroughTheAsynchronousBatchesAsIn1x) {
   c.Esperas("CONSULTALOTEINICIAL=100\nCONSULTALOTELIMITE=0\n");
   r = c.Modo("12", "", "", "--competencia 2021-08 --declarar evtServTm");
   EXPECT_EQ(r.codigo, 3) << r.err << r.out;
-  EXPECT_TRUE(Contem(r.out, "Registro R-2099 em processamento.\n  \nConsulte o protocolo de envio mais tarde.\n"))
+  EXPECT_TRUE(
+      Contem(r.out, "Registro R-2099 em processamento.\n  \nConsulte o protocolo de envio mais tarde.\n"))
       << r.out;
   ASSERT_EQ(c.Coluna("RF_HIST", "TIPO_REG").back(), "160");
   const std::string protocolo = c.Coluna("RF_HIST", "PROTOCOLO").back();
@@ -232,7 +233,8 @@ TEST(ProgramaEnvio, Layout212ThroughTheAsynchronousBatchesAsIn1x) {
   // The answers of the send's consultations and of this one are all filed under the protocol.
   EXPECT_FALSE(Contem(r.out, "já existe")) << r.out;
   int r9011 = 0;
-  for (const auto& a : Arquivos(fs::path(c.pasta) / "DocREINF" / SemTracos(protocolo))) r9011 += Contem(a, "-R9011");
+  for (const auto& a : Arquivos(fs::path(c.pasta) / "DocREINF" / SemTracos(protocolo)))
+    r9011 += Contem(a, "-R9011");
   EXPECT_EQ(r9011, 1);
 
   // A protocol the service does not know: its answer and error, no history change.

@@ -25,17 +25,21 @@ std::unique_ptr<TRetLoteAssincrono> Ler(const std::string& xml) {
 }
 
 // A batch answer with only its status (reception, or a batch still in processing).
-std::string Status(int cd, const std::string& desc, const std::string& protocolo, const std::string& resto = "") {
+std::string Status(int cd, const std::string& desc, const std::string& protocolo,
+                   const std::string& resto = "") {
   return std::string("<Reinf xmlns=\"") + kNameSpaceRetornoLoteAssincrono +
          "\"><retornoLoteEventosAssincrono><ideContribuinte><tpInsc>1</tpInsc><nrInsc>12345678</nrInsc>"
          "</ideContribuinte><status><cdResposta>" +
          std::to_string(cd) + "</cdResposta><descResposta>" + desc + "</descResposta></status>" +
-         (protocolo.empty() ? "" : "<dadosRecepcaoLote><protocoloEnvio>" + protocolo + "</protocoloEnvio></dadosRecepcaoLote>") +
+         (protocolo.empty()
+              ? ""
+              : "<dadosRecepcaoLote><protocoloEnvio>" + protocolo + "</protocoloEnvio></dadosRecepcaoLote>") +
          resto + "</retornoLoteEventosAssincrono></Reinf>";
 }
 
-TResultadoLoteAssincrono Lote(std::vector<std::pair<TTipoEvento, std::string>> eventos, const std::string& protocolo,
-                              std::unique_ptr<TRetLoteAssincrono> retorno, int status = 200) {
+TResultadoLoteAssincrono Lote(std::vector<std::pair<TTipoEvento, std::string>> eventos,
+                              const std::string& protocolo, std::unique_ptr<TRetLoteAssincrono> retorno,
+                              int status = 200) {
   TResultadoLoteAssincrono l;
   for (auto& [tipo, id] : eventos) l.Eventos.push_back({tipo, id, ""});
   l.Protocolo = protocolo;
@@ -52,7 +56,8 @@ std::vector<TResultadoLoteAssincrono> QuatroLotes() {
                         {teR4010, "ID1123456780000002026121323444826132"}},
                        "2.202612.1", Ler(Fixture("lote_assincrono.xml"))));
   // Received, still in processing when the consultations ended.
-  lotes.push_back(Lote({{teR2099, "ID2099"}}, "2.202612.2", Ler(Status(1, "Lote em processamento.", "2.202612.2"))));
+  lotes.push_back(
+      Lote({{teR2099, "ID2099"}}, "2.202612.2", Ler(Status(1, "Lote em processamento.", "2.202612.2"))));
   // Refused on reception.
   lotes.push_back(Lote({{teR2020, "ID2020"}}, "", Ler(Status(7, "O lote não foi recebido.", "")), 422));
   lotes.back().Erro = "Lote recusado pelo serviço (HTTP 422, cdResposta 7)";
@@ -120,12 +125,14 @@ TEST(RetornoEnvioAssincrono, ReportNamesTheAnswerDocumentsAndShowsReceiptsAndWhy
   };
   const std::string processado = texto(LinhasLoteEnviado(lotes[0]));
   for (const char* linha :
-       {"protocoloEnvio: 2.202612.1\ncdResposta    : 3\n", "Evento Id: ID1123456780000002026121323444792917\n Evento: R9001\n",
+       {"protocoloEnvio: 2.202612.1\ncdResposta    : 3\n",
+        "Evento Id: ID1123456780000002026121323444792917\n Evento: R9001\n",
         "   Num. Recibo de Entrega do Evento....: 10001-04-1000-2612-10001\n", " Evento: R9005\n",
         "   Código Resp.... : MS1037\n", "   Num. Protocolo de Entrega do Evento.: 2.202612.1\n"})
     EXPECT_NE(processado.find(linha), std::string::npos) << linha << processado;
-  EXPECT_NE(texto(LinhasLoteEnviado(lotes[2])).find("Erro: Lote recusado pelo serviço (HTTP 422, cdResposta 7)"),
-            std::string::npos);
+  EXPECT_NE(
+      texto(LinhasLoteEnviado(lotes[2])).find("Erro: Lote recusado pelo serviço (HTTP 422, cdResposta 7)"),
+      std::string::npos);
   EXPECT_EQ(LinhasLoteEnviado(lotes[3]),
             std::vector<std::string>{"Lote não enviado (o lote anterior não foi processado): ID2060"});
 }
@@ -134,10 +141,12 @@ TEST(RetornoEnvioAssincrono, OnlyAnAcceptedR9011ConfirmsAClosing) {
   auto comR9011 = [](const std::string& cd) {
     const std::string r9011 =
         "<retornoEventos><evento Id=\"ID2099\"><retornoEvento><Reinf "
-        "xmlns=\"http://www.reinf.esocial.gov.br/schemas/evtTotalContrib/v2_01_02\"><evtTotalContrib id=\"ID9\">"
+        "xmlns=\"http://www.reinf.esocial.gov.br/schemas/evtTotalContrib/v2_01_02\"><evtTotalContrib "
+        "id=\"ID9\">"
         "<ideRecRetorno><ideStatus><cdRetorno>" +
-        cd + "</cdRetorno><descRetorno>X</descRetorno></ideStatus></ideRecRetorno></evtTotalContrib></Reinf>"
-             "</retornoEvento></evento></retornoEventos>";
+        cd +
+        "</cdRetorno><descRetorno>X</descRetorno></ideStatus></ideRecRetorno></evtTotalContrib></Reinf>"
+        "</retornoEvento></evento></retornoEventos>";
     return Ler(Status(cd == "0" ? 2 : 3, "Lote processado.", "2.202612.4", r9011));
   };
   EXPECT_TRUE(FechamentoConfirmado(*comR9011("0")));
