@@ -61,6 +61,9 @@ TConfiguracaoPrograma TConfiguracaoPrograma::Ler() {
   c.ParamsPKCS11 = ini.ReadString("CERTIFICADO", "PARAMSPKCS11", "");
   c.EsperaConsultaMs = ini.ReadInteger("ESPERA", "CONSULTAFECHAMENTO", c.EsperaConsultaMs);
   if (c.EsperaConsultaMs < 0) c.EsperaConsultaMs = 0;
+  c.ArquivoCA = ini.ReadString("SERVICO", "ARQUIVOCA", "");
+  if (!c.ArquivoCA.empty() && std::filesystem::path(c.ArquivoCA).is_relative())
+    c.ArquivoCA = (std::filesystem::path(c.Arquivo).parent_path() / c.ArquivoCA).lexically_normal().string();
   auto& sh = c.SoftwareHouse;
   sh.CNPJ = ini.ReadString("SOFTWAREHOUSE", "CNPJ", sh.CNPJ);
   sh.RazaoSocial = ini.ReadString("SOFTWAREHOUSE", "RAZAOSOCIAL", sh.RazaoSocial);

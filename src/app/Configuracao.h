@@ -29,6 +29,10 @@ struct TConfiguracaoPrograma {
   std::string ModuloPKCS11;                   // [CERTIFICADO] MODULOPKCS11 (empty: p11-kit-proxy)
   std::string ParamsPKCS11;                   // [CERTIFICADO] PARAMSPKCS11
   int EsperaConsultaMs = 5000;                // [ESPERA] CONSULTAFECHAMENTO: wait before a closing is consulted
+  // [SERVICO] ARQUIVOCA: a PEM bundle trusted besides the system store to verify the service's
+  // server certificate (the ICP-Brasil chain); a relative path is taken from this file's folder.
+  // --ca on the command line overrides it.
+  std::string ArquivoCA;
   TSoftwareHouse SoftwareHouse;               // [SOFTWAREHOUSE]
   std::string Arquivo;                        // the file read (for messages)
   static TConfiguracaoPrograma Ler();

@@ -165,7 +165,7 @@ TEST(ReinfSimServer, HelpDocumentsEveryOptionAndBadOptionsFail) {
                           "--fault",    "--wrong-cert", "--wrong-key",     "--verbose",
                           "--help",     "delay:MS",     "reset-before",    "reset-middle",
                           "http500",    "malformed",    "truncated",       "empty",
-                          "wrong-cert", "/admin/fault"})
+                          "bad-value",  "wrong-cert",   "/admin/fault"})
     EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
   EXPECT_EQ(simtest::Run({bin, "--no-such-option"}).exitCode, 2);
   EXPECT_EQ(simtest::Run({bin, "--fault", "explode"}).exitCode, 2);
