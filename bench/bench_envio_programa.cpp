@@ -18,8 +18,8 @@
 //   posted by a minimal libcurl client opened for it (a new connection, as each run of the program
 //   opens one) and its answer received; only that post is timed.
 //
-// Every iteration writes a new company folder (untimed) whose invoices are of the next period, so
-// that every send is new to the service, after one R-1000 sent at start-up by mode 1; a send that
+// Every iteration writes a new company folder (untimed) whose invoices are of the next period and
+// carry numbers of their own, so that every send is new to the service, after one R-1000 sent at start-up by mode 1; a send that
 // does not end with exit code 0 (every row of the period given its receipt) stops the benchmark
 // with what the program showed. At the end the medians and their ratio are printed.
 //
@@ -97,6 +97,8 @@ class Ambiente {
     char per[16];
     std::snprintf(per, sizeof per, "%04d-%02d", 2018 + mes / 12, 1 + mes % 12);
     FOpcoes.Periodo = per;
+    // Invoices the service has not seen: a provider's series and number are unique across periods.
+    FOpcoes.PrimeiraNotaVolume = 100000 + mes * kNotas;
     FOpcoes.Pasta = (FSimulador.Pasta / ("envio" + std::to_string(mes)) / "FIRMA1").string();
     empresa::CriarEmpresaExemplo(FOpcoes);
     perApur = FOpcoes.Periodo.substr(5, 2) + "/" + FOpcoes.Periodo.substr(0, 4);
@@ -117,10 +119,9 @@ class Ambiente {
 
  private:
   void EnviarR1000() {
-    std::string per;
-    const std::string pasta = NovaEmpresa(per);
     try {
-      auto f = Janela(pasta, "1");
+      std::string per;
+      auto f = Janela(NovaEmpresa(per), "1");
       f->FormShow();
       f->FormActivate();
       f->btnEnviarClick();
@@ -154,8 +155,13 @@ struct TMedidaEnvio {
 template <class Postar>
 TMedidaEnvio EnviarPeriodo(Ambiente& amb, std::string& erro, Postar&& postar) {
   TMedidaEnvio m;
-  std::string per;
-  const std::string pasta = amb.NovaEmpresa(per);
+  std::string per, pasta;
+  try {
+    pasta = amb.NovaEmpresa(per);
+  } catch (const std::exception& e) {
+    erro = std::string("empresa de exemplo: ") + e.what();
+    return m;
+  }
   if (pasta.empty()) {
     erro = "os períodos de 2018-01 a 2099-12 acabaram";
     return m;
@@ -169,9 +175,12 @@ TMedidaEnvio EnviarPeriodo(Ambiente& amb, std::string& erro, Postar&& postar) {
     postar(*f, Dados, URL, SoapAction, MimeType, Resposta, HTTPResultCode, InternalErrorCode);
     m.FimEnvio = Relogio::now();
   };
+  std::string memo;
+  f->mmoDados.OnAdd = [&](const std::string& l) { memo += l + "\n"; };
   try {
-    f->FormShow();  // mode 14 presses "&Enviar" and ends the program
-    erro = "o modo 14 não encerrou o programa";
+    f->FormShow();  // mode 14 presses "&Enviar" and ends the program once the receipts are stored
+    erro = "o envio não terminou (código " + std::to_string(f->CodigoSaida) + "): " + amb.UI.Ultima + "\n" +
+           memo.substr(memo.size() > 1500 ? memo.size() - 1500 : 0);
   } catch (const app::EEncerramento& e) {
     m.Fim = Relogio::now();
     m.Codigo = e.Codigo;
