@@ -100,8 +100,8 @@ class SimuladorBench {
 // The facade's send as the call frame makes it when no OnTransmit hook is set (the codes taken also
 // from a failed send): what a benchmark's hook calls to time the send alone.
 inline void EnviarPelaFachada(TDFeSSL& ssl, const std::string& Dados, const std::string& URL,
-                              const std::string& SoapAction, const std::string& MimeType, std::string& Resposta,
-                              int& HTTPResultCode, int& InternalErrorCode) {
+                              const std::string& SoapAction, const std::string& MimeType,
+                              std::string& Resposta, int& HTTPResultCode, int& InternalErrorCode) {
   try {
     Resposta = ssl.Enviar(Dados, URL, "", MimeType, SoapAction);
   } catch (...) {

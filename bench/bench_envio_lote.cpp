@@ -332,8 +332,14 @@ void BM_SimuladorLote100(benchmark::State& state) {
 
 // A batch takes from 0.15 s to over 1 s on the 2 shared cores, depending on their load: 2 s of
 // measured time per repetition.
-BENCHMARK_CAPTURE(BM_EnvioLote100, serial, 1, true)->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_EnvioLote100, paralelo, 0, true)->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EnvioLote100, serial, 1, true)
+    ->UseManualTime()
+    ->MinTime(2.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EnvioLote100, paralelo, 0, true)
+    ->UseManualTime()
+    ->MinTime(2.0)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EnvioLote100, paralelo_direto, 0, false)
     ->UseManualTime()
     ->MinTime(2.0)

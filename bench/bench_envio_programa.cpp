@@ -19,13 +19,14 @@
 //   opens one) and its answer received; only that post is timed.
 //
 // Every iteration writes a new company folder (untimed) whose invoices are of the next period and
-// carry numbers of their own, so that every send is new to the service, after one R-1000 sent at start-up by mode 1; a send that
-// does not end with exit code 0 (every row of the period given its receipt) stops the benchmark
-// with what the program showed. At the end the medians and their ratio are printed.
+// carry numbers of their own, so that every send is new to the service, after one R-1000 sent at
+// start-up by mode 1; a send that does not end with exit code 0 (every row of the period given its
+// receipt) stops the benchmark with what the program showed. At the end the medians and their
+// ratio are printed.
 //
 //   cmake --preset release && cmake --build --preset release --target bench_envio_programa -j2
-//   build/release/bench/bench_envio_programa --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-//       --benchmark_enable_random_interleaving=true
+//   build/release/bench/bench_envio_programa --benchmark_repetitions=5
+//       --benchmark_report_aggregates_only=true --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -168,9 +169,9 @@ TMedidaEnvio EnviarPeriodo(Ambiente& amb, std::string& erro, Postar&& postar) {
   }
   auto f = amb.Janela(pasta, "14", per, empresa::kPrestadorVolume);
   f->OnEtapaEnvio = [&](TEtapaEnvio e) { m.Etapas[e] = Relogio::now(); };
-  f->ZIVuReinf1.OnTransmit = [&](const std::string& Dados, const std::string& URL, const std::string& SoapAction,
-                                 const std::string& MimeType, std::string& Resposta, int& HTTPResultCode,
-                                 int& InternalErrorCode) {
+  f->ZIVuReinf1.OnTransmit = [&](const std::string& Dados, const std::string& URL,
+                                 const std::string& SoapAction, const std::string& MimeType,
+                                 std::string& Resposta, int& HTTPResultCode, int& InternalErrorCode) {
     m.InicioEnvio = Relogio::now();
     postar(*f, Dados, URL, SoapAction, MimeType, Resposta, HTTPResultCode, InternalErrorCode);
     m.FimEnvio = Relogio::now();
@@ -184,7 +185,8 @@ TMedidaEnvio EnviarPeriodo(Ambiente& amb, std::string& erro, Postar&& postar) {
   } catch (const app::EEncerramento& e) {
     m.Fim = Relogio::now();
     m.Codigo = e.Codigo;
-    if (e.Codigo != app::csSucesso) erro = "código de saída " + std::to_string(e.Codigo) + ": " + amb.UI.Ultima;
+    if (e.Codigo != app::csSucesso)
+      erro = "código de saída " + std::to_string(e.Codigo) + ": " + amb.UI.Ultima;
   } catch (const std::exception& e) {
     erro = e.what();
   }
@@ -209,9 +211,9 @@ void BM_ProgramaPeriodo100(benchmark::State& state) {
     return;
   }
   // The steps in order, each up to the next; the send inside "Transmissao" is split by the hook.
-  const TEtapaEnvio ordem[] = {TEtapaEnvio::Tabelas,     TEtapaEnvio::Geracao,  TEtapaEnvio::Assinatura,
-                               TEtapaEnvio::Validacao,   TEtapaEnvio::Arquivos, TEtapaEnvio::Transmissao,
-                               TEtapaEnvio::Retorno,     TEtapaEnvio::GravacaoTabelas};
+  const TEtapaEnvio ordem[] = {TEtapaEnvio::Tabelas,   TEtapaEnvio::Geracao,        TEtapaEnvio::Assinatura,
+                               TEtapaEnvio::Validacao, TEtapaEnvio::Arquivos,       TEtapaEnvio::Transmissao,
+                               TEtapaEnvio::Retorno,   TEtapaEnvio::GravacaoTabelas};
   std::map<std::string, double> soma;
   double total = 0, envio = 0;
   std::string erro;
@@ -255,16 +257,17 @@ void BM_SimuladorPeriodo100(benchmark::State& state) {
   for (auto _ : state) {
     std::string erroPost;
     ClienteCurl cliente;  // a new connection per send, as each run of the program opens one
-    const TMedidaEnvio m = EnviarPeriodo(amb, erro,
-                                         [&](app::TfrmPrincipal&, const std::string& Dados, const std::string& URL,
-                                             const std::string& SoapAction, const std::string& MimeType,
-                                             std::string& Resposta, int& HTTPResultCode, int& InternalErrorCode) {
-                                           const long status = cliente.Post(URL, Dados, MimeType, SoapAction, erroPost);
-                                           HTTPResultCode = static_cast<int>(status);
-                                           InternalErrorCode = status == 200 ? 0 : 1;
-                                           if (status != 200) erroPost += " HTTP " + std::to_string(status);
-                                           Resposta.swap(cliente.Resposta());
-                                         });
+    const TMedidaEnvio m =
+        EnviarPeriodo(amb, erro,
+                      [&](app::TfrmPrincipal&, const std::string& Dados, const std::string& URL,
+                          const std::string& SoapAction, const std::string& MimeType, std::string& Resposta,
+                          int& HTTPResultCode, int& InternalErrorCode) {
+                        const long status = cliente.Post(URL, Dados, MimeType, SoapAction, erroPost);
+                        HTTPResultCode = static_cast<int>(status);
+                        InternalErrorCode = status == 200 ? 0 : 1;
+                        if (status != 200) erroPost += " HTTP " + std::to_string(status);
+                        Resposta.swap(cliente.Resposta());
+                      });
     if (!erro.empty()) {
       erro += erroPost.empty() ? "" : " (" + erroPost + ")";
       state.SkipWithError(erro.c_str());

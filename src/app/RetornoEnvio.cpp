@@ -35,7 +35,8 @@ TRetornosEnvio RetornosDoEnvio(TEnvioLote& envio) {
   return r;
 }
 
-std::vector<TEventoEnviado> CasarRespostas(std::vector<TEventoEnviado> enviados, const TRetornosEnvio& retornos) {
+std::vector<TEventoEnviado> CasarRespostas(std::vector<TEventoEnviado> enviados,
+                                           const TRetornosEnvio& retornos) {
   for (const TRetEnvioLote* ret : retornos)
     for (int i = 0; i < ret->evento.Count(); ++i) {
       const auto& item = ret->evento[i];
@@ -122,7 +123,8 @@ std::vector<std::string> LinhasRetornoEnvio(const TRetornosEnvio& retornos) {
 
 std::vector<std::string> ErrosLeituraEnvio(const TRetornosEnvio& retornos) {
   std::vector<std::string> erros;
-  for (const TRetEnvioLote* ret : retornos) erros.insert(erros.end(), ret->ErrosLeitura.begin(), ret->ErrosLeitura.end());
+  for (const TRetEnvioLote* ret : retornos)
+    erros.insert(erros.end(), ret->ErrosLeitura.begin(), ret->ErrosLeitura.end());
   return erros;
 }
 

@@ -50,7 +50,8 @@ struct TEventoEnviado {
 };
 // Matches every answer item of every batch to the sent event of the same Id (letter case and an
 // "ID" prefix are ignored); an event no answer mentions stays not answered.
-std::vector<TEventoEnviado> CasarRespostas(std::vector<TEventoEnviado> enviados, const TRetornosEnvio& retornos);
+std::vector<TEventoEnviado> CasarRespostas(std::vector<TEventoEnviado> enviados,
+                                           const TRetornosEnvio& retornos);
 
 // The report of a batch answer, line by line, with the labels of "Dados do Retorno".
 std::vector<std::string> LinhasRetornoLote(const TRetEnvioLote& ret);

@@ -34,7 +34,16 @@ struct TOpcoesLaboratorio {
 // The steps of "&Enviar" in the order they run: reading the tables into events, the three steps
 // of the events, their files, the send (batch, envelope, HTTPS, the answer read), the report of
 // the answer (memo, history row, filed XML) and the writes into the event tables.
-enum class TEtapaEnvio { Tabelas, Geracao, Assinatura, Validacao, Arquivos, Transmissao, Retorno, GravacaoTabelas };
+enum class TEtapaEnvio {
+  Tabelas,
+  Geracao,
+  Assinatura,
+  Validacao,
+  Arquivos,
+  Transmissao,
+  Retorno,
+  GravacaoTabelas
+};
 
 class TfrmPrincipal {
  public:

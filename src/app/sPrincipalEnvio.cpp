@@ -205,7 +205,8 @@ TResultadoEvento TfrmPrincipal::RelatarRetornoEnvio(std::vector<TEventoEnviado>&
   // A value that could not be read leaves the outcome unknown: the send ends as not done, whatever
   // the events read whole say.
   if (const auto erros = ErrosLeituraEnvio(retornos); !erros.empty()) {
-    std::string texto = "A resposta do serviço não pôde ser lida por inteiro: o envio não foi dado como concluído.\r ";
+    std::string texto =
+        "A resposta do serviço não pôde ser lida por inteiro: o envio não foi dado como concluído.\r ";
     for (const auto& e : erros) texto += "\r" + e;
     ui_.Erro(texto);
     CodigoSaida = csServico;

@@ -628,7 +628,9 @@ bool TDFeSSL::AssinaturaConcorrente() const {
   return !AntesDeAssinar && FSSLCryptClass->AssinaturaConcorrente() && FSSLXmlSignClass->Concorrente();
 }
 
-bool TDFeSSL::ValidacaoConcorrente() const { return FSSLXmlSignClass->Concorrente(); }
+bool TDFeSSL::ValidacaoConcorrente() const {
+  return FSSLXmlSignClass->Concorrente();
+}
 
 bool TDFeSSL::Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) {
   MsgErro.clear();

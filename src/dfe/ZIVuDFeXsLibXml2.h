@@ -28,7 +28,8 @@ class TDFeSSLXmlSignLibXml2 : public TDFeSSLXmlSignClass {
   // Forgets every compiled schema (a changed schema file is then read again).
   static void LimparCacheSchemas();
   // Validation that compiles the schema every time, bypassing the cache (for comparisons).
-  static bool ValidarSemCache(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro);
+  static bool ValidarSemCache(const std::string& ConteudoXML, const std::string& ArqSchema,
+                              std::string& MsgErro);
 };
 
 // Parser options for documents from outside: no network, no external entities, no DTD loading.

@@ -90,7 +90,8 @@ void TReinfEventos::SaveToFiles(const std::function<void(TTipoEvento, const std:
   ParaCada([&](TTipoEvento tipo, TReinfEvento& evento, int i) {
     // Only the digits of the Id reach the file name, so a document from outside cannot steer it.
     const std::string idEvento = SomenteDigitos(evento.Id);
-    arquivos.push_back({tipo, &evento, idEvento, pasta + idEvento + "-" + TipoEventoToStr(tipo) + "-" + std::to_string(i)});
+    arquivos.push_back(
+        {tipo, &evento, idEvento, pasta + idEvento + "-" + TipoEventoToStr(tipo) + "-" + std::to_string(i)});
   });
   // Each file is its own; the saved files are then reported in list order.
   ParaCadaEmParalelo(arquivos.size(), Paralelismo,

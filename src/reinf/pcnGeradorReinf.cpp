@@ -342,7 +342,9 @@ std::string TReinfEvento::Assinar(const std::string& XMLEvento, const std::strin
   return assinado;
 }
 
-void TReinfEvento::Validar(TReinfSchema Schema) { Validar(Schema, FZIVuReinf->PathSchemas()); }
+void TReinfEvento::Validar(TReinfSchema Schema) {
+  Validar(Schema, FZIVuReinf->PathSchemas());
+}
 
 void TReinfEvento::Validar(TReinfSchema Schema, const std::string& PathSchemas) {
   std::string nomeSchema;

@@ -231,8 +231,8 @@ void EscreverServicosTomados(const TOpcoesEmpresa& o, const std::string& per) {
     const int noReg = 1000 + i;
     const std::string centavos = std::to_string(10 + i % 90);
     const std::string bruto = std::to_string(100 + i) + "." + centavos;
-    Inserir(*n, Nota(noReg, per, kPrestadorVolume, "V", std::to_string(o.PrimeiraNotaVolume + i), Dia(o.Periodo, 1 + i % 28), bruto,
-                     bruto, "0." + centavos));
+    Inserir(*n, Nota(noReg, per, kPrestadorVolume, "V", std::to_string(o.PrimeiraNotaVolume + i),
+                     Dia(o.Periodo, 1 + i % 28), bruto, bruto, "0." + centavos));
     Inserir(*p, TipoServico(noReg, "100000001", bruto, "0." + centavos));
   }
 }

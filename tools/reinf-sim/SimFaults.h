@@ -10,7 +10,17 @@
 
 namespace sim {
 
-enum class FaultKind { Delay, ResetBefore, ResetMiddle, Http500, Malformed, Truncated, Empty, BadValue, WrongCert };
+enum class FaultKind {
+  Delay,
+  ResetBefore,
+  ResetMiddle,
+  Http500,
+  Malformed,
+  Truncated,
+  Empty,
+  BadValue,
+  WrongCert
+};
 
 struct Fault {
   FaultKind kind = FaultKind::Delay;

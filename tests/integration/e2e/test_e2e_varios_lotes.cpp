@@ -28,7 +28,8 @@ TEST(E2EVariosLotes, TheProgramsReadingWalksEveryBatchOfASend) {
   // 150 processes, each its own number and sequence: a batch of 100 and one of 50.
   reinf.Eventos().Clear();
   for (int i = 0; i < 150; ++i) {
-    auto& e = dynamic_cast<TevtTabProcesso&>(AmostraReinf("R-1070")->Preencher(reinf.Eventos().ReinfEventos, "inclusao"));
+    auto& e = dynamic_cast<TevtTabProcesso&>(
+        AmostraReinf("R-1070")->Preencher(reinf.Eventos().ReinfEventos, "inclusao"));
     e.Sequencial = 1000 + i;
     e.infoProcesso.ideProcesso.nrProc = "0001234562021403" + std::to_string(1000 + i);
   }

@@ -429,9 +429,7 @@ TEST(ProgramaConfiguracao, TheServiceCaFromTheSettingsFileAndTheFlagOverIt) {
   TCenario c;
   ASSERT_TRUE(c.iniciado) << c.erro;
   fs::copy_file(Certificados() + "/ca.crt", c.raiz / "ca-servico.pem");
-  const auto configurar = [&](const std::string& ca) {
-    c.Esperas("[SERVICO]\nARQUIVOCA=" + ca + "\n");
-  };
+  const auto configurar = [&](const std::string& ca) { c.Esperas("[SERVICO]\nARQUIVOCA=" + ca + "\n"); };
   c.ca.clear();
   configurar("ca-servico.pem");
   auto r = c.Modo("1");

@@ -20,22 +20,29 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Lote(const std::string& eventos) {
-  return "<Reinf><retornoLoteEventos id=\"ID01\"><ideTransmissor><IdTransmissor>12345678000195</IdTransmissor>"
+  return "<Reinf><retornoLoteEventos "
+         "id=\"ID01\"><ideTransmissor><IdTransmissor>12345678000195</IdTransmissor>"
          "</ideTransmissor><status><cdStatus>0</cdStatus><descRetorno>SUCESSO</descRetorno></status>"
-         "<retornoEventos>" + eventos + "</retornoEventos></retornoLoteEventos></Reinf>";
+         "<retornoEventos>" +
+         eventos + "</retornoEventos></retornoLoteEventos></Reinf>";
 }
 
 // One accepted event's answer with its receipt; `dh` its processing time as the service wrote it.
-std::string Evento(const std::string& id, const std::string& recibo, const std::string& dh = "2024-04-10T14:22:05") {
-  return "<evento id=\"" + id + "\"><Reinf><evtTotal id=\"T" + id + "\"><ideRecRetorno><ideStatus><cdRetorno>0"
-         "</cdRetorno><descRetorno>SUCESSO</descRetorno></ideStatus></ideRecRetorno><infoRecEv><nrProtEntr>P" + id +
-         "</nrProtEntr><dhProcess>" + dh + "</dhProcess><tpEv>1070</tpEv><idEv>" + id + "</idEv></infoRecEv>"
-         "<infoTotal><nrRecArqBase>" + recibo + "</nrRecArqBase></infoTotal></evtTotal></Reinf></evento>";
+std::string Evento(const std::string& id, const std::string& recibo,
+                   const std::string& dh = "2024-04-10T14:22:05") {
+  return "<evento id=\"" + id + "\"><Reinf><evtTotal id=\"T" + id +
+         "\"><ideRecRetorno><ideStatus><cdRetorno>0"
+         "</cdRetorno><descRetorno>SUCESSO</descRetorno></ideStatus></"
+         "ideRecRetorno><infoRecEv><nrProtEntr>P" +
+         id + "</nrProtEntr><dhProcess>" + dh + "</dhProcess><tpEv>1070</tpEv><idEv>" + id +
+         "</idEv></infoRecEv>"
+         "<infoTotal><nrRecArqBase>" +
+         recibo + "</nrRecArqBase></infoTotal></evtTotal></Reinf></evento>";
 }
 
 size_t Contar(const std::vector<std::string>& linhas, const std::string& inicio) {
-  return static_cast<size_t>(
-      std::count_if(linhas.begin(), linhas.end(), [&](const std::string& l) { return l.rfind(inicio, 0) == 0; }));
+  return static_cast<size_t>(std::count_if(linhas.begin(), linhas.end(),
+                                           [&](const std::string& l) { return l.rfind(inicio, 0) == 0; }));
 }
 
 TEST(RetornoEnvio, EveryBatchIsReportedAndMatchedAndAnUnreadValueIsNoAcceptance) {
@@ -44,7 +51,8 @@ TEST(RetornoEnvio, EveryBatchIsReportedAndMatchedAndAnUnreadValueIsNoAcceptance)
   primeiro.LerXml();
   segundo.Leitor.SetArquivo(Lote(Evento("ID0003", "1-03") + Evento("ID0004", "1-04", "2024-04-1OT14:22:05")));
   segundo.LerXml();
-  segundo.Avisos.push_back("Arquivo -R5001.xml não gravado: Id do evento inválido para nome de arquivo: \"a/b\"");
+  segundo.Avisos.push_back(
+      "Arquivo -R5001.xml não gravado: Id do evento inválido para nome de arquivo: \"a/b\"");
   const app::TRetornosEnvio retornos = {&primeiro, &segundo};
 
   // The files name the events by their digits; the answer by "ID" and the digits.
@@ -73,7 +81,8 @@ TEST(RetornoEnvio, EveryBatchIsReportedAndMatchedAndAnUnreadValueIsNoAcceptance)
   EXPECT_EQ(Contar(linhas, "Lote 2 de 2"), 1u);
   EXPECT_EQ(Contar(linhas, "Evento Id: "), 4u);
   EXPECT_EQ(Contar(linhas, "cdStatus      : 0"), 2u);
-  const auto naoLidos = std::find(linhas.begin(), linhas.end(), "Valores da resposta que não puderam ser lidos:");
+  const auto naoLidos =
+      std::find(linhas.begin(), linhas.end(), "Valores da resposta que não puderam ser lidos:");
   ASSERT_NE(naoLidos, linhas.end());
   EXPECT_EQ(*(naoLidos + 1), "   " + erros[0]);
   const auto avisos = std::find(linhas.begin(), linhas.end(), "Avisos:");

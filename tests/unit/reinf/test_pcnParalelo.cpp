@@ -28,8 +28,8 @@ TEST(ParaCadaEmParalelo, EveryItemOnceAndTheLowestFailingItemsError) {
     int tarefas;
     std::set<std::size_t> falham;
   };
-  for (const Caso& c : std::vector<Caso>{{150, 4, {}}, {150, 4, {7}}, {150, 4, {149, 3, 90}}, {150, 1, {20, 10}},
-                                         {1, 0, {}}, {0, 4, {}}}) {
+  for (const Caso& c : std::vector<Caso>{
+           {150, 4, {}}, {150, 4, {7}}, {150, 4, {149, 3, 90}}, {150, 1, {20, 10}}, {1, 0, {}}, {0, 4, {}}}) {
     SCOPED_TRACE(std::to_string(c.quantidade) + " itens, " + std::to_string(c.tarefas) + " tarefas");
     std::vector<std::atomic<int>> vezes(c.quantidade);
     std::mutex trava;
@@ -104,7 +104,8 @@ TEST(EventosEmParalelo, SignedOnSeveralThreadsTheSameDocumentsInOrderAndEachVeri
     dono.reinf.SSL().NameSpaceURI.clear();
     ev->Gerar();
     // The facade's namespace as the last event written sets it.
-    EXPECT_EQ(dono.reinf.SSL().NameSpaceURI, "http://www.reinf.esocial.gov.br/schemas/evtTabProcesso/v1_04_00");
+    EXPECT_EQ(dono.reinf.SSL().NameSpaceURI,
+              "http://www.reinf.esocial.gov.br/schemas/evtTabProcesso/v1_04_00");
     ev->Assinar();
     ev->Validar();
   }
