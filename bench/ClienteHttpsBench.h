@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../tests/support/ProcessoSimulador.h"
+#include "ZIVuDFeSSL.h"
 
 namespace bench {
 
@@ -95,6 +96,22 @@ class SimuladorBench {
  private:
   teste::ProcessoSimulador FProcesso;
 };
+
+// The facade's send as the call frame makes it when no OnTransmit hook is set (the codes taken also
+// from a failed send): what a benchmark's hook calls to time the send alone.
+inline void EnviarPelaFachada(TDFeSSL& ssl, const std::string& Dados, const std::string& URL,
+                              const std::string& SoapAction, const std::string& MimeType,
+                              std::string& Resposta, int& HTTPResultCode, int& InternalErrorCode) {
+  try {
+    Resposta = ssl.Enviar(Dados, URL, "", MimeType, SoapAction);
+  } catch (...) {
+    HTTPResultCode = ssl.HTTPResultCode();
+    InternalErrorCode = ssl.InternalErrorCode();
+    throw;
+  }
+  HTTPResultCode = ssl.HTTPResultCode();
+  InternalErrorCode = ssl.InternalErrorCode();
+}
 
 // A CNPJ of the head office (0001) of base `raiz` (8 digits), with its two check digits.
 inline std::string CNPJ(int raiz) {

@@ -2,14 +2,19 @@
 // program starts (port 0, state in a temporary folder, stopped with SIGTERM at the end), beside the
 // simulator alone, in the same run:
 //
-// - BM_EnvioLote100/direto: the Reinf component's road for one batch, untouched: AssinarEventos
-//   (generate, sign, validate 100 events) and Enviar (batch document, envelope, HTTPS post through
-//   the facade, extraction and reading of the answer, R-5001 files).
-// - BM_EnvioLote100/fases: the same, its send timed through the component's OnTransmit hook (which
-//   makes the facade call the call frame makes without it). Counters in ms per batch:
-//   gerar_assinar_validar_ms, lote_envelope_ms (batch document and envelope, request saved),
-//   envio_ms (the facade's HTTPS send: transport + simulator) and leitura_ms (answer extracted,
-//   read, R-5001 files written); nosso_ms is everything but envio_ms and nosso_pct its share.
+// - BM_EnvioLote100/serial and /paralelo: the Reinf component's road for one batch: generate, sign
+//   and validate the 100 events (each step timed), save them, then Enviar (batch document,
+//   envelope, HTTPS post through the facade, extraction and reading of the answer, R-5001 files).
+//   /serial runs the three event steps one event after the other on one thread (Paralelismo 1,
+//   the road before the events were spread over the cores); /paralelo on every core (the
+//   default). The send is timed through the component's OnTransmit hook (which makes the facade
+//   call the call frame makes without it). Counters in ms per batch: gerar_ms, assinar_ms,
+//   validar_ms, arquivos_ms (the 100 event files), lote_envelope_ms (batch document and
+//   envelope, request saved), envio_ms (the facade's HTTPS send: transport + simulator) and
+//   leitura_ms (answer extracted, read, R-5001 files written); nosso_ms is everything but
+//   envio_ms and nosso_pct its share.
+// - BM_EnvioLote100/paralelo_direto: the default road untouched (AssinarEventos and Enviar, no
+//   hook), which shows what the phase timing costs.
 // - BM_SimuladorLote100: the simulator alone: a batch of the same kind, built and signed by the
 //   component outside the timed region, posted with a minimal libcurl client (one keep-alive
 //   connection, like the transport's; conexoes_por_lote shows it kept) and its answer received,
@@ -18,14 +23,14 @@
 // Every iteration sends 100 new events (one new provider each, so new keys and new invoices; the
 // batch's own period), after one R-1000 in force from 2000-01 sent at start-up, and every event
 // must come back accepted with its receipt: an iteration with a refusal stops the benchmark with
-// the reason.
-// Times are manual (std::chrono::steady_clock around the measured part only).
+// the reason. Times are manual (std::chrono::steady_clock around the measured part only). At the
+// end the medians of each road and of the simulator alone are printed with their ratio.
 //
 //   cmake --preset release && cmake --build --preset release --target bench_envio_lote -j2
 //   build/release/bench/bench_envio_lote --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //       --benchmark_enable_random_interleaving=true
-// (one command line; interleaving the repetitions of the three spreads the machine's load changes
-// over all of them, so that their medians compare).
+// (one command line; interleaving the repetitions spreads the machine's load changes over all of
+// them, so that their medians compare).
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <signal.h>
@@ -44,6 +49,7 @@
 #include <vector>
 
 #include "ClienteHttpsBench.h"
+#include "RazoesBench.h"
 #include "ZIVuDFeException.h"
 #include "ZIVuReinf.h"
 #include "pcnReinfAmostras.h"
@@ -188,51 +194,62 @@ Ambiente& Amb() {
   return a;
 }
 
-// `fases`: the send is timed through the OnTransmit hook (the phase counters); without it the
-// call frame sends by itself, untouched, which shows what the hook costs.
-void BM_EnvioLote100(benchmark::State& state, bool fases) {
+// `paralelismo`: the threads of the event steps (1 one after the other, 0 every core). `fases`:
+// each step timed and the send timed through the OnTransmit hook; without it the component's road
+// runs untouched (AssinarEventos, and the call frame sends by itself).
+void BM_EnvioLote100(benchmark::State& state, int paralelismo, bool fases) {
   Ambiente& amb = Amb();
   if (!amb.Erro.empty()) {
     state.SkipWithError(amb.Erro.c_str());
     return;
   }
   TZIVuReinf& reinf = *amb.reinf;
+  reinf.Eventos().ReinfEventos.Paralelismo = paralelismo;
   // The send, timed: the same facade call the call frame makes when no hook is set.
   Relogio::time_point inicioEnvio, fimEnvio;
   if (fases)
     reinf.OnTransmit = [&](const std::string& Dados, const std::string& URL, const std::string& SoapAction,
                            const std::string& MimeType, std::string& Resposta, int& HTTPResultCode,
                            int& InternalErrorCode) {
-      TDFeSSL& ssl = reinf.SSL();
       inicioEnvio = Relogio::now();
-      try {
-        Resposta = ssl.Enviar(Dados, URL, "", MimeType, SoapAction);
-      } catch (...) {
-        HTTPResultCode = ssl.HTTPResultCode();
-        InternalErrorCode = ssl.InternalErrorCode();
-        throw;
-      }
+      bench::EnviarPelaFachada(reinf.SSL(), Dados, URL, SoapAction, MimeType, Resposta, HTTPResultCode,
+                               InternalErrorCode);
       fimEnvio = Relogio::now();
-      HTTPResultCode = ssl.HTTPResultCode();
-      InternalErrorCode = ssl.InternalErrorCode();
     };
 
-  double gerar = 0, montar = 0, envio = 0, leitura = 0, total = 0;
+  double gerar = 0, assinar = 0, validar = 0, arquivos = 0, montar = 0, envio = 0, leitura = 0, total = 0;
   std::string erro;
   for (auto _ : state) {
     amb.PreencherLote();
-    const auto t0 = Relogio::now();
     try {
-      reinf.AssinarEventos();
-      const auto t1 = Relogio::now();
+      const auto t0 = Relogio::now();
+      Relogio::time_point t1, t2, t3, t4;
+      if (fases) {
+        TEventos& ev = reinf.Eventos();
+        ev.Gerar();
+        t1 = Relogio::now();
+        ev.Assinar();
+        t2 = Relogio::now();
+        ev.Validar();
+        t3 = Relogio::now();
+        ev.SaveToFiles();
+      } else {
+        reinf.AssinarEventos();
+      }
+      t4 = Relogio::now();
       reinf.Enviar();
-      const auto t2 = Relogio::now();
-      state.SetIterationTime(Segundos(t0, t2));
-      gerar += Segundos(t0, t1);
-      montar += Segundos(t1, inicioEnvio);
-      envio += Segundos(inicioEnvio, fimEnvio);
-      leitura += Segundos(fimEnvio, t2);
-      total += Segundos(t0, t2);
+      const auto fim = Relogio::now();
+      state.SetIterationTime(Segundos(t0, fim));
+      total += Segundos(t0, fim);
+      if (fases) {
+        gerar += Segundos(t0, t1);
+        assinar += Segundos(t1, t2);
+        validar += Segundos(t2, t3);
+        arquivos += Segundos(t3, t4);
+        montar += Segundos(t4, inicioEnvio);
+        envio += Segundos(inicioEnvio, fimEnvio);
+        leitura += Segundos(fimEnvio, fim);
+      }
       erro = amb.Recusa(kEventos);
     } catch (const std::exception& e) {
       erro = e.what();
@@ -244,13 +261,17 @@ void BM_EnvioLote100(benchmark::State& state, bool fases) {
     }
   }
   reinf.OnTransmit = nullptr;
+  reinf.Eventos().ReinfEventos.Paralelismo = 0;
   if (!erro.empty()) return;
   state.SetItemsProcessed(state.iterations() * kEventos);
   if (!fases || total <= 0) return;
 
   using C = benchmark::Counter;
   const double ms = 1000.0;
-  state.counters["gerar_assinar_validar_ms"] = C(gerar * ms, C::kAvgIterations);
+  state.counters["gerar_ms"] = C(gerar * ms, C::kAvgIterations);
+  state.counters["assinar_ms"] = C(assinar * ms, C::kAvgIterations);
+  state.counters["validar_ms"] = C(validar * ms, C::kAvgIterations);
+  state.counters["arquivos_ms"] = C(arquivos * ms, C::kAvgIterations);
   state.counters["lote_envelope_ms"] = C(montar * ms, C::kAvgIterations);
   state.counters["envio_ms"] = C(envio * ms, C::kAvgIterations);
   state.counters["leitura_ms"] = C(leitura * ms, C::kAvgIterations);
@@ -311,6 +332,23 @@ void BM_SimuladorLote100(benchmark::State& state) {
 
 // A batch takes from 0.15 s to over 1 s on the 2 shared cores, depending on their load: 2 s of
 // measured time per repetition.
-BENCHMARK_CAPTURE(BM_EnvioLote100, direto, false)->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_EnvioLote100, fases, true)->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EnvioLote100, serial, 1, true)
+    ->UseManualTime()
+    ->MinTime(2.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EnvioLote100, paralelo, 0, true)
+    ->UseManualTime()
+    ->MinTime(2.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EnvioLote100, paralelo_direto, 0, false)
+    ->UseManualTime()
+    ->MinTime(2.0)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimuladorLote100)->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  return bench::RodarComRazoes(argc, argv,
+                               {{"BM_EnvioLote100/serial", "BM_SimuladorLote100"},
+                                {"BM_EnvioLote100/paralelo", "BM_SimuladorLote100"},
+                                {"BM_EnvioLote100/paralelo_direto", "BM_SimuladorLote100"}});
+}

@@ -68,6 +68,9 @@ TConfiguracaoPrograma TConfiguracaoPrograma::Ler() {
                                                       {"CONSULTALOTELIMITE", &lote.TempoMaximo}};
   for (const auto& [chave, valor] : esperasLote)
     *valor = std::max(0, ini.ReadInteger("ESPERA", chave, *valor));
+  c.ArquivoCA = ini.ReadString("SERVICO", "ARQUIVOCA", "");
+  if (!c.ArquivoCA.empty() && std::filesystem::path(c.ArquivoCA).is_relative())
+    c.ArquivoCA = (std::filesystem::path(c.Arquivo).parent_path() / c.ArquivoCA).lexically_normal().string();
   auto& sh = c.SoftwareHouse;
   sh.CNPJ = ini.ReadString("SOFTWAREHOUSE", "CNPJ", sh.CNPJ);
   sh.RazaoSocial = ini.ReadString("SOFTWAREHOUSE", "RAZAOSOCIAL", sh.RazaoSocial);

@@ -34,6 +34,10 @@ struct TConfiguracaoPrograma {
   // first wait), CONSULTALOTEMAXIMA (the wait doubles up to it) and CONSULTALOTELIMITE (no more
   // consultations after this much waiting: the batch is left in processing). Milliseconds.
   TConsultaLoteConf ConsultaLote;
+  // [SERVICO] ARQUIVOCA: a PEM bundle trusted besides the system store to verify the service's
+  // server certificate (the ICP-Brasil chain); a relative path is taken from this file's folder.
+  // --ca on the command line overrides it.
+  std::string ArquivoCA;
   TSoftwareHouse SoftwareHouse;               // [SOFTWAREHOUSE]
   std::string Arquivo;                        // the file read (for messages)
   static TConfiguracaoPrograma Ler();

@@ -2,6 +2,7 @@
 
 #include "Utilitarios.h"
 #include "ZIVuDFeDateTime.h"
+#include "ZIVuReinfWebServices.h"
 
 namespace app {
 
@@ -24,16 +25,25 @@ TResultadoEvento ResultadoDe(const TeventoCollectionItem& item) {
   r.DescRetorno = t.IdeStatus.descRetorno;
   r.IdEvento = t.InfoRecEv.idEv;
   r.Recibo = t.InfoTotal.nrRecArqBase.empty() ? t.InfoRecEv.nrProtEntr : t.InfoTotal.nrRecArqBase;
+  r.ErrosLeitura = item.ErrosLeitura;
   return r;
 }
 
-std::vector<TEventoEnviado> CasarRespostas(std::vector<TEventoEnviado> enviados, const TRetEnvioLote& ret) {
-  for (int i = 0; i < ret.evento.Count(); ++i) {
-    const auto& item = ret.evento[i];
-    const std::string id = SemPrefixoId(item.Id.empty() ? item.evtTotal.InfoRecEv.idEv : item.Id);
-    for (auto& e : enviados)
-      if (!id.empty() && SemPrefixoId(e.Id) == id) e.Resultado = ResultadoDe(item);
-  }
+TRetornosEnvio RetornosDoEnvio(TEnvioLote& envio) {
+  TRetornosEnvio r;
+  for (int i = 0; i < envio.QuantidadeLotes(); ++i) r.push_back(&envio.RetornoLote(i));
+  return r;
+}
+
+std::vector<TEventoEnviado> CasarRespostas(std::vector<TEventoEnviado> enviados,
+                                           const TRetornosEnvio& retornos) {
+  for (const TRetEnvioLote* ret : retornos)
+    for (int i = 0; i < ret->evento.Count(); ++i) {
+      const auto& item = ret->evento[i];
+      const std::string id = SemPrefixoId(item.Id.empty() ? item.evtTotal.InfoRecEv.idEv : item.Id);
+      for (auto& e : enviados)
+        if (!id.empty() && SemPrefixoId(e.Id) == id) e.Resultado = ResultadoDe(item);
+    }
   return enviados;
 }
 
@@ -83,6 +93,39 @@ std::vector<std::string> LinhasRetornoLote(const TRetEnvioLote& ret) {
       l.push_back("   Num. Protocolo de Entrega do Evento.: " + t.InfoTotal.nrRecArqBase);
   }
   return l;
+}
+
+std::vector<std::string> LinhasRetornoEnvio(const TRetornosEnvio& retornos) {
+  std::vector<std::string> l;
+  const std::size_t n = retornos.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (n > 1) l.push_back("Lote " + std::to_string(i + 1) + " de " + std::to_string(n));
+    for (auto& linha : LinhasRetornoLote(*retornos[i])) l.push_back(std::move(linha));
+  }
+  const std::vector<std::string> erros = ErrosLeituraEnvio(retornos);
+  if (!erros.empty()) {
+    l.push_back(" ");
+    l.push_back("Valores da resposta que não puderam ser lidos:");
+    for (const auto& e : erros) l.push_back("   " + e);
+  }
+  bool cabecalho = false;
+  for (const TRetEnvioLote* ret : retornos)
+    for (const auto& a : ret->Avisos) {
+      if (!cabecalho) {
+        l.push_back(" ");
+        l.push_back("Avisos:");
+        cabecalho = true;
+      }
+      l.push_back("   " + a);
+    }
+  return l;
+}
+
+std::vector<std::string> ErrosLeituraEnvio(const TRetornosEnvio& retornos) {
+  std::vector<std::string> erros;
+  for (const TRetEnvioLote* ret : retornos)
+    erros.insert(erros.end(), ret->ErrosLeitura.begin(), ret->ErrosLeitura.end());
+  return erros;
 }
 
 std::vector<std::string> LinhasRetornoConsulta(const TEvtTotalContrib& e) {

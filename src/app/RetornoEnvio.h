@@ -12,6 +12,8 @@
 #include "pcnReinfRetConsulta.h"
 #include "pcnReinfRetEventos.h"
 
+class TEnvioLote;
+
 namespace app {
 
 // The five values the window keeps of one answered event.
@@ -21,11 +23,24 @@ struct TResultadoEvento {
   // Layout 2.x: the event's own answer document decides, by its return code ("0" success); the
   // 1.x answers are decided by their description.
   bool PorCodigo = false;
-  bool Aceito() const { return PorCodigo ? Respondido && CodRetorno == "0" : DescRetorno == "SUCESSO"; }
+  // The values of this event's answer that could not be read.
+  std::vector<std::string> ErrosLeitura;
+  // Accepted: "0" (2.x) or "SUCESSO" (1.x) in an answer read whole; an answer with a value that
+  // could not be read is never taken as an acceptance.
+  bool Aceito() const {
+    if (!ErrosLeitura.empty()) return false;
+    return PorCodigo ? Respondido && CodRetorno == "0" : DescRetorno == "SUCESSO";
+  }
 };
 
 // The values of one answer item: receipt = nrRecArqBase, or the protocol when that is empty.
 TResultadoEvento ResultadoDe(const TeventoCollectionItem& item);
+
+// The answers of one send, one per batch in the order sent (a send of more events than a batch
+// holds goes out as several batches).
+using TRetornosEnvio = std::vector<const TRetEnvioLote*>;
+// The answers of the last send of the component's batch service.
+TRetornosEnvio RetornosDoEnvio(TEnvioLote& envio);
 
 // One sent event (kind and Id) with the answer item of the same Id.
 struct TEventoEnviado {
@@ -33,12 +48,18 @@ struct TEventoEnviado {
   std::string Id;  // without the "ID" letters, as the event files name it
   TResultadoEvento Resultado;
 };
-// Matches every answer item to the sent event of the same Id (letter case and an "ID" prefix are
-// ignored); an event the answer does not mention stays not answered.
-std::vector<TEventoEnviado> CasarRespostas(std::vector<TEventoEnviado> enviados, const TRetEnvioLote& ret);
+// Matches every answer item of every batch to the sent event of the same Id (letter case and an
+// "ID" prefix are ignored); an event no answer mentions stays not answered.
+std::vector<TEventoEnviado> CasarRespostas(std::vector<TEventoEnviado> enviados,
+                                           const TRetornosEnvio& retornos);
 
 // The report of a batch answer, line by line, with the labels of "Dados do Retorno".
 std::vector<std::string> LinhasRetornoLote(const TRetEnvioLote& ret);
+// The report of a send: each batch's report (headed "Lote i de n" when there are several), then
+// the values that could not be read and the component's notices, when there are any.
+std::vector<std::string> LinhasRetornoEnvio(const TRetornosEnvio& retornos);
+// Every value of the answers that could not be read, each batch's in turn.
+std::vector<std::string> ErrosLeituraEnvio(const TRetornosEnvio& retornos);
 // The report of a closing consultation (R-5011).
 std::vector<std::string> LinhasRetornoConsulta(const TEvtTotalContrib& e);
 // The four lines of the occurrences of one event.

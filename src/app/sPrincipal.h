@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,20 @@ struct TOpcoesLaboratorio {
   std::string IniServicos;   // --servicos
   std::string ArquivoCA;     // --ca
   std::string PIN;           // token PIN for a store certificate (--pin / TAVO_PIN)
+};
+
+// The steps of "&Enviar" in the order they run: reading the tables into events, the three steps
+// of the events, their files, the send (batch, envelope, HTTPS, the answer read), the report of
+// the answer (memo, history row, filed XML) and the writes into the event tables.
+enum class TEtapaEnvio {
+  Tabelas,
+  Geracao,
+  Assinatura,
+  Validacao,
+  Arquivos,
+  Transmissao,
+  Retorno,
+  GravacaoTabelas
 };
 
 class TfrmPrincipal {
@@ -99,6 +114,8 @@ class TfrmPrincipal {
   bool GerarXMLEventos();
   // Set by --gerar-xml: "&Enviar" stops once the event files are written.
   bool SomenteGerarXML = false;
+  // Sees each step of "&Enviar" as it begins (the benchmark times them); unset, nothing is called.
+  std::function<void(TEtapaEnvio)> OnEtapaEnvio;
   // Paths of the event files the last GerarXMLEventos saved.
   std::vector<std::string> ArquivosGerados;
 
@@ -181,6 +198,13 @@ class TfrmPrincipal {
   void DefinirTipoOperacao();
   bool ValidarEntradasEnvio();
   bool AssinarEEnviar();
+  void Etapa(TEtapaEnvio e) {
+    if (OnEtapaEnvio) OnEtapaEnvio(e);
+  }
+  // The answers of every batch sent: the TEMP files, the report in the memo (with the values that
+  // could not be read, which also end the send as not done), each sent event matched to its
+  // answer. Returns the result of the mode's event (or of the last event answered).
+  TResultadoEvento RelatarRetornoEnvio(std::vector<TEventoEnviado>& enviados);
   void SalvarTemporario(const std::string& nome, const std::string& conteudo, TNavegadorXML onde);
   bool GravarHistoricoDoEnvio(const TResultadoEvento& r);
   void ArquivarEnvio(const std::string& reciboOuProtocolo, const TRetratoPasta& antes);

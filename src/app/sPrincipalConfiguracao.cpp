@@ -84,7 +84,9 @@ void TfrmPrincipal::AplicarValoresComuns() {
   cfg.WebServices().Visualizar = false;
   cfg.WebServices().Salvar = true;
   cfg.WebServices().AjustaAguardaConsultaRet = false;
-  if (!lab_.ArquivoCA.empty()) cfg.WebServices().SetArquivoCA(lab_.ArquivoCA);
+  // The CA of the service: --ca, else the program settings' [SERVICO] ARQUIVOCA.
+  const std::string ca = !lab_.ArquivoCA.empty() ? lab_.ArquivoCA : Programa.ArquivoCA;
+  if (!ca.empty()) cfg.WebServices().SetArquivoCA(ca);
   cfg.Arquivos().SepararPorCNPJ = false;
   cfg.Arquivos().Salvar = true;
   cfg.Arquivos().SetSepararPorMes(false);

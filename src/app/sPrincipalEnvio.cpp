@@ -98,13 +98,18 @@ bool TfrmPrincipal::AssinarEEnviar() {
     }
   };
   TEventos& ev = ZIVuReinf1.Eventos();
+  Etapa(TEtapaEnvio::Geracao);
   if (!etapa(csDados, [&] { ev.Gerar(); })) return false;
+  Etapa(TEtapaEnvio::Assinatura);
   if (!etapa(csTransmissao, [&] { ev.Assinar(); })) return false;
+  Etapa(TEtapaEnvio::Validacao);
   if (!etapa(csDados, [&] { ev.Validar(); })) return false;
+  Etapa(TEtapaEnvio::Arquivos);
   if (!etapa(csGravacaoLocal, [&] {
         if (ZIVuReinf1.Configuracoes().Geral().Salvar) ev.SaveToFiles();
       }))
     return false;
+  Etapa(TEtapaEnvio::Transmissao);
   return etapa(csTransmissao, [&] {
     if (EnvioAssincrono())
       lotesAssincronos_ = ZIVuReinf1.EnviarAssincrono();
@@ -134,6 +139,7 @@ void TfrmPrincipal::btnEnviarClick() {
   }
 
   ZIVuReinf1.Eventos().Clear();
+  Etapa(TEtapaEnvio::Tabelas);
   if (!PreencherXMLEventos()) {
     CodigoSaida = csDados;
     return;
@@ -144,23 +150,11 @@ void TfrmPrincipal::btnEnviarClick() {
   if (!AssinarEEnviar()) return;
   if (EnvioAssincrono()) return ConcluirEnvioAssincrono(limparBase, antes);
 
-  TEnvioLote& lote = ZIVuReinf1.WebServices().EnvioLote();
-  SalvarTemporario("REINF_ENVIO.XML", lote.DadosMsg, TNavegadorXML::Envio);
-  SalvarTemporario("REINF_RETORNO.XML", lote.RetWS, TNavegadorXML::Retorno);
-  for (const auto& l : LinhasRetornoLote(lote.RetEnvioLote())) mmoDados.Add(l);
-
   // Each answer item belongs to the event sent with its Id; the mode's event decides the history
   // row and the outcome, and only an accepted event has its receipt or mark stored.
+  Etapa(TEtapaEnvio::Retorno);
   std::vector<TEventoEnviado> enviados;
-  for (int i = 0; i < ZIVuReinf1.Eventos().Gerados.Count(); ++i)
-    enviados.push_back({ZIVuReinf1.Eventos().Gerados[i].TipoEvento, ZIVuReinf1.Eventos().Gerados[i].IdEvento, {}});
-  enviados = CasarRespostas(enviados, lote.RetEnvioLote());
-  const TTipoEvento tipoModo = TipoDoModo(Modo(), chk9000.Checked());
-  TResultadoEvento mantido;
-  for (const auto& e : enviados)
-    if (e.Tipo == tipoModo && e.Resultado.Respondido) mantido = e.Resultado;
-  if (!mantido.Respondido && lote.RetEnvioLote().evento.Count() > 0)
-    mantido = ResultadoDe(lote.RetEnvioLote().evento[lote.RetEnvioLote().evento.Count() - 1]);
+  const TResultadoEvento mantido = RelatarRetornoEnvio(enviados);
 
   if (!GravarHistoricoDoEnvio(mantido)) return;
   if (Modo().Codigo == "12") ProtocoloFechamento = mantido.Protocolo;
@@ -188,12 +182,44 @@ void TfrmPrincipal::btnEnviarClick() {
     return;
   }
   MostraAguarde("");
-  if (mantido.DescRetorno != "SUCESSO") {
+  if (!mantido.Aceito()) {
     pagePrincipal.SetActive(tabDadosRetorno);
     CodigoSaida = csServico;
     return;
   }
+  Etapa(TEtapaEnvio::GravacaoTabelas);
   GravarResultadoNasTabelas(enviados);
+}
+
+TResultadoEvento TfrmPrincipal::RelatarRetornoEnvio(std::vector<TEventoEnviado>& enviados) {
+  TEnvioLote& lote = ZIVuReinf1.WebServices().EnvioLote();
+  SalvarTemporario("REINF_ENVIO.XML", lote.DadosMsg, TNavegadorXML::Envio);
+  SalvarTemporario("REINF_RETORNO.XML", lote.RetWS, TNavegadorXML::Retorno);
+  const TRetornosEnvio retornos = RetornosDoEnvio(lote);
+  for (const auto& l : LinhasRetornoEnvio(retornos)) mmoDados.Add(l);
+
+  enviados.clear();
+  for (const auto& g : ZIVuReinf1.Eventos().Gerados) enviados.push_back({g.TipoEvento, g.IdEvento, {}});
+  enviados = CasarRespostas(std::move(enviados), retornos);
+
+  // A value that could not be read leaves the outcome unknown: the send ends as not done, whatever
+  // the events read whole say.
+  if (const auto erros = ErrosLeituraEnvio(retornos); !erros.empty()) {
+    std::string texto =
+        "A resposta do serviço não pôde ser lida por inteiro: o envio não foi dado como concluído.\r ";
+    for (const auto& e : erros) texto += "\r" + e;
+    ui_.Erro(texto);
+    CodigoSaida = csServico;
+  }
+
+  const TTipoEvento tipoModo = TipoDoModo(Modo(), chk9000.Checked());
+  TResultadoEvento mantido;
+  for (const auto& e : enviados)
+    if (e.Tipo == tipoModo && e.Resultado.Respondido) mantido = e.Resultado;
+  // No event of the mode's kind answered: the last event of the answers, as the report left it.
+  for (auto it = retornos.rbegin(); it != retornos.rend() && !mantido.Respondido; ++it)
+    if ((*it)->evento.Count() > 0) mantido = ResultadoDe((*it)->evento[(*it)->evento.Count() - 1]);
+  return mantido;
 }
 
 // "&Enviar" stopped once the signed, validated event files are written (--gerar-xml).

@@ -25,6 +25,8 @@ class TDFeOpenSSL : public TDFeSSLCryptClass {
   X509* CertificadoX509() override { return FCertificado.get(); }
   EVP_PKEY* ChavePrivada() override { return FChave.get(); }
   std::vector<X509*> CadeiaX509() override;
+  // The PFX key is in memory: each signature makes its own OpenSSL contexts over it.
+  bool AssinaturaConcorrente() const override { return true; }
   // The chain that came with the PFX (intermediate certificates), for the TLS layer.
   const std::vector<X509Ptr>& Cadeia() const { return FCadeia; }
 

@@ -591,6 +591,14 @@ std::string TDFeSSL::Assinar(const std::string& ConteudoXML, const std::string& 
   return res;
 }
 
+bool TDFeSSL::AssinaturaConcorrente() const {
+  return !AntesDeAssinar && FSSLCryptClass->AssinaturaConcorrente() && FSSLXmlSignClass->Concorrente();
+}
+
+bool TDFeSSL::ValidacaoConcorrente() const {
+  return FSSLXmlSignClass->Concorrente();
+}
+
 bool TDFeSSL::Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) {
   MsgErro.clear();
   if (ArqSchema.empty()) throw EZIVuDFeException("Arquivo de Schema não especificado");

@@ -115,6 +115,9 @@ class TDFeSSLCryptClass {
   // Client signature algorithms for a key that signs only PKCS#1 v1.5 (OpenSSL list form; TLS is
   // then held to 1.2, as TLS 1.3 needs RSA-PSS); empty: OpenSSL's defaults.
   virtual std::string AlgoritmosAssinaturaTLS() { return {}; }
+  // Whether CalcHash may sign on several threads at once once the certificate is loaded: only a
+  // key held in memory and only read by signing can; a token's session signs one thing at a time.
+  virtual bool AssinaturaConcorrente() const { return false; }
 
   TDadosCertificado& DadosCertificado() { return FpDadosCertificado; }
   TListaCertificados& ListaCertificados() { return FpListaCertificados; }
@@ -193,6 +196,9 @@ class TDFeSSLXmlSignClass {
   virtual bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro);
   virtual bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
                                    const TDFeAssinaturaParams& p);
+  // Whether Assinar and Validar may run on several threads at once (each call keeping its own
+  // documents and contexts).
+  virtual bool Concorrente() const { return false; }
 
  protected:
   TDFeSSL& FpDFeSSL;
@@ -327,6 +333,11 @@ class TDFeSSL {
   bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro, const std::string& infElement = "",
                            const std::string& SignatureNode = "", const std::string& SelectionNamespaces = "",
                            const std::string& IdSignature = "", const std::string& IdAttr = "");
+  // Whether Assinar may run on several threads at once, the certificate loaded first: the crypto
+  // back-end and the signer say they can, and no AntesDeAssinar hook is set (it is the caller's code).
+  bool AssinaturaConcorrente() const;
+  // Whether Validar may run on several threads at once.
+  bool ValidacaoConcorrente() const;
 
   // HTTPS send (the transport). Enviar posts ConteudoXML to URL under the send lock, or, with
   // TimeOutPorThread, on a worker thread with a deadline of TimeOut in whole seconds, rounded up

@@ -298,7 +298,6 @@ TDFeSSLXmlSignLibXml2::TDFeSSLXmlSignLibXml2(TDFeSSL& ssl) : TDFeSSLXmlSignClass
 
 std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const TDFeAssinaturaParams& p) {
   IniciarLibXml2();
-  FLibXml2Inicializada = true;
   const std::string docElement = SemPrefixo(p.docElement);
   const std::string infElement = SemPrefixo(p.infElement);
   const std::string idAttr = p.IdAttr.empty() ? "Id" : p.IdAttr;

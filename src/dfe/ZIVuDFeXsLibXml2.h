@@ -19,16 +19,17 @@ class TDFeSSLXmlSignLibXml2 : public TDFeSSLXmlSignClass {
   bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) override;
   bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
                            const TDFeAssinaturaParams& p) override;
+  // Every call parses, signs or validates its own documents with its own contexts; the compiled
+  // schemas of the cache are shared and only read by validation.
+  bool Concorrente() const override { return true; }
 
   // Number of schema files compiled so far in this process (the cache's size).
   static std::size_t SchemasEmCache();
   // Forgets every compiled schema (a changed schema file is then read again).
   static void LimparCacheSchemas();
   // Validation that compiles the schema every time, bypassing the cache (for comparisons).
-  static bool ValidarSemCache(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro);
-
- private:
-  bool FLibXml2Inicializada = false;
+  static bool ValidarSemCache(const std::string& ConteudoXML, const std::string& ArqSchema,
+                              std::string& MsgErro);
 };
 
 // Parser options for documents from outside: no network, no external entities, no DTD loading.

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "ZIVuDFeException.h"
+#include "pcnParalelo.h"
 #include "pcnTexto.h"
 
 TReinfEventos::TReinfEventos(TReinfDono* AZIVuReinf) : FZIVuReinf(AZIVuReinf) {
@@ -28,20 +29,50 @@ void TReinfEventos::Clear() {
     if (lista) lista->Clear();
 }
 
+std::vector<std::pair<TTipoEvento, TReinfEvento*>> TReinfEventos::EmOrdem() const {
+  std::vector<std::pair<TTipoEvento, TReinfEvento*>> eventos;
+  ParaCada([&](TTipoEvento tipo, TReinfEvento& evento, int) { eventos.emplace_back(tipo, &evento); });
+  return eventos;
+}
+
+// Each event is written, signed and validated on its own: its generator and documents are its
+// own, what it reads of the owner is read before the threads start or only read, the facade signs
+// with a key it only reads (loaded before the threads start) and the schema cache hands out
+// compiled schemas that validation only reads.
 void TReinfEventos::Gerar() {
-  ParaCada([](TTipoEvento, TReinfEvento& evento, int) { evento.GerarXML(); });
+  const auto eventos = EmOrdem();
+  TDFeSSL& ssl = FZIVuReinf->SSL();
+  // An R-9000 is signed and validated as it is written (its document goes through the XML setter,
+  // which reads the owner's settings per event): a list holding one is written in list order.
+  const TReinfCollectionBase* exclusoes = Lista(teR9000);
+  const int tarefas = exclusoes && exclusoes->Count() > 0 ? 1 : Paralelismo;
+  ParaCadaEmParalelo(eventos.size(), tarefas, [&](std::size_t i) { eventos[i].second->GerarXML(); });
+  // The facade's namespace as writing the events in list order leaves it.
+  if (!eventos.empty() && !eventos.back().second->NameSpace().empty())
+    ssl.NameSpaceURI = eventos.back().second->NameSpace();
 }
 
 void TReinfEventos::Assinar() {
-  ParaCada([](TTipoEvento tipo, TReinfEvento& evento, int) {
+  const auto eventos = EmOrdem();
+  TDFeSSL& ssl = FZIVuReinf->SSL();
+  int tarefas = Paralelismo;
+  if (!ssl.AssinaturaConcorrente()) tarefas = 1;
+  // The certificate is loaded once, here, as the first signature would load it.
+  if (TarefasParalelas(tarefas, eventos.size()) > 1) ssl.CarregarCertificadoSeNecessario();
+  ParaCadaEmParalelo(eventos.size(), tarefas, [&](std::size_t i) {
+    auto [tipo, evento] = eventos[i];
     // The signed text holds a signature, so the setter only stores it.
-    evento.SetXML(evento.Assinar(evento.XML(), TipoEventoToStrEvento(tipo)));
+    evento->SetXML(evento->Assinar(evento->XML(), TipoEventoToStrEvento(tipo)));
   });
 }
 
 void TReinfEventos::Validar() {
-  ParaCada([](TTipoEvento tipo, TReinfEvento& evento, int) {
-    if (tipo != teR2070) evento.Validar(evento.schema);
+  const auto eventos = EmOrdem();
+  const int tarefas = FZIVuReinf->SSL().ValidacaoConcorrente() ? Paralelismo : 1;
+  const std::string pastaSchemas = eventos.empty() ? std::string() : FZIVuReinf->PathSchemas();
+  ParaCadaEmParalelo(eventos.size(), tarefas, [&](std::size_t i) {
+    auto [tipo, evento] = eventos[i];
+    if (tipo != teR2070) evento->Validar(evento->schema, pastaSchemas);
   });
 }
 
@@ -50,13 +81,23 @@ void TReinfEventos::SaveToFiles(const std::function<void(TTipoEvento, const std:
   if (!FZIVuReinf->Salvar()) return;
   std::string pasta = FZIVuReinf->PathSalvar();
   if (!pasta.empty() && pasta.back() != '/' && pasta.back() != '\\') pasta += '/';
+  struct TArquivo {
+    TTipoEvento tipo;
+    TReinfEvento* evento;
+    std::string idEvento, nome;
+  };
+  std::vector<TArquivo> arquivos;
   ParaCada([&](TTipoEvento tipo, TReinfEvento& evento, int i) {
     // Only the digits of the Id reach the file name, so a document from outside cannot steer it.
     const std::string idEvento = SomenteDigitos(evento.Id);
-    const std::string nome = pasta + idEvento + "-" + TipoEventoToStr(tipo) + "-" + std::to_string(i);
-    evento.SaveToFile(nome + ".xml");
-    if (onSalvo) onSalvo(tipo, nome, idEvento, evento.XML());
+    arquivos.push_back(
+        {tipo, &evento, idEvento, pasta + idEvento + "-" + TipoEventoToStr(tipo) + "-" + std::to_string(i)});
   });
+  // Each file is its own; the saved files are then reported in list order.
+  ParaCadaEmParalelo(arquivos.size(), Paralelismo,
+                     [&](std::size_t i) { arquivos[i].evento->SaveToFile(arquivos[i].nome + ".xml"); });
+  if (onSalvo)
+    for (const auto& a : arquivos) onSalvo(a.tipo, a.nome, a.idEvento, a.evento->XML());
 }
 
 int TReinfEventos::Count() const {

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pcnConversaoReinf.h"
@@ -133,9 +134,15 @@ class TReinfEventos {
   TReinfCollectionBase* Lista(TTipoEvento tipo) const;
 
   void Clear();        // empties every list
-  void Gerar();        // GerarXML of every event of every list
+  // The three steps over every event of every list, each event on its own, spread over
+  // Paralelismo threads; an error is the one of the first failing event in list order.
+  void Gerar();        // GerarXML of every event
   void Assinar();      // signs every event with its element name; XML becomes the signed document
   void Validar();      // validates every event (except R-2070) against its schema
+  // Threads of the three steps: 0 one per core, 1 every event in list order on the calling thread.
+  // A facade that cannot sign on several threads at once (a token) signs in list order; lists
+  // holding an R-9000 (signed and validated while it is written) are written in list order.
+  int Paralelismo = 0;
   // Writes every event to the save folder as SomenteDigitos(Id) + "-R-xxxx-" + i + ".xml" when the
   // configuration's Salvar is on; onSalvo (optional) sees each saved file.
   void SaveToFiles(const std::function<void(TTipoEvento, const std::string& PathNome, const std::string& IdEvento,
@@ -161,6 +168,8 @@ class TReinfEventos {
 
  private:
   static std::size_t Posicao(TTipoEvento tipo);
+  // Every event in list order, with its kind.
+  std::vector<std::pair<TTipoEvento, TReinfEvento*>> EmOrdem() const;
 
   TReinfDono* FZIVuReinf;  // not owned
   std::array<std::unique_ptr<TReinfCollectionBase>, Ordem.size()> FListas;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <random>
 #include <set>
+#include <string_view>
 
 #include "ZIVuDFeException.h"
 #include "ZIVuIniFile.h"
@@ -20,6 +21,16 @@ const char* const kDeclaracaoUTF8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
 std::string Minusculo(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
+}
+
+// Whether the document holds a signature element ("<signature" in any letter case), searched in
+// place: the setter runs for every event signed, and a lowered copy of each would cost more than
+// the search.
+bool TemAssinatura(const std::string& xml) {
+  static constexpr std::string_view alvo = "<signature";
+  return std::search(xml.begin(), xml.end(), alvo.begin(), alvo.end(), [](char a, char b) {
+           return static_cast<char>(std::tolower(static_cast<unsigned char>(a))) == b;
+         }) != xml.end();
 }
 
 // Removes every occurrence of what from s.
@@ -224,7 +235,15 @@ std::string TReinfEvento::GerarChaveReinf(TDateTime emissao, const std::string& 
 
 void TReinfEvento::AbrirRaizReinf(const std::string& nome) {
   const std::string ns = NameSpaceReinf(nome, VersaoDF);
-  FZIVuReinf->SSL().NameSpaceURI = ns;
+  FNameSpace = ns;
+  {
+    // The events of a list may be written on several threads at once (TReinfEventos::Gerar),
+    // all with the one facade: its namespace is set under a lock, and the list leaves it as the
+    // last event in list order set it.
+    static std::mutex trava;
+    std::lock_guard<std::mutex> lock(trava);
+    FZIVuReinf->SSL().NameSpaceURI = ns;
+  }
   Gerador.wGrupo("?xml version=\"1.0\" encoding=\"UTF-8\"?", "", false);
   Gerador.wGrupo("Reinf xmlns=\"" + ns + "\"");
 }
@@ -324,8 +343,12 @@ std::string TReinfEvento::Assinar(const std::string& XMLEvento, const std::strin
 }
 
 void TReinfEvento::Validar(TReinfSchema Schema) {
+  Validar(Schema, FZIVuReinf->PathSchemas());
+}
+
+void TReinfEvento::Validar(TReinfSchema Schema, const std::string& PathSchemas) {
   std::string nomeSchema;
-  const std::string arquivo = ArquivoSchemaEvento(FZIVuReinf->PathSchemas(), Schema, VersaoDF, &nomeSchema);
+  const std::string arquivo = ArquivoSchemaEvento(PathSchemas, Schema, VersaoDF, &nomeSchema);
   std::string msgErro;
   if (FZIVuReinf->SSL().Validar(XMLAssinado, arquivo, msgErro)) return;
   ErroValidacao = "Falha na validação dos dados do evento: " + nomeSchema + "\r\n" + Alertas;
@@ -343,7 +366,7 @@ void TReinfEvento::SaveToFile(const std::string& CaminhoArquivo) const {
 
 void TReinfEvento::SetXML(const std::string& Value) {
   FXML = Value;
-  if (Minusculo(Value).find("<signature") != std::string::npos) return;
+  if (TemAssinatura(Value)) return;
 
   bool ok = false;
   const TTipoEvento tipo = StringXMLToTipoEvento(ok, Value);

@@ -93,6 +93,8 @@ class TReinfEvento : public TReinf {
   // Validates XMLAssinado against the schema file of Schema and of VersaoDF; raises
   // EZIVuReinfException with ErroValidacao (or ErroValidacaoCompleto) on failure.
   void Validar(TReinfSchema Schema);
+  // The same with the schema folder given (read once for a whole list, not by each event).
+  void Validar(TReinfSchema Schema, const std::string& PathSchemas);
   // Writes XML to the file, followed by a line break.
   void SaveToFile(const std::string& CaminhoArquivo) const;
 
@@ -104,6 +106,8 @@ class TReinfEvento : public TReinf {
 
   TTipoEvento TipoEvento() const { return FTipoEvento; }
   TReinfDono* ZIVuReinf() const { return FZIVuReinf; }
+  // The namespace of the root of the last document written (also given to the facade).
+  const std::string& NameSpace() const { return FNameSpace; }
 
   std::string XMLAssinado;
   std::string XMLOriginal;
@@ -154,4 +158,5 @@ class TReinfEvento : public TReinf {
   TReinfDono* FZIVuReinf;  // not owned
   TTipoEvento FTipoEvento;
   std::string FXML;
+  std::string FNameSpace;
 };

@@ -1,5 +1,6 @@
 #include "EmpresaExemplo.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -181,8 +182,13 @@ void EscreverCadastros(const TOpcoesEmpresa& o) {
 
 using TLinha = std::vector<std::pair<std::string, std::string>>;
 
-// dd/mm/yyyy of a day of the period.
+// dd/mm/yyyy of a day of the period (the month's last day for a day past it: a period of February
+// has no 30th).
 std::string Dia(const std::string& anoMes, int dia) {
+  const int ano = std::stoi(anoMes.substr(0, 4)), mes = std::stoi(anoMes.substr(5, 2));
+  const bool bissexto = (ano % 4 == 0 && ano % 100 != 0) || ano % 400 == 0;
+  const int dias[] = {31, bissexto ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (mes >= 1 && mes <= 12) dia = std::min(dia, dias[mes - 1]);
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d/", dia);
   return buf + anoMes.substr(5, 2) + "/" + anoMes.substr(0, 4);
@@ -225,8 +231,8 @@ void EscreverServicosTomados(const TOpcoesEmpresa& o, const std::string& per) {
     const int noReg = 1000 + i;
     const std::string centavos = std::to_string(10 + i % 90);
     const std::string bruto = std::to_string(100 + i) + "." + centavos;
-    Inserir(*n, Nota(noReg, per, kPrestadorVolume, "V", std::to_string(50000 + i), Dia(o.Periodo, 1 + i % 28), bruto,
-                     bruto, "0." + centavos));
+    Inserir(*n, Nota(noReg, per, kPrestadorVolume, "V", std::to_string(o.PrimeiraNotaVolume + i),
+                     Dia(o.Periodo, 1 + i % 28), bruto, bruto, "0." + centavos));
     Inserir(*p, TipoServico(noReg, "100000001", bruto, "0." + centavos));
   }
 }

@@ -28,6 +28,7 @@ struct TOpcoesEmpresa {
   std::string Periodo = "2021-08";  // the month the event tables hold
   bool PeriodosMesAno = false;      // RF_2055.PERAPUR and RF_2060C.PER_APUR as MM/YYYY (else YYYY-MM)
   int NotasVolume = 0;              // extra R-2010 invoices of provider PrestadorVolume (NO_REG 1000...)
+  int PrimeiraNotaVolume = 50000;   // the number of the first of them (series "V"), the next ones following
 };
 
 // Writes the folder; throws std::exception with a message when it cannot.

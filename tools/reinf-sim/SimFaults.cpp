@@ -13,6 +13,7 @@ const std::map<std::string, FaultKind> kKinds = {{"delay", FaultKind::Delay},
                                                  {"malformed", FaultKind::Malformed},
                                                  {"truncated", FaultKind::Truncated},
                                                  {"empty", FaultKind::Empty},
+                                                 {"bad-value", FaultKind::BadValue},
                                                  {"wrong-cert", FaultKind::WrongCert}};
 
 bool ToInt(const std::string& s, int* v) {

@@ -1,6 +1,6 @@
 // Fault injection of the simulator: what the next requests (or every request) should suffer.
 // A fault is written KIND[:ARG][*N]: delay:MS, reset-before, reset-middle, http500, malformed, truncated,
-// empty, wrong-cert; *N applies it to the next N requests (connections for wrong-cert).
+// empty, bad-value, wrong-cert; *N applies it to the next N requests (connections for wrong-cert).
 #pragma once
 
 #include <deque>
@@ -10,7 +10,17 @@
 
 namespace sim {
 
-enum class FaultKind { Delay, ResetBefore, ResetMiddle, Http500, Malformed, Truncated, Empty, WrongCert };
+enum class FaultKind {
+  Delay,
+  ResetBefore,
+  ResetMiddle,
+  Http500,
+  Malformed,
+  Truncated,
+  Empty,
+  BadValue,
+  WrongCert
+};
 
 struct Fault {
   FaultKind kind = FaultKind::Delay;

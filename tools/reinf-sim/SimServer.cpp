@@ -493,6 +493,13 @@ void Server::Answer(SSL* ssl, Request& req, int status, const std::string& type,
     // The start of the real answer, then text that is no XML at all.
     answer = answer.substr(0, answer.size() / 2) + "<<&&>> resposta corrompida";
   }
+  if (fault && fault->kind == FaultKind::BadValue && status < 300) {
+    // Well-formed, whole, but the first processing time is no date: a value the client cannot read.
+    const std::string abre = "<dhProcess>";
+    const auto ini = answer.find(abre);
+    const auto fim = ini == std::string::npos ? ini : answer.find("</dhProcess>", ini);
+    if (fim != std::string::npos) answer.replace(ini + abre.size(), fim - ini - abre.size(), "ontem a tarde");
+  }
   if (fault && (fault->kind == FaultKind::Truncated || fault->kind == FaultKind::ResetMiddle)) {
     std::string full = HttpResponse(status, type, answer, false, answer.size());
     std::string half = full.substr(0, full.size() - answer.size() / 2);

@@ -78,6 +78,7 @@ Options:
                            malformed     HTTP 200 whose body stops being XML half-way
                            truncated     HTTP 200 announcing the full length, half sent, clean close
                            empty         HTTP 200 with an empty body
+                           bad-value     HTTP 200, the whole answer, but its first dhProcess is no date
                            wrong-cert    present the --wrong-cert certificate in the TLS handshake (per
                                          connection)
   --wrong-cert FILE      server certificate for the wrong-cert fault (e.g. one from an untrusted CA)

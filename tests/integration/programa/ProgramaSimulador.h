@@ -75,13 +75,14 @@ class TCenario {
     std::ofstream(raiz / "TavoReinf.ini") << "[ESPERA]\nCONSULTAFECHAMENTO=0\n" << outras;
   }
 
-  // tavo-reinf --headless with the simulator's table, the test CA and the build's schemas.
+  // tavo-reinf --headless with the simulator's table, the CA of --ca (ca; none when empty) and the
+  // build's schemas.
   teste::SaidaComando Rodar(const std::string& argumentos) const {
     return teste::RodarComando("TAVO_REINF_INI=" + Citar((raiz / "TavoReinf.ini").string()) + " " +
                                std::string(TAVO_BINARY_DIR) + "/src/tavo-reinf --headless --schemas " +
                                Citar(TAVO_SCHEMAS_DIR) + " --servicos " +
-                               Citar((raiz / "ZIVuReinfServicos.ini").string()) + " --ca " +
-                               Citar(Certificados() + "/ca.crt") + " " + argumentos);
+                               Citar((raiz / "ZIVuReinfServicos.ini").string()) +
+                               (ca.empty() ? "" : " --ca " + Citar(ca)) + " " + argumentos);
   }
   // The mode as the suite starts it, with "&Enviar" pressed (modes 14, 15 and 16 act by themselves).
   teste::SaidaComando Modo(const std::string& modo, const std::string& c5 = "", const std::string& c6 = "",
@@ -130,6 +131,7 @@ class TCenario {
 
   fs::path raiz;
   std::string pasta;
+  std::string ca = Certificados() + "/ca.crt";  // given as --ca
   bool iniciado = false;
   std::string erro;
   teste::ProcessoSimulador sim;

@@ -404,4 +404,46 @@ TEST(ProgramaEnvio, ServiceFaultsGiveTheirErrorAndWriteNothing) {
   EXPECT_EQ(errado.Tabelas(), antes);
 }
 
+// An answer with a value that cannot be read (the service's processing time is no date): the
+// program shows what it could not read, stores no receipt in the event table and ends non-zero; the
+// receipt the service gave stays in the history row.
+TEST(ProgramaEnvio, AnAnswerNotReadWholeIsNeverASuccess) {
+  TCenario c;
+  ASSERT_TRUE(c.iniciado) << c.erro;
+  ASSERT_EQ(c.Modo("1").codigo, 0);
+  c.Falha("bad-value");
+  const auto r = c.Modo("3", "1");
+  EXPECT_EQ(r.codigo, 3) << r.err << r.out;
+  EXPECT_TRUE(Contem(r.err, "Erro: A resposta do serviço não pôde ser lida por inteiro")) << r.err;
+  EXPECT_TRUE(Contem(r.err, ": dhProcess")) << r.err;
+  EXPECT_FALSE(Contem(r.err, "com sucesso")) << r.err;
+  EXPECT_TRUE(Contem(r.out, "Valores da resposta que não puderam ser lidos:\n   evento ")) << r.out;
+  EXPECT_EQ(c.Coluna("RF_2010N", "NR_RECIBO")[0], "");
+  EXPECT_EQ(c.Coluna("RF_HIST", "TIPO_REG").back(), "152");
+  EXPECT_FALSE(c.Coluna("RF_HIST", "NR_RECIBO").back().empty());
+}
+
+// The CA that verifies the service from the program settings ([SERVICO] ARQUIVOCA, a relative path
+// taken from the settings file's folder), and --ca over it.
+TEST(ProgramaConfiguracao, TheServiceCaFromTheSettingsFileAndTheFlagOverIt) {
+  TCenario c;
+  ASSERT_TRUE(c.iniciado) << c.erro;
+  fs::copy_file(Certificados() + "/ca.crt", c.raiz / "ca-servico.pem");
+  const auto configurar = [&](const std::string& ca) { c.Esperas("[SERVICO]\nARQUIVOCA=" + ca + "\n"); };
+  c.ca.clear();
+  configurar("ca-servico.pem");
+  auto r = c.Modo("1");
+  EXPECT_EQ(r.codigo, 0) << r.err << r.out;
+
+  // A CA that did not issue the server's certificate: nothing is sent, nothing written.
+  configurar(Certificados() + "/untrusted-ca.crt");
+  const auto antes = c.Tabelas();
+  r = c.Modo("3", "1");
+  EXPECT_EQ(r.codigo, 4) << r.err << r.out;
+  EXPECT_EQ(c.Tabelas(), antes);
+  c.ca = Certificados() + "/ca.crt";
+  r = c.Modo("3", "1");
+  EXPECT_EQ(r.codigo, 0) << r.err << r.out;
+}
+
 }  // namespace

@@ -160,12 +160,12 @@ TEST(ReinfSimServer, HelpDocumentsEveryOptionAndBadOptionsFail) {
   std::string bin = std::string(TAVO_BINARY_DIR) + "/tools/reinf-sim/reinf-sim";
   CmdResult help = simtest::Run({bin, "--help"});
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* opt : {"--listen",   "--cert",       "--key",           "--client-ca",
-                          "--schemas",  "--state",      "--closing-delay", "--strict-answers",
-                          "--fault",    "--wrong-cert", "--wrong-key",     "--verbose",
-                          "--help",     "delay:MS",     "reset-before",    "reset-middle",
-                          "http500",    "malformed",    "truncated",       "empty",
-                          "wrong-cert", "/admin/fault"})
+  for (const char* opt : {"--listen",  "--cert",       "--key",           "--client-ca",
+                          "--schemas", "--state",      "--closing-delay", "--strict-answers",
+                          "--fault",   "--wrong-cert", "--wrong-key",     "--verbose",
+                          "--help",    "delay:MS",     "reset-before",    "reset-middle",
+                          "http500",   "malformed",    "truncated",       "empty",
+                          "bad-value", "wrong-cert",   "/admin/fault"})
     EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
   EXPECT_EQ(simtest::Run({bin, "--no-such-option"}).exitCode, 2);
   EXPECT_EQ(simtest::Run({bin, "--fault", "explode"}).exitCode, 2);
