@@ -12,6 +12,62 @@
 
 namespace sim {
 
+namespace {
+
+// perApur of an R-5001: the event's (the month of a table event's validity or of an exclusion), or
+// the current month when it has none that is valid; empty in the off-schema answer of table events.
+std::string PeriodoR5001(const Service::Item& item, bool quirk) {
+  std::string perApur = IsTable(item.tp) || item.tp == "9000" ? item.perApur.substr(0, 7) : item.perApur;
+  if (!ValidPeriod(perApur))
+    perApur = ValidPeriod(item.perApur.substr(0, 7)) ? item.perApur.substr(0, 7) : "";
+  if (perApur.empty() && !quirk) {
+    const std::string now = CompactTime(Clock::now());
+    perApur = now.substr(0, 4) + "-" + now.substr(4, 2);
+  }
+  return perApur;
+}
+
+// infoTotal of an R-5001. In 1.02.00 always there, with the contributor's flags and the totals of
+// the event or, for a closing, of the period; later only for an accepted event, with its totals
+// (inside its establishment's ideEstab from 1.04.00).
+std::string InfoTotalXml(const Service::Item& item, Leiaute l, const std::string& versao,
+                         const ClientInfo& client, bool quirk) {
+  const bool ok = item.cdRetorno == "0" && !item.recibo.empty();
+  const Totals& t = item.totals;
+  if (l == Leiaute::V1_02_00) {
+    const std::string ind = item.periodo                       ? item.periodo->IndExistInfo()
+                            : !ok || !kPeriodic.count(item.tp) ? "3"
+                            : t.AnyValue()                     ? "1"
+                                                               : "2";
+    std::string x =
+        "<infoTotal>" + (ok ? Tag("nrRecArqBase", item.recibo) : std::string()) + Tag("indExistInfo", ind) +
+        "<infoContrib>" + Tag("indEscrituracao", item.indEscrituracao) +
+        Tag("indDesoneracao", item.indDesoneracao) + Tag("indAcordoIsenMulta", item.indAcordoIsenMulta);
+    if (item.periodo)
+      x += PeriodTotalsXml(*item.periodo, l, versao);
+    else if (ok)
+      x += EventTotalsXml(t, l, versao);
+    return x + "</infoContrib></infoTotal>";
+  }
+  if (!ok) return "";
+  std::string x = "<infoTotal>" + Tag("nrRecArqBase", item.recibo);
+  if (l != Leiaute::V1_04_00) return x + EventTotalsXml(t, l, versao) + "</infoTotal>";
+  x += "<ideEstab>";
+  if (quirk) {
+    x += "<tpInsc>0</tpInsc>";
+  } else {
+    std::string tp = t.estabTp, nr = t.estabNr;
+    if (nr.size() != 14 || (tp != "1" && tp != "4")) {
+      tp = "1";
+      nr = client.cnpj.substr(0, 8) == item.root ? client.cnpj : item.root + "000100";
+    }
+    x += Tag("tpInsc", tp) + Tag("nrInsc", nr);
+  }
+  return x + EventTotalsXml(t, l, versao) + "</ideEstab></infoTotal>";
+}
+
+}  // namespace
+
 std::string Service::BatchError(const std::string& versao, const ClientInfo& client,
                                 const std::vector<Ocorrencia>& o) {
   std::string body = "<Reinf xmlns=\"" + kSchemaRoot + "retornoLoteEventos/" + versao +
@@ -46,13 +102,7 @@ std::string Service::R5001Xml(const Item& item, const std::string& versao, const
   // The off-schema answer of table events was seen from 1.04.00 on; older shapes stay valid.
   bool quirk = l == Leiaute::V1_04_00 &&
                (item.tableQuirk || (cfg_.offSchemaTableAnswers && IsTable(item.tp) && !item.errors.empty()));
-  std::string perApur = IsTable(item.tp) || item.tp == "9000" ? item.perApur.substr(0, 7) : item.perApur;
-  if (!ValidPeriod(perApur))
-    perApur = ValidPeriod(item.perApur.substr(0, 7)) ? item.perApur.substr(0, 7) : "";
-  if (perApur.empty() && !quirk) {
-    std::string now = CompactTime(Clock::now());
-    perApur = now.substr(0, 4) + "-" + now.substr(4, 2);
-  }
+  const std::string perApur = PeriodoR5001(item, quirk);
   std::string tpInsc = item.tpInsc == "2" ? "2" : "1";
   std::string nrInsc = item.nrInsc;
   static const std::regex insc("[0-9]{8}|[0-9]{11}|[0-9]{14}");
@@ -84,42 +134,7 @@ std::string Service::R5001Xml(const Item& item, const std::string& versao, const
   bool dateOnly = l == Leiaute::V1_02_00 || l == Leiaute::V1_03_00;
   x += Tag("dhProcess", dateOnly ? dhProcess.substr(0, 10) : dhProcess) + Tag("tpEv", tpEv) +
        Tag("idEv", idEv) + Tag("hash", hash) + "</infoRecEv>";
-  bool ok = item.cdRetorno == "0" && !item.recibo.empty();
-  const Totals& t = item.totals;
-  if (l == Leiaute::V1_02_00) {
-    // Always present: the contributor's flags and, for a closing, the totals of the period.
-    std::string ind = item.periodo                       ? item.periodo->IndExistInfo()
-                      : !ok || !kPeriodic.count(item.tp) ? "3"
-                      : t.AnyValue()                     ? "1"
-                                                         : "2";
-    x += "<infoTotal>" + (ok ? Tag("nrRecArqBase", item.recibo) : "") + Tag("indExistInfo", ind) +
-         "<infoContrib>" + Tag("indEscrituracao", item.indEscrituracao) +
-         Tag("indDesoneracao", item.indDesoneracao) + Tag("indAcordoIsenMulta", item.indAcordoIsenMulta);
-    if (item.periodo)
-      x += PeriodTotalsXml(*item.periodo, l, versao);
-    else if (ok)
-      x += EventTotalsXml(t, l, versao);
-    x += "</infoContrib></infoTotal>";
-  } else if (ok) {
-    x += "<infoTotal>" + Tag("nrRecArqBase", item.recibo);
-    if (l == Leiaute::V1_04_00) {
-      x += "<ideEstab>";
-      if (quirk) {
-        x += "<tpInsc>0</tpInsc>";
-      } else {
-        std::string tp = t.estabTp, nr = t.estabNr;
-        if (nr.size() != 14 || (tp != "1" && tp != "4")) {
-          tp = "1";
-          nr = client.cnpj.substr(0, 8) == item.root ? client.cnpj : item.root + "000100";
-        }
-        x += Tag("tpInsc", tp) + Tag("nrInsc", nr);
-      }
-      x += EventTotalsXml(t, l, versao) + "</ideEstab>";
-    } else {
-      x += EventTotalsXml(t, l, versao);
-    }
-    x += "</infoTotal>";
-  }
+  x += InfoTotalXml(item, l, versao, client, quirk);
   x += "</evtTotal></Reinf>";
   return x;
 }
