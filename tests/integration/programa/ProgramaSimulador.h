@@ -1,6 +1,7 @@
 // The program against the simulated service: reinf-sim on a free loopback port with its own state,
 // a generated company folder with the test certificate, and tavo-reinf run as a process with the
-// simulator's service table, the test CA and no wait before a closing is consulted.
+// simulator's service table (SOAP and REST addresses), the test CA and no wait before a closing is
+// consulted.
 #pragma once
 
 #include <unistd.h>
@@ -52,9 +53,11 @@ class TCenario {
         t << "EnviarLoteEventos" << v << "=" << url << "/WsREINF/RecepcaoLoteReinf.svc\n";
         t << "ConsultarLoteEventos" << v << "=" << url << "/WsREINFConsultas/ConsultasReinf.svc\n";
       }
+      t << "RecepcaoLoteAssincrono=" << url << "/recepcao/lotes\n";
+      t << "ConsultaLoteAssincrono=" << url << "/consulta/lotes\n";
     }
     t.close();
-    std::ofstream(raiz / "TavoReinf.ini") << "[ESPERA]\nCONSULTAFECHAMENTO=0\n";
+    Esperas("");
     pasta = (raiz / "FIRMA1").string();
     o.Pasta = pasta;
     o.ArquivoPFX = Certificados() + "/empresa.pfx";
@@ -65,6 +68,11 @@ class TCenario {
     sim.Parar();
     std::error_code ec;
     fs::remove_all(raiz, ec);
+  }
+
+  // The program's [ESPERA] settings: no wait before a closing is consulted, plus `outras` lines.
+  void Esperas(const std::string& outras) const {
+    std::ofstream(raiz / "TavoReinf.ini") << "[ESPERA]\nCONSULTAFECHAMENTO=0\n" << outras;
   }
 
   // tavo-reinf --headless with the simulator's table, the test CA and the build's schemas.
