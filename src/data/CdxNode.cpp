@@ -1,3 +1,42 @@
+// CDX node pages (FoxPro compact format) as this engine reads and writes them.
+//
+// The file is a sequence of 512-byte pages; every pointer is an absolute byte offset, and
+// 0xFFFFFFFF (kCdxNone) means "none". Integers are little-endian unless marked BE.
+//
+// Node header, both kinds (12 bytes):
+//   0  u16  attributes: 0x01 root, 0x02 leaf (other bits, which some writers set on leaves, are
+//           ignored on reading and never written)
+//   2  u16  number of keys
+//   4  u32  left sibling on the same level     8  u32  right sibling on the same level
+//
+// Interior node (attribute 0x02 clear): from byte 12, one entry of keylen + 8 bytes per key:
+// the key (full length, padded), the record number (u32 BE) and the child's offset (u32 BE). The
+// entry holds the highest key of the child's subtree with that key's record number, so a search
+// follows the first entry not below the (key, record) it seeks, or the last one. A node holds at
+// most (512 - 12) / (keylen + 8) entries.
+//
+// Leaf node (attribute 0x02 set):
+//   12 u16  free bytes between the end of the entry array and the first key byte
+//   14 u32  record-number mask   18 u8 duplicate-count mask   19 u8 trailing-count mask
+//   20 u8   record bits RB       21 u8 duplicate bits DB      22 u8 trailing bits TB
+//   23 u8   bytes per entry N (RB + DB + TB <= 8N)
+//   24      entries: N bytes each, read as one little-endian number v
+//           rec = v & recMask, dup = (v >> RB) & dupMask, trl = (v >> (RB + DB)) & trlMask
+//   ...511  key bytes, packed from the end of the page backwards
+// Entry i takes keylen - dup - trl new bytes from just below the previous entry's, and its key is
+// the first dup bytes of the previous key, those bytes, then trl pad bytes. The widths differ from
+// leaf to leaf, so they are read from each one. Decoding refuses a leaf whose free-bytes field does
+// not match what its entries use: a page that disagrees with itself is not trusted.
+// Writing: DB = TB = bit length of keylen, N the fewest bytes (at least 3) that also hold the
+// largest record number of the leaf, RB = 8N - DB - TB; dup is capped at
+// keylen - max(trl of the previous key, trl of this one), the bound other readers rely on.
+//
+// Pad byte: a space for character keys, 0 for the binary ones (numbers, dates). Keys are ordered
+// as unsigned bytes, equal keys by record number (CompareCdx).
+//
+// Free pages: the file header's u32 at offset 4 heads a list of free pages, each holding the next
+// one's offset in its first 4 bytes; 0 (or 0xFFFFFFFF) ends it. New pages come from that list
+// first, then from the end of the file; a freed page is zeroed and put at its head.
 #include "CdxNode.h"
 
 #include <cstring>

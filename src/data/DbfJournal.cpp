@@ -1,3 +1,20 @@
+// The rollback journal's file ("<table>.dbf-journal"); integers are u64 little-endian.
+//
+//   0   8 bytes  "TAVOJRN2" while the journal is active; "TAVOIDLE" is written over it when the
+//                write it covers is complete (the rest of the file is then meaningless)
+//   8   u64      length of the whole journal, end mark included (the file may be longer: it is
+//                reused, and an older, longer journal can stand behind this one)
+//   16  u64 x 6  table size before, index size before, table size after, index size after,
+//                table inode, index inode (0 when the write changes no index)
+//   64  u64      number of segments, then each segment:
+//                  u8 file (0 table, 1 index), u64 offset, u64 length the write puts there,
+//                  u64 FNV-1a digest of those bytes, u64 length of the before-image, the before-
+//                  image itself (shorter than the length where the region lies past the old end)
+//   ... u64      FNV-1a digest of every byte from offset 0 up to here
+//   ... 8 bytes  "TAVOEND2"
+// A journal that does not start with the active mark, whose length, digest or end mark disagree,
+// or whose segments do not fill it exactly, is torn: it is flushed before the table is touched,
+// so a torn one means the table was never written.
 #include "DbfJournal.h"
 
 #include <cstring>

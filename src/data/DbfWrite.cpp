@@ -1,5 +1,28 @@
 // Writes to a shared table: field encoding, the lock protocol of the FoxPro/CDX family, the
 // rollback journal and its recovery.
+//
+// Locks. The other programs on these tables lock single bytes far beyond the end of any real
+// file, so that a lock never blocks reading or writing data and every program that follows the
+// convention sees the others' locks; this engine takes the same bytes (1-byte, exclusive,
+// open-file-description locks: two handles of one process exclude each other too):
+//   - a table of the FoxPro/CDX family (it has a structural index: header byte 28 bit 0x01, an
+//     index open, or a Visual FoxPro version byte 0x30-0x32):
+//       header/append lock  .dbf byte 0x7FFFFFFE
+//       record n            .dbf byte 0x7FFFFFFE - n
+//       index               .cdx byte 0x7FFFFFFE
+//   - any other table (dBase convention):
+//       header/append lock  .dbf byte 0x40000000
+//       record n            .dbf byte 0x40000000 + header length + (n - 1) * record length
+// The writer lock serialises the writers of a table and of its journal: the index lock when the
+// table has an index, otherwise the header lock.
+//
+// Update of record n: lock record n, then the writer lock; settle an interrupted write (journal);
+// re-read the header, the index's tag list and the record under the locks; journal, then write
+// the record, the header and the index pages, flush, mark the journal idle; unlock in reverse.
+// Append: header lock, index lock; count the rows from the header or from the file size, whichever
+// is larger (a writer that stopped before its header still added a row); lock record n + 1 and
+// write as above, the 0x1A end mark after the row only when the file had one.
+// The header's date of last update keeps the year convention the file already uses.
 #include <algorithm>
 #include <charconv>
 #include <cmath>

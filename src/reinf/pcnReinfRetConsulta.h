@@ -27,6 +27,20 @@ struct TInfoTotalContrib {
   TZIVuObjectList<TRCPRBCollectionItem> RCPRB;
 };
 
+template <>
+struct pcnRet::TDescricao<TInfoTotalContrib> {
+  using R = TInfoTotalContrib;
+  static constexpr auto Campos = std::tuple{Texto("nrRecArqBase", &R::nrRecArqBase),
+                                            IndExistInfo("indExistInfo", &R::indExistInfo),
+                                            Texto("identEscritDCTF", &R::identEscritDCTF),
+                                            Lista("RTom", "RTom", &R::RTom),
+                                            Lista("RPrest", "RPrest", &R::RPrest),
+                                            Lista("RRecRepAD", "RRecRepAD", &R::RRecRepAD),
+                                            Lista("RComl", "RComl", &R::RComl),
+                                            Lista("RAquis", "RAquis", &R::RAquis),
+                                            Lista("RCPRB", "RCPRB", &R::RCPRB)};
+};
+
 // One receipt of a receipt consultation, every value kept as the answer's text.
 struct TRetornoEventosCollectionItem {
   std::string id;
@@ -37,6 +51,17 @@ struct TRetornoEventosCollectionItem {
   std::string iniValid;
 };
 
+template <>
+struct pcnRet::TDescricao<TRetornoEventosCollectionItem> {
+  using R = TRetornoEventosCollectionItem;
+  static constexpr auto Campos = std::tuple{Atributo("id=", "", "id", &R::id),
+                                            Texto("nrRecibo", &R::nrRecibo),
+                                            Texto("dtHoraRecebimento", &R::dtHoraRecebimento),
+                                            Texto("situacaoEvento", &R::situacaoEvento),
+                                            Texto("aplicacaoRecepcao", &R::aplicacaoRecepcao),
+                                            Texto("iniValid", &R::iniValid)};
+};
+
 struct TEvtTotalContrib {
   std::string Id;
   TIdeEvento1 IdeEvento;
@@ -45,6 +70,16 @@ struct TEvtTotalContrib {
   TInfoRecEv InfoRecEv;
   TInfoTotalContrib InfoTotalContrib;
   TZIVuObjectList<TRetornoEventosCollectionItem> RetornoEventos;
+};
+
+// RetornoEventos comes from the other answer this record holds, the receipt list.
+template <>
+struct pcnRet::TDescricao<TEvtTotalContrib> {
+  using R = TEvtTotalContrib;
+  static constexpr auto Campos =
+      std::tuple_cat(CabecalhoTotais("IdeContri", &R::IdeContri),
+                     std::tuple{Grupo("infoTotalContrib", "InfoTotalContrib", &R::InfoTotalContrib),
+                                Derivado("RetornoEventos", &R::RetornoEventos)});
 };
 
 class TRetConsulta {
@@ -66,4 +101,12 @@ class TRetConsulta {
 
  private:
   bool FReconhecida = false;
+};
+
+template <>
+struct pcnRet::TDescricao<TRetConsulta> {
+  using R = TRetConsulta;
+  static constexpr auto Campos =
+      std::tuple{Derivado("evtTotalContrib", &R::evtTotalContrib), Derivado("ErrosLeitura", &R::ErrosLeitura),
+                 Derivado("Avisos", &R::Avisos)};
 };

@@ -37,9 +37,46 @@ struct TInfoRecEvAssincrono {
   std::string fechRet;
 };
 
+template <>
+struct pcnRet::TDescricao<TInfoRecEvAssincrono> {
+  using R = TInfoRecEvAssincrono;
+  static constexpr auto Campos = std::tuple{Texto("nrRecArqBase", &R::nrRecArqBase),
+                                            Texto("nrProtEntr", &R::nrProtEntr),
+                                            Texto("nrProtLote", &R::nrProtLote),
+                                            DataHora("dhRecepcao", &R::dhRecepcao),
+                                            DataHora("dhProcess", &R::dhProcess),
+                                            Texto("tpEv", &R::tpEv),
+                                            Texto("idEv", &R::idEv),
+                                            Texto("hash", &R::hash),
+                                            Texto("fechRet", &R::fechRet)};
+};
+
 // RTom of layout 2.x: the 1.x record and the construction site (cno).
 struct TRTomAssincrono : TRTom {
   std::string cno;
+};
+
+template <>
+struct pcnRet::TDescricao<TRTomAssincrono> {
+  static constexpr auto Campos =
+      std::tuple_cat(std::tuple{Texto("cno", &TRTomAssincrono::cno)}, TDescricao<TRTom>::Campos);
+};
+
+// RRecEspetDesp of layout 2.x (R-9001): the 1.x record without the contribution totals.
+struct TRRecEspetDespAssincrono {
+  double vlrReceitaTotal = 0;
+  std::string CRRecEspetDesp;
+  double vlrCRRecEspetDesp = 0;
+  double vlrCRRecEspetDespSusp = 0;
+};
+
+template <>
+struct pcnRet::TDescricao<TRRecEspetDespAssincrono> {
+  using R = TRRecEspetDespAssincrono;
+  static constexpr auto Campos =
+      std::tuple{Decimal("vlrReceitaTotal", &R::vlrReceitaTotal), Texto("CRRecEspetDesp", &R::CRRecEspetDesp),
+                 Decimal("vlrCRRecEspetDesp", &R::vlrCRRecEspetDesp),
+                 Decimal("vlrCRRecEspetDespSusp", &R::vlrCRRecEspetDespSusp)};
 };
 
 // The totals of R-9001 (per establishment, one event) and of R-9011 (the period).
@@ -51,12 +88,23 @@ struct TTotaisRetencoes {
   TZIVuObjectList<TRComlCollectionItem> RComl;
   TZIVuObjectList<TRAquisCollectionItem> RAquis;
   TZIVuObjectList<TRCPRBCollectionItem> RCPRB;
-  TRRecEspetDesp RRecEspetDesp;  // R-9001 only
+  TRRecEspetDespAssincrono RRecEspetDesp;  // R-9001 only
+};
+
+// ideEstab is read from the group the totals are in (R-9001's ideEstab).
+template <>
+struct pcnRet::TDescricao<TTotaisRetencoes> {
+  using R = TTotaisRetencoes;
+  static constexpr auto Campos = std::tuple{
+      Derivado("ideEstab", &R::ideEstab),    Lista("RTom", "RTom", &R::RTom),
+      Lista("RPrest", "RPrest", &R::RPrest), Lista("RRecRepAD", "RRecRepAD", &R::RRecRepAD),
+      Lista("RComl", "RComl", &R::RComl),    Lista("RAquis", "RAquis", &R::RAquis),
+      Lista("RCPRB", "RCPRB", &R::RCPRB),    Grupo("RRecEspetDesp", "RRecEspetDesp", &R::RRecEspetDesp)};
 };
 
 // A total of a revenue code per period of calculation (R-9005 and R-9015). Periodicidade names
-// the group: "Men" (monthly, no perApur), "Qui", "Dec", "Sem" or "Dia" with its perApur. The
-// values an answer kind does not have stay 0.
+// the group: "Men" (monthly, no perApur), "Qui", "Dec", "Sem" or "Dia" with its perApur; the
+// element names carry it too ("vlrCRQuiInf"). The values an answer kind does not have stay 0.
 struct TTotApurCollectionItem {
   std::string Periodicidade;
   std::string perApur;
@@ -72,6 +120,23 @@ struct TTotApurCollectionItem {
   double vlrCRSuspDCTF = 0;  // R-9015
 };
 
+template <>
+struct pcnRet::TDescricao<TTotApurCollectionItem> {
+  using R = TTotApurCollectionItem;
+  static constexpr auto Campos = std::tuple{Derivado("Periodicidade", &R::Periodicidade),
+                                            Texto("perApur#", "perApur", &R::perApur),
+                                            Texto("CR#", "CR", &R::CR),
+                                            Texto("natRend", &R::natRend),
+                                            Decimal("vlrBaseCR#", "vlrBaseCR", &R::vlrBaseCR),
+                                            Decimal("vlrBaseCR#Susp", "vlrBaseCRSusp", &R::vlrBaseCRSusp),
+                                            Decimal("vlrCR#Inf", "vlrCRInf", &R::vlrCRInf),
+                                            Decimal("vlrCR#Calc", "vlrCRCalc", &R::vlrCRCalc),
+                                            Decimal("vlrCR#DCTF", "vlrCRDCTF", &R::vlrCRDCTF),
+                                            Decimal("vlrCR#SuspInf", "vlrCRSuspInf", &R::vlrCRSuspInf),
+                                            Decimal("vlrCR#SuspCalc", "vlrCRSuspCalc", &R::vlrCRSuspCalc),
+                                            Decimal("vlrCR#SuspDCTF", "vlrCRSuspDCTF", &R::vlrCRSuspDCTF)};
+};
+
 // R-9005 infoTotal/ideEstab.
 struct TTotaisBeneficiario {
   TInscricao ideEstab;
@@ -79,6 +144,16 @@ struct TTotaisBeneficiario {
   std::string nmBenef;
   std::string ideEvtAdic;
   TZIVuObjectList<TTotApurCollectionItem> totApur;
+};
+
+// Read from R-9005's ideEstab, which also holds the establishment's inscription and the totals
+// of each periodicity.
+template <>
+struct pcnRet::TDescricao<TTotaisBeneficiario> {
+  using R = TTotaisBeneficiario;
+  static constexpr auto Campos = std::tuple{
+      Derivado("ideEstab", &R::ideEstab), Texto("nrInscBenef", &R::nrInscBenef),
+      Texto("nmBenef", &R::nmBenef), Texto("ideEvtAdic", &R::ideEvtAdic), Derivado("totApur", &R::totApur)};
 };
 
 class TRetornoEvento {
@@ -109,6 +184,25 @@ class TRetornoEvento {
 
  private:
   TLeitor FLeitor;
+};
+
+// The head every document has, then what the reader of each kind fills.
+template <>
+struct pcnRet::TDescricao<TRetornoEvento> {
+  using R = TRetornoEvento;
+  static constexpr auto Campos = std::tuple{Derivado("Tipo", &R::Tipo),
+                                            Atributo("id=", "", "Id", &R::Id),
+                                            Texto("ideEvento/perApur", "perApur", &R::perApur),
+                                            Grupo("ideContri", "IdeContri", &R::IdeContri),
+                                            Grupo("ideRecRetorno/ideStatus", "IdeStatus", &R::IdeStatus),
+                                            Grupo("infoRecEv", "InfoRecEv", &R::InfoRecEv),
+                                            Derivado("indExistInfo", &R::indExistInfo),
+                                            Derivado("identEscritDCTF", &R::identEscritDCTF),
+                                            Derivado("Totais", &R::Totais),
+                                            Derivado("TotaisBeneficiario", &R::TotaisBeneficiario),
+                                            Derivado("CR_CNR", &R::CR_CNR),
+                                            Derivado("TotalCR", &R::TotalCR),
+                                            Derivado("ErrosLeitura", &R::ErrosLeitura)};
 };
 
 // The kind of an answer document from its event element (exact names: "<evtTotal" is not

@@ -35,10 +35,25 @@ struct TOcorrenciaLoteCollectionItem {
   std::string localizacao;
 };
 
+template <>
+struct pcnRet::TDescricao<TOcorrenciaLoteCollectionItem> {
+  using R = TOcorrenciaLoteCollectionItem;
+  static constexpr auto Campos = std::tuple{Texto("codigo", &R::codigo), Texto("descricao", &R::descricao),
+                                            Inteiro("tipo", &R::tipo), Texto("localizacao", &R::localizacao)};
+};
+
 struct TStatusLoteAssincrono {
   int cdResposta = 0;
   std::string descResposta;
   TZIVuObjectList<TOcorrenciaLoteCollectionItem> ocorrencias;
+};
+
+template <>
+struct pcnRet::TDescricao<TStatusLoteAssincrono> {
+  using R = TStatusLoteAssincrono;
+  static constexpr auto Campos =
+      std::tuple{Inteiro("cdResposta", &R::cdResposta), Texto("descResposta", &R::descResposta),
+                 Lista("ocorrencias/ocorrencia", "ocorrencias", &R::ocorrencias)};
 };
 
 struct TDadosRecepcaoLote {
@@ -47,11 +62,28 @@ struct TDadosRecepcaoLote {
   std::string protocoloEnvio;  // "X.AAAAMM.N...", kept as text
 };
 
+template <>
+struct pcnRet::TDescricao<TDadosRecepcaoLote> {
+  using R = TDadosRecepcaoLote;
+  static constexpr auto Campos = std::tuple{DataHora("dhRecepcao", &R::dhRecepcao),
+                                            Texto("versaoAplicativoRecepcao", &R::versaoAplicativoRecepcao),
+                                            Texto("protocoloEnvio", &R::protocoloEnvio)};
+};
+
 // One event of the processed batch.
 struct TRetornoEventoLoteCollectionItem {
   std::string Id;                // evento/@Id: the Id of the event sent
   bool evtDupl = false;          // the receipt is of an event received before (a resend)
   TRetornoEvento RetornoEvento;  // the answer document inside retornoEvento
+};
+
+// evtDupl and the answer document are read by the batch reader.
+template <>
+struct pcnRet::TDescricao<TRetornoEventoLoteCollectionItem> {
+  using R = TRetornoEventoLoteCollectionItem;
+  static constexpr auto Campos =
+      std::tuple{Atributo("Id=", "evento", "Id", &R::Id), Derivado("evtDupl", &R::evtDupl),
+                 Derivado("RetornoEvento", &R::RetornoEvento)};
 };
 
 class TRetLoteAssincrono {
@@ -75,4 +107,19 @@ class TRetLoteAssincrono {
 
   // The answer of the event of that Id; nullptr when the answer has none.
   const TRetornoEventoLoteCollectionItem* Evento(const std::string& Id) const;
+};
+
+// The events are read each on its own, so that what one holds never stops the reading of the next.
+template <>
+struct pcnRet::TDescricao<TRetLoteAssincrono> {
+  using R = TRetLoteAssincrono;
+  static constexpr auto Campos =
+      std::tuple{Grupo("ideContribuinte", "IdeContribuinte", &R::IdeContribuinte),
+                 Grupo("status", "Status", &R::Status),
+                 Grupo("dadosRecepcaoLote", "DadosRecepcaoLote", &R::DadosRecepcaoLote),
+                 Texto("dadosProcessamentoLote/versaoAplicativoProcessamentoLote",
+                       "versaoAplicativoProcessamentoLote", &R::versaoAplicativoProcessamentoLote),
+                 Derivado("RetornoEventos", &R::RetornoEventos),
+                 Derivado("ErrosLeitura", &R::ErrosLeitura),
+                 Derivado("Avisos", &R::Avisos)};
 };

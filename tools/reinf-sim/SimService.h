@@ -75,6 +75,23 @@ struct Totals {
 
 struct PeriodTotals;
 
+// What an R-5011 is written from (in layout 1.02.00, which has none, the R-5001 of the closing).
+// Written with designated initializers; what is left out is empty.
+struct R5011Params {
+  std::string versao{};
+  std::string perApur{};
+  std::string root{};
+  std::string cdRetorno{};  // "0" SUCESSO, "1" ERRO, "2" EM PROCESSAMENTO
+  std::string descRetorno{};
+  std::vector<Ocorrencia> ocorrs{};
+  std::string protocolo{};
+  std::string dhProcess{};
+  std::string idEv{};
+  std::string hash{};
+  std::string recibo{};     // the closing's receipt, once it has one
+  bool withTotals = false;  // the period's totals (infoTotalContrib)
+};
+
 class Service {
  public:
   // One event of a batch being judged (SimServiceItem.h).
@@ -85,11 +102,13 @@ class Service {
 
   // The content of ReceberLoteEventosResult for the loteEventos element of the request.
   std::string ReceberLoteEventos(xmlNode* loteEventos, const ClientInfo& client);
+  // Consultations (SimConsultations.cpp).
   // ConsultaInformacoesConsolidadas / ConsultaResultadoFechamento2099: the R-5011 of a closing.
   std::string ConsultaFechamento(xmlNode* operation, bool resultadoFechamento2099, const ClientInfo& client);
   // ConsultaReciboEvento{N}: the receipt list.
   std::string ConsultaReciboEvento(xmlNode* operation, const std::string& n, const ClientInfo& client);
 
+  // The totals an event implies (SimTotals.cpp).
   static Totals ComputeTotals(xmlNode* evt, const std::string& tp, const std::string& versao);
 
   // Layout 2.x, the asynchronous batch (SimAsync.cpp).
@@ -110,13 +129,38 @@ class Service {
 
  private:
   void CheckEvent(Item& item, const std::string& versao, const ClientInfo& client, std::size_t batchSize);
+
+  // Reception rules (SimRules.cpp): the rules of the event's family against the state; an event
+  // they accept is recorded with its receipt.
   void ApplyRules(Item& item, const std::string& versao, std::size_t batchSize);
+  struct Reception;  // one event under the rules
+  enum class Verdict {
+    Refused,   // the occurrences are in the item
+    Accepted,  // to be recorded with a new receipt
+    Recorded,  // the rules recorded it themselves (closings)
+  };
+  Verdict TableRules(Reception& r);
+  Verdict PeriodicRules(Reception& r);
+  Verdict Periodic4000Rules(Reception& r);
+  Verdict Closing4099Rules(Reception& r);
+  Verdict Reopening2098Rules(Reception& r);
+  Verdict Closing2099Rules(Reception& r);
+  Verdict ExclusionRules(Reception& r);
+  // The active event an event with indRetif 2 rectifies, by the receipt it names.
+  Verdict FindRectified(Reception& r, std::string& rectifiedId);
+  // The occurrences of an R-2099 against what its period holds (the flags of infoFech and a first
+  // period without movement).
+  std::vector<Ocorrencia> ClosingErrors(const Item& item);
+  void RecordClosing2099(Reception& r, bool async, const std::vector<Ocorrencia>& closingErrors);
+  void RecordAccepted(Reception& r);
   bool InForce(const std::string& root, const std::string& period);
   // An R-1070 of that process (any kind when tpProc is empty) in force in the period (AAAA-MM).
   bool ProcessInForce(const std::string& root, const std::string& tpProc, const std::string& nrProc,
                       const std::string& period);
   std::string NewReceipt(const std::string& tp);
   std::string NewProtocol();
+
+  // Answer building (SimAnswers.cpp).
   // The answer of one event of a batch, signed: its R-5001 (or, for closings of the early layouts, the
   // closing's totals).
   std::string EventAnswer(const Item& item, const std::string& versao, const ClientInfo& client);
@@ -126,11 +170,8 @@ class Service {
   PeriodTotals SumPeriod(const std::string& root, const std::string& perApur);
   void ContribFlags(Item& item);
   static const char* R5011Local(const std::string& versao);
-  std::string BuildR5011(const std::string& versao, const std::string& perApur, const std::string& root,
-                         const std::string& cdRetorno, const std::string& descRetorno,
-                         const std::vector<Ocorrencia>& ocorrs, const std::string& protocolo,
-                         const std::string& dhProcess, const std::string& idEv, const std::string& hash,
-                         const std::string& recibo, bool withTotals);
+  std::string BuildR5011(const R5011Params& p);
+  std::string ClosingR5001(const R5011Params& p);
   std::string BatchError(const std::string& versao, const ClientInfo& client,
                          const std::vector<Ocorrencia>& o);
   // Parses an unsigned answer document, signs it over the element carrying the id, returns it without

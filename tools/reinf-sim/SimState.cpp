@@ -1,6 +1,8 @@
 #include "SimState.h"
 
+#include <array>
 #include <stdexcept>
+#include <string_view>
 
 namespace sim {
 
@@ -30,6 +32,21 @@ const char* kEventCols =
     "id, nrInsc, tp, perApur, chave, recibo, protocolo, situacao, recebido, iniValid, fimValid, tpProc, "
     "nrProc, xml, "
     "versao";
+
+std::string Numero(Situacao s) {
+  return std::to_string(static_cast<int>(s));
+}
+const std::string kAtivo = Numero(Situacao::Ativo);
+
+constexpr std::array<std::string_view, 4> kEstados = {"processando", "fechado", "reaberto", "falhou"};
+std::string Palavra(EstadoFechamento e) {
+  return std::string(kEstados[static_cast<std::size_t>(e)]);
+}
+EstadoFechamento EstadoDe(const std::string& palavra) {
+  for (std::size_t i = 0; i < kEstados.size(); ++i)
+    if (kEstados[i] == palavra) return static_cast<EstadoFechamento>(i);
+  return EstadoFechamento::Falhou;  // a word this service never writes: the closing closes nothing
+}
 }  // namespace
 
 bool State::Open(const std::string& path, std::string* error) {
@@ -104,7 +121,7 @@ EventRow State::ToEvent(const Row& r) {
   e.chave = r[4];
   e.recibo = r[5];
   e.protocolo = r[6];
-  e.situacao = r[7].empty() ? 0 : std::stoi(r[7]);
+  e.situacao = static_cast<Situacao>(r[7].empty() ? 0 : std::stoi(r[7]));
   e.recebido = r[8];
   e.iniValid = r[9];
   e.fimValid = r[10];
@@ -129,9 +146,9 @@ std::optional<EventRow> State::EventByReceipt(const std::string& recibo) {
 std::optional<EventRow> State::ActiveByKey(const std::string& nrInsc, const std::string& tp,
                                            const std::string& chave) {
   auto rows = Query((std::string("SELECT ") + kEventCols +
-                     " FROM events WHERE nrInsc = ?1 AND tp = ?2 AND chave = ?3 AND situacao = 1")
+                     " FROM events WHERE nrInsc = ?1 AND tp = ?2 AND chave = ?3 AND situacao = ?4")
                         .c_str(),
-                    {nrInsc, tp, chave});
+                    {nrInsc, tp, chave, kAtivo});
   if (rows.empty()) return std::nullopt;
   return ToEvent(rows[0]);
 }
@@ -150,10 +167,10 @@ std::vector<EventRow> State::ActiveInPeriod(const std::string& nrInsc, const std
   std::vector<EventRow> r;
   for (auto& row :
        Query((std::string("SELECT ") + kEventCols +
-              " FROM events WHERE nrInsc = ?1 AND substr(perApur, 1, 7) = ?2 AND situacao = 1 ORDER BY "
+              " FROM events WHERE nrInsc = ?1 AND substr(perApur, 1, 7) = ?2 AND situacao = ?3 ORDER BY "
               "rowid")
                  .c_str(),
-             {nrInsc, perApurPrefix}))
+             {nrInsc, perApurPrefix, kAtivo}))
     r.push_back(ToEvent(row));
   return r;
 }
@@ -163,12 +180,12 @@ void State::InsertEvent(const EventRow& e) {
       "INSERT INTO events(id, nrInsc, tp, perApur, chave, recibo, protocolo, situacao, recebido, iniValid, "
       "fimValid, tpProc, nrProc, xml, versao) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
       "?14, ?15)",
-      {e.id, e.nrInsc, e.tp, e.perApur, e.chave, e.recibo, e.protocolo, std::to_string(e.situacao),
-       e.recebido, e.iniValid, e.fimValid, e.tpProc, e.nrProc, e.xml, e.versao});
+      {e.id, e.nrInsc, e.tp, e.perApur, e.chave, e.recibo, e.protocolo, Numero(e.situacao), e.recebido,
+       e.iniValid, e.fimValid, e.tpProc, e.nrProc, e.xml, e.versao});
 }
 
-void State::SetSituacao(const std::string& id, int situacao) {
-  Exec("UPDATE events SET situacao = ?2 WHERE id = ?1", {id, std::to_string(situacao)});
+void State::SetSituacao(const std::string& id, Situacao situacao) {
+  Exec("UPDATE events SET situacao = ?2 WHERE id = ?1", {id, Numero(situacao)});
 }
 
 std::vector<EventRow> State::ActiveBetween(const std::string& nrInsc, const std::string& from,
@@ -176,9 +193,9 @@ std::vector<EventRow> State::ActiveBetween(const std::string& nrInsc, const std:
   std::vector<EventRow> r;
   for (auto& row : Query((std::string("SELECT ") + kEventCols +
                           " FROM events WHERE nrInsc = ?1 AND substr(perApur, 1, 7) BETWEEN ?2 AND ?3 AND "
-                          "situacao = 1 ORDER BY rowid")
+                          "situacao = ?4 ORDER BY rowid")
                              .c_str(),
-                         {nrInsc, from, to}))
+                         {nrInsc, from, to, kAtivo}))
     r.push_back(ToEvent(row));
   return r;
 }
@@ -193,8 +210,8 @@ bool State::ActiveNota(const std::string& nrInsc, const std::string& tp, const s
                        const std::string& exceptEventId) {
   return !Query(
               "SELECT 1 FROM notas n JOIN events e ON e.id = n.eventId WHERE n.nrInsc = ?1 AND n.tp = ?2 AND "
-              "n.chave = ?3 AND e.situacao = 1 AND e.id <> ?4 LIMIT 1",
-              {nrInsc, tp, chave, exceptEventId})
+              "n.chave = ?3 AND e.situacao = ?5 AND e.id <> ?4 LIMIT 1",
+              {nrInsc, tp, chave, exceptEventId, kAtivo})
               .empty();
 }
 
@@ -236,7 +253,7 @@ Closing ToClosing(const Row& r) {
   c.perApur = r[2];
   c.recibo = r[3];
   c.eventId = r[4];
-  c.estado = r[5];
+  c.estado = EstadoDe(r[5]);
   c.versao = r[6];
   c.r5011 = r[7];
   c.dhProcess = r[8];
@@ -249,10 +266,10 @@ Closing ToClosing(const Row& r) {
 std::optional<Closing> State::ClosingOf(const std::string& nrInsc, const std::string& perApur) {
   auto rows =
       Query((std::string("SELECT ") + kClosingCols +
-             " FROM closings WHERE nrInsc = ?1 AND perApur = ?2 AND estado IN ('processando', 'fechado') "
+             " FROM closings WHERE nrInsc = ?1 AND perApur = ?2 AND estado IN (?3, ?4) "
              "ORDER BY rowid DESC LIMIT 1")
                 .c_str(),
-            {nrInsc, perApur});
+            {nrInsc, perApur, Palavra(EstadoFechamento::Processando), Palavra(EstadoFechamento::Fechado)});
   if (rows.empty()) return std::nullopt;
   return ToClosing(rows[0]);
 }
@@ -269,12 +286,12 @@ void State::InsertClosing(const Closing& c) {
       "INSERT INTO closings(protocolo, nrInsc, perApur, recibo, eventId, estado, versao, r5011, dhProcess, "
       "hash, "
       "readyAt) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
-      {c.protocolo, c.nrInsc, c.perApur, c.recibo, c.eventId, c.estado, c.versao, c.r5011, c.dhProcess,
-       c.hash, std::to_string(c.readyAt)});
+      {c.protocolo, c.nrInsc, c.perApur, c.recibo, c.eventId, Palavra(c.estado), c.versao, c.r5011,
+       c.dhProcess, c.hash, std::to_string(c.readyAt)});
 }
 
-void State::SetClosingEstado(const std::string& protocolo, const std::string& estado) {
-  Exec("UPDATE closings SET estado = ?2 WHERE protocolo = ?1", {protocolo, estado});
+void State::SetClosingEstado(const std::string& protocolo, EstadoFechamento estado) {
+  Exec("UPDATE closings SET estado = ?2 WHERE protocolo = ?1", {protocolo, Palavra(estado)});
 }
 
 void State::InsertAsyncBatch(const AsyncBatch& b) {

@@ -11,9 +11,17 @@
 
 namespace sim {
 
+// What became of a received event. Kept as its number, which is also the situacaoEvento the
+// receipt consultation gives.
+enum class Situacao { Ativo = 1, Retificado = 2, Excluido = 3 };
+
+// Where the closing of a period stands. Kept as its word ("processando", "fechado", "reaberto",
+// "falhou"); a closing that is processing or closed closes its period.
+enum class EstadoFechamento { Processando, Fechado, Reaberto, Falhou };
+
 struct EventRow {
   std::string id, nrInsc, tp, perApur, chave, recibo, protocolo;
-  int situacao = 1;  // 1 ativo, 2 retificado, 3 excluído
+  Situacao situacao = Situacao::Ativo;
   std::string recebido, iniValid, fimValid, tpProc, nrProc, xml, versao;
 };
 
@@ -22,7 +30,9 @@ struct Validity {
 };
 
 struct Closing {
-  std::string protocolo, nrInsc, perApur, recibo, eventId, estado, versao, r5011, dhProcess, hash;
+  std::string protocolo, nrInsc, perApur, recibo, eventId;
+  EstadoFechamento estado = EstadoFechamento::Processando;
+  std::string versao, r5011, dhProcess, hash;
   long long readyAt = 0;  // milliseconds since the epoch when a closing in processing completes
 };
 
@@ -57,7 +67,7 @@ class State {
   // Active events whose period (AAAA-MM) lies from `from` to `to`, both included.
   std::vector<EventRow> ActiveBetween(const std::string& nrInsc, const std::string& from, const std::string& to);
   void InsertEvent(const EventRow& e);
-  void SetSituacao(const std::string& id, int situacao);
+  void SetSituacao(const std::string& id, Situacao situacao);
 
   // Invoices (issuer|serie|numDocto) named by an event, to find one sent again in another active event.
   void InsertNotas(const std::string& eventId, const std::string& nrInsc, const std::string& tp,
@@ -75,7 +85,7 @@ class State {
   std::optional<Closing> ClosingOf(const std::string& nrInsc, const std::string& perApur);
   std::optional<Closing> ClosingByProtocol(const std::string& protocolo);
   void InsertClosing(const Closing& c);
-  void SetClosingEstado(const std::string& protocolo, const std::string& estado);
+  void SetClosingEstado(const std::string& protocolo, EstadoFechamento estado);
 
   std::string LastVersion(const std::string& nrInsc);
 

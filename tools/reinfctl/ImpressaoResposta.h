@@ -1,5 +1,6 @@
 // Printing of the answer records, one field per line as "path.to.field = value" (the format
-// `reinfctl read-answer` documents); shared by read-answer, send and consult.
+// `reinfctl read-answer` documents), in the order of each record's description
+// (pcnReinfRetDescricao.h); shared by read-answer, send and consult.
 #pragma once
 
 #include <ostream>
