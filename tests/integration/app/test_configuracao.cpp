@@ -62,10 +62,8 @@ app::TParametros Parametros(const TEmpresaTeste& e, const std::string& sistema, 
 TEST(Configuracoes, SaveThenReadGivesThePasswordBackAndActivationWritesNothing) {
   for (const std::string sistema : {"1", "2"}) {
     SCOPED_TRACE("sistema " + sistema);
-    empresa::TOpcoesEmpresa o;
+    empresa::TOpcoesEmpresa o = ComPfx();
     o.Sistema = sistema == "1" ? 1 : 2;
-    o.ArquivoPFX = PastaCertificados() + "/empresa.pfx";
-    o.SenhaPFX = "1234";
     o.Versao = "v1_05_00";
     TEmpresaTeste e(o);
     const auto arquivo = app::TArquivoCertificado::Para(Parametros(e, sistema));
@@ -79,12 +77,12 @@ TEST(Configuracoes, SaveThenReadGivesThePasswordBackAndActivationWritesNothing) 
     f.FormActivate();
     EXPECT_EQ(Ler(arquivo.Arquivo), antes);  // reading and showing the tab write nothing
     EXPECT_EQ(f.edtCaminho.Text, o.ArquivoPFX);
-    EXPECT_EQ(f.edtSenha.Text, "1234");
+    EXPECT_EQ(f.edtSenha.Text, o.SenhaPFX);
     EXPECT_TRUE(f.edtSenha.Password);
     EXPECT_EQ(f.cbVersaoDF.Text(), "v1_05_00");
     auto& cfg = f.ZIVuReinf1.Configuracoes();
     EXPECT_EQ(cfg.Certificados().ArquivoPFX(), o.ArquivoPFX);
-    EXPECT_EQ(cfg.Certificados().Senha(), "1234");
+    EXPECT_EQ(cfg.Certificados().Senha(), o.SenhaPFX);
     EXPECT_EQ(cfg.Geral().SSLLib(), libOpenSSL);
     EXPECT_EQ(cfg.Geral().VersaoDF, v1_05_00);
     EXPECT_EQ(cfg.WebServices().Ambiente, taHomologacao);
