@@ -48,8 +48,6 @@ struct TEmpresaTeste {
   }
 };
 
-inline std::string Ler(const std::string& arquivo) { return teste::LerArquivo(arquivo); }
-
 // Records every box, wait window and dialog the model shows.
 struct TInterfaceTeste : app::TInterfaceUsuario {
   std::vector<std::string> informacoes, erros, aguardes;
@@ -68,7 +66,9 @@ struct TInterfaceTeste : app::TInterfaceUsuario {
   bool Confirmar(const std::string&) override { return true; }
 };
 
-inline std::string Binario(const std::string& nome) { return std::string(TAVO_BINARY_DIR) + "/" + nome; }
+inline std::string Binario(const std::string& nome) {
+  return std::string(TAVO_BINARY_DIR) + "/" + nome;
+}
 
 // tavo-reinf --headless with the build's schemas, then `argumentos`; `ambiente` ("NAME=value ...") goes
 // before the command.

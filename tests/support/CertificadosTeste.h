@@ -18,8 +18,8 @@ inline const std::string kPastaCertificados = std::string(TAVO_BINARY_DIR) + "/t
 // fails.
 inline const std::string& PastaCertificados() {
   static const std::string& pasta = []() -> const std::string& {
-    const SaidaComando s = RodarComando(Citar(std::string(TAVO_SOURCE_DIR) + "/scripts/make-test-certs") + " " +
-                                        Citar(kPastaCertificados) + " </dev/null");
+    const SaidaComando s = RodarComando(Citar(std::string(TAVO_SOURCE_DIR) + "/scripts/make-test-certs") +
+                                        " " + Citar(kPastaCertificados) + " </dev/null");
     if (s.codigo != 0) throw std::runtime_error("scripts/make-test-certs falhou: " + s.out + s.err);
     return kPastaCertificados;
   }();
@@ -27,7 +27,9 @@ inline const std::string& PastaCertificados() {
 }
 
 // A file of the test PKI: "empresa.pfx", "ca.crt", "softhsm2.conf", ...
-inline std::string Cert(const std::string& nome) { return PastaCertificados() + "/" + nome; }
+inline std::string Cert(const std::string& nome) {
+  return PastaCertificados() + "/" + nome;
+}
 
 // The password of every PFX file of the test PKI.
 inline std::string SenhaPFX() {

@@ -20,7 +20,9 @@ using teste::Citar;
 using teste::LerArquivo;
 using teste::PastaTemporaria;
 
-inline std::string FixtureDir() { return std::string(TAVO_SHARED_DIR) + "/fixtures/dbf"; }
+inline std::string FixtureDir() {
+  return std::string(TAVO_SHARED_DIR) + "/fixtures/dbf";
+}
 
 // Copies every file of a fixture folder (writable) into dir; returns dir.
 inline std::string CopyFixture(const std::string& folder, const PastaTemporaria& dir) {

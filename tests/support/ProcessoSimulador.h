@@ -36,10 +36,10 @@ class ProcessoSimulador {
                const std::string& programa = ProgramaDoBuild()) {
     std::vector<std::string> argv;
     try {
-      argv = {programa,          "--cert",      Cert("server.crt"), "--key",
-              Cert("server.key"), "--client-ca", Cert("ca.crt"),     "--schemas",
-              std::string(TAVO_SHARED_DIR) + "/reinf/schemas",        "--listen",
-              "127.0.0.1:0"};
+      argv = {programa,       "--cert",           Cert("server.crt"),
+              "--key",        Cert("server.key"), "--client-ca",
+              Cert("ca.crt"), "--schemas",        std::string(TAVO_SHARED_DIR) + "/reinf/schemas",
+              "--listen",     "127.0.0.1:0"};
     } catch (const std::exception& e) {
       *erro = e.what();
       return false;
@@ -88,7 +88,8 @@ class ProcessoSimulador {
       // Every versioned key, and the bare names that versions below the first key fall back to.
       for (const char* versao : {"", "_1.30", "_1.32", "_1.40"}) {
         t += std::string("EnviarLoteEventos") + versao + "=" + URL("/WsREINF/RecepcaoLoteReinf.svc") + "\n";
-        t += std::string("ConsultarLoteEventos") + versao + "=" + URL("/WsREINFConsultas/ConsultasReinf.svc") + "\n";
+        t += std::string("ConsultarLoteEventos") + versao + "=" +
+             URL("/WsREINFConsultas/ConsultasReinf.svc") + "\n";
       }
       t += "RecepcaoLoteAssincrono=" + URL("/recepcao/lotes") + "\n";
       t += "ConsultaLoteAssincrono=" + URL("/consulta/lotes") + "\n";

@@ -67,7 +67,7 @@ TEST(Configuracoes, SaveThenReadGivesThePasswordBackAndActivationWritesNothing) 
     o.Versao = "v1_05_00";
     TEmpresaTeste e(o);
     const auto arquivo = app::TArquivoCertificado::Para(Parametros(e, sistema));
-    const std::string antes = Ler(arquivo.Arquivo);
+    const std::string antes = teste::LerArquivo(arquivo.Arquivo);
     ASSERT_FALSE(antes.empty()) << arquivo.Arquivo;
     TInterfaceTeste ui;
     TfrmPrincipal f(Parametros(e, sistema), ui);
@@ -75,7 +75,7 @@ TEST(Configuracoes, SaveThenReadGivesThePasswordBackAndActivationWritesNothing) 
     f.FormShow();
     f.FormActivate();
     f.FormActivate();
-    EXPECT_EQ(Ler(arquivo.Arquivo), antes);  // reading and showing the tab write nothing
+    EXPECT_EQ(teste::LerArquivo(arquivo.Arquivo), antes);  // reading and showing the tab write nothing
     EXPECT_EQ(f.edtCaminho.Text, o.ArquivoPFX);
     EXPECT_EQ(f.edtSenha.Text, o.SenhaPFX);
     EXPECT_TRUE(f.edtSenha.Password);
@@ -92,7 +92,7 @@ TEST(Configuracoes, SaveThenReadGivesThePasswordBackAndActivationWritesNothing) 
     f.btnSalvarConfigClick();
     ASSERT_EQ(ui.informacoes.back(), "Dados salvos com sucesso!");
     EXPECT_EQ(f.StatusBar.Panels[3], "v1_05_01");
-    const std::string depois = Ler(arquivo.Arquivo);
+    const std::string depois = teste::LerArquivo(arquivo.Arquivo);
     EXPECT_EQ(depois.find("nova senha"), std::string::npos);  // never stored as typed
     f.edtSenha.Text.clear();
     f.FormActivate();
