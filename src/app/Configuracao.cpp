@@ -1,5 +1,6 @@
 #include "Configuracao.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
@@ -61,6 +62,12 @@ TConfiguracaoPrograma TConfiguracaoPrograma::Ler() {
   c.ParamsPKCS11 = ini.ReadString("CERTIFICADO", "PARAMSPKCS11", "");
   c.EsperaConsultaMs = ini.ReadInteger("ESPERA", "CONSULTAFECHAMENTO", c.EsperaConsultaMs);
   if (c.EsperaConsultaMs < 0) c.EsperaConsultaMs = 0;
+  auto& lote = c.ConsultaLote;
+  const std::pair<const char*, int*> esperasLote[] = {{"CONSULTALOTEINICIAL", &lote.PrimeiraEspera},
+                                                      {"CONSULTALOTEMAXIMA", &lote.EsperaMaxima},
+                                                      {"CONSULTALOTELIMITE", &lote.TempoMaximo}};
+  for (const auto& [chave, valor] : esperasLote)
+    *valor = std::max(0, ini.ReadInteger("ESPERA", chave, *valor));
   auto& sh = c.SoftwareHouse;
   sh.CNPJ = ini.ReadString("SOFTWAREHOUSE", "CNPJ", sh.CNPJ);
   sh.RazaoSocial = ini.ReadString("SOFTWAREHOUSE", "RAZAOSOCIAL", sh.RazaoSocial);

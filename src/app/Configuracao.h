@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ParametrosLinha.h"
+#include "ZIVuReinfConfiguracoes.h"
 
 namespace app {
 
@@ -29,6 +30,10 @@ struct TConfiguracaoPrograma {
   std::string ModuloPKCS11;                   // [CERTIFICADO] MODULOPKCS11 (empty: p11-kit-proxy)
   std::string ParamsPKCS11;                   // [CERTIFICADO] PARAMSPKCS11
   int EsperaConsultaMs = 5000;                // [ESPERA] CONSULTAFECHAMENTO: wait before a closing is consulted
+  // Layout 2.x, the consultations of a batch after it was posted: [ESPERA] CONSULTALOTEINICIAL (the
+  // first wait), CONSULTALOTEMAXIMA (the wait doubles up to it) and CONSULTALOTELIMITE (no more
+  // consultations after this much waiting: the batch is left in processing). Milliseconds.
+  TConsultaLoteConf ConsultaLote;
   TSoftwareHouse SoftwareHouse;               // [SOFTWAREHOUSE]
   std::string Arquivo;                        // the file read (for messages)
   static TConfiguracaoPrograma Ler();

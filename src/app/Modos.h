@@ -7,6 +7,8 @@
 #include <array>
 #include <string_view>
 
+#include "pcnConversaoReinf.h"
+
 namespace app {
 
 // The event check boxes, in the order of the window.
@@ -54,6 +56,36 @@ constexpr const TModo& ModoDe(std::string_view codigo) {
   for (const auto& m : Modos)
     if (m.Codigo == codigo) return m;
   return ModoDesconhecido;
+}
+
+// The event a mode sends (the history row and the outcome are about it): R-9000 for an exclusion
+// and for a mode that preselects no event.
+constexpr TTipoEvento TipoDoModo(const TModo& m, bool exclusao) {
+  if (exclusao) return teR9000;
+  switch (m.Preseleciona) {
+    case ce1000:
+      return teR1000;
+    case ce1070:
+      return teR1070;
+    case ce2010:
+      return teR2010;
+    case ce2020:
+      return teR2020;
+    case ce2040:
+      return teR2040;
+    case ce2050:
+      return teR2050;
+    case ce2055:
+      return teR2055;
+    case ce2060:
+      return teR2060;
+    case ce2098:
+      return teR2098;
+    case ce2099:
+      return teR2099;
+    default:
+      return teR9000;
+  }
 }
 
 }  // namespace app

@@ -133,7 +133,13 @@ std::vector<std::string> ArquivarArquivos(const std::string& pasta, const std::s
   for (const auto& [arquivo, quando] : RetratoPasta(pasta, mascara)) {
     auto it = antes.find(arquivo);
     if (it != antes.end() && it->second == quando) continue;  // not written by this send
-    const fs::path de = fs::path(pasta) / arquivo, para = destino / arquivo;
+    const fs::path de = fs::path(pasta) / arquivo;
+    // A later file of a name the folder holds (a batch consulted again under its protocol) goes in
+    // beside it under the first free "-2", "-3"... name: neither copy is lost or left behind.
+    fs::path para = destino / arquivo;
+    for (int n = 2; fs::exists(para, ec) && n < 1000; ++n)
+      para = destino / (fs::path(arquivo).stem().string() + "-" + std::to_string(n) +
+                        fs::path(arquivo).extension().string());
     if (fs::exists(para, ec)) {
       problemas.push_back("O arquivo " + arquivo + " já existe em " + destino.string() + " e ficou em " + pasta + ".");
       continue;

@@ -18,7 +18,10 @@ namespace app {
 struct TResultadoEvento {
   bool Respondido = false;  // the answer holds an item for this event
   std::string Protocolo, CodRetorno, DescRetorno, IdEvento, Recibo;
-  bool Aceito() const { return DescRetorno == "SUCESSO"; }
+  // Layout 2.x: the event's own answer document decides, by its return code ("0" success); the
+  // 1.x answers are decided by their description.
+  bool PorCodigo = false;
+  bool Aceito() const { return PorCodigo ? Respondido && CodRetorno == "0" : DescRetorno == "SUCESSO"; }
 };
 
 // The values of one answer item: receipt = nrRecArqBase, or the protocol when that is empty.
@@ -52,8 +55,8 @@ using TRetratoPasta = std::map<std::string, std::filesystem::file_time_type>;
 TRetratoPasta RetratoPasta(const std::string& pasta, const std::string& mascara);
 
 // Moves, by rename, the files matching the mask that are new or changed since `antes` from `pasta`
-// into `pasta`/`nome`. A name already in the destination stays where it is. Returns one line per
-// problem (empty when every file moved).
+// into `pasta`/`nome`. A name the destination already holds goes in as "<name>-2.xml" (or the next
+// free number). Returns one line per problem (empty when every file moved).
 std::vector<std::string> ArquivarArquivos(const std::string& pasta, const std::string& nome,
                                           const TRetratoPasta& antes, const std::string& mascara = "*.xml");
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -186,9 +187,25 @@ class TfrmPrincipal {
   void ConcluirFechamento(const TResultadoEvento& r);
   void GravarResultadoNasTabelas(const std::vector<TEventoEnviado>& enviados);
   void FalhaGravacaoLocal(const std::string& erro, const std::string& recibo, const std::string& onde);
+  // What follows an answer: the history row of the mode's outcome, the files filed under its
+  // receipt, the clean base, the closing's consultation, and the receipts and marks of the events
+  // the service accepted.
+  void ConcluirEnvio(const std::vector<TEventoEnviado>& enviados, const TResultadoEvento& mantido,
+                     bool limparBase, const TRetratoPasta& antes);
+  // Layout 2.x: the events go through the asynchronous REST service (EnviarAssincrono).
+  bool EnvioAssincrono();
+  // The batches of an asynchronous send shown, saved and concluded as a 1.x answer is.
+  void ConcluirEnvioAssincrono(bool limparBase, const TRetratoPasta& antes);
   // The consultation of the protocol field (once), its files in mode 16 and the history update.
   void ExecutarConsulta();
+  // One consultation of a closing's protocol by the layout's service: the answer saved (mode 16) and
+  // reported in the memo. Empty when it failed (the error shown, CodigoSaida set); otherwise whether
+  // the closing is confirmed.
+  std::optional<bool> ConsultarFechamento(const std::string& protocolo, bool modo16);
+  std::optional<bool> ConsultarLoteFechamento(const std::string& protocolo, bool modo16);
 
+  // The batches of the last asynchronous send (layout 2.x).
+  std::vector<TResultadoLoteAssincrono> lotesAssincronos_;
   TParametros p_;
   TInterfaceUsuario& ui_;
   TOpcoesLaboratorio lab_;

@@ -75,6 +75,7 @@ void TfrmPrincipal::AplicarValoresComuns() {
   cfg.Geral().FormaEmissao = teNormal;
   cfg.Geral().Salvar = true;
   cfg.Geral().IdContribuinte = nroInsc;
+  cfg.ConsultaLote = Programa.ConsultaLote;
   ZIVuReinf1.SSL().DescarregarCertificado();
   ZIVuReinf1.SSL().SSLDgst = dgstSHA256;
   cfg.WebServices().SetSSLType(LT_all);

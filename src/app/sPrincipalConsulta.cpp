@@ -1,6 +1,6 @@
-// "Consultar": the outcome of a closing by its protocol (the R-5011 totals), unattended in mode
-// "16" with the completion of the closing's history row; and the receipts of the events of one
-// kind and period.
+// "Consultar": the outcome of a closing by its protocol (the R-5011 totals; in layout 2.x the batch
+// with its R-9011, sPrincipalConsultaAssincrona.cpp), unattended in mode "16" with the completion
+// of the closing's history row; and the receipts of the events of one kind and period.
 #include "DbfError.h"
 #include "Historico.h"
 #include "Utilitarios.h"
@@ -40,23 +40,10 @@ void TfrmPrincipal::ExecutarConsulta() {
   }
   const bool modo16 = p_.Modo == "16";
   const TRetratoPasta antes = RetratoPasta(p_.PastaSaida(), "*.xml");
-  try {
-    ZIVuReinf1.Consultar(protocolo);
-  } catch (const std::exception& e) {
-    MostraAguarde("");
-    ui_.Erro(e.what());
-    CodigoSaida = csTransmissao;
-    return;
-  }
-  TConsultar& consulta = ZIVuReinf1.WebServices().Consultar();
-  if (modo16) {
-    SalvarTemporario("REINF_ENVIO5011.XML", consulta.DadosMsg, TNavegadorXML::Envio);
-    SalvarTemporario("REINF_RETORNO5011.XML", consulta.RetWS, TNavegadorXML::Retorno);
-  }
-  const TEvtTotalContrib& e = consulta.RetConsulta().evtTotalContrib;
-  mmoDados.Clear();
-  for (const auto& l : LinhasRetornoConsulta(e)) mmoDados.Add(l);
-  const bool sucesso = e.IdeStatus.descRetorno == "SUCESSO";
+  const std::optional<bool> consultado =
+      EnvioAssincrono() ? ConsultarLoteFechamento(protocolo, modo16) : ConsultarFechamento(protocolo, modo16);
+  if (!consultado) return;
+  const bool sucesso = *consultado;
   if (sucesso) FechouR2099 = true;
   CodigoSaida = sucesso ? csSucesso : csServico;
   if (!modo16) return;
@@ -86,6 +73,26 @@ void TfrmPrincipal::ExecutarConsulta() {
   mmoDados.Add(std::string(TextoFechamentoRealizado));
   pagePrincipal.SetActive(tabDadosRetorno);
   ArquivarEnvio(protocolo, antes);
+}
+
+std::optional<bool> TfrmPrincipal::ConsultarFechamento(const std::string& protocolo, bool modo16) {
+  try {
+    ZIVuReinf1.Consultar(protocolo);
+  } catch (const std::exception& e) {
+    MostraAguarde("");
+    ui_.Erro(e.what());
+    CodigoSaida = csTransmissao;
+    return std::nullopt;
+  }
+  TConsultar& consulta = ZIVuReinf1.WebServices().Consultar();
+  if (modo16) {
+    SalvarTemporario("REINF_ENVIO5011.XML", consulta.DadosMsg, TNavegadorXML::Envio);
+    SalvarTemporario("REINF_RETORNO5011.XML", consulta.RetWS, TNavegadorXML::Retorno);
+  }
+  const TEvtTotalContrib& e = consulta.RetConsulta().evtTotalContrib;
+  mmoDados.Clear();
+  for (const auto& l : LinhasRetornoConsulta(e)) mmoDados.Add(l);
+  return e.IdeStatus.descRetorno == "SUCESSO";
 }
 
 void TfrmPrincipal::ConsultarEventos(const std::string& PerApur, const std::string& TipoEvento) {

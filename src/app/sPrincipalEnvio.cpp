@@ -17,24 +17,6 @@ namespace app {
 
 namespace {
 
-// The event a mode sends (the history row and the outcome are about it).
-TTipoEvento TipoDoModo(const TModo& m, bool exclusao) {
-  if (exclusao) return teR9000;
-  switch (m.Preseleciona) {
-    case ce1000: return teR1000;
-    case ce1070: return teR1070;
-    case ce2010: return teR2010;
-    case ce2020: return teR2020;
-    case ce2040: return teR2040;
-    case ce2050: return teR2050;
-    case ce2055: return teR2055;
-    case ce2060: return teR2060;
-    case ce2098: return teR2098;
-    case ce2099: return teR2099;
-    default: return teR9000;
-  }
-}
-
 bool Aceito(const std::vector<TEventoEnviado>& enviados, TTipoEvento t) {
   for (const auto& e : enviados)
     if (e.Tipo == t && e.Resultado.Aceito()) return true;
@@ -123,7 +105,12 @@ bool TfrmPrincipal::AssinarEEnviar() {
         if (ZIVuReinf1.Configuracoes().Geral().Salvar) ev.SaveToFiles();
       }))
     return false;
-  return etapa(csTransmissao, [&] { ZIVuReinf1.Enviar(); });
+  return etapa(csTransmissao, [&] {
+    if (EnvioAssincrono())
+      lotesAssincronos_ = ZIVuReinf1.EnviarAssincrono();
+    else
+      ZIVuReinf1.Enviar();
+  });
 }
 
 void TfrmPrincipal::btnEnviarClick() {
@@ -155,6 +142,7 @@ void TfrmPrincipal::btnEnviarClick() {
   const TRetratoPasta antes = RetratoPasta(p_.PastaSaida(), "*.xml");
   MostraAguarde("Enviando XML REINF");
   if (!AssinarEEnviar()) return;
+  if (EnvioAssincrono()) return ConcluirEnvioAssincrono(limparBase, antes);
 
   TEnvioLote& lote = ZIVuReinf1.WebServices().EnvioLote();
   SalvarTemporario("REINF_ENVIO.XML", lote.DadosMsg, TNavegadorXML::Envio);
@@ -364,6 +352,43 @@ void TfrmPrincipal::GravarResultadoNasTabelas(const std::vector<TEventoEnviado>&
     // The unattended modes end after the answer, whatever happened to the tables.
     if (Modo().Codigo == "14" || Modo().Codigo == "15") btnFecharClick();
   }
+}
+
+void TfrmPrincipal::ConcluirEnvio(const std::vector<TEventoEnviado>& enviados,
+                                  const TResultadoEvento& mantido, bool limparBase,
+                                  const TRetratoPasta& antes) {
+  if (!GravarHistoricoDoEnvio(mantido)) return;
+  if (Modo().Codigo == "12") ProtocoloFechamento = mantido.Protocolo;
+  ArquivarEnvio(mantido.Recibo, antes);
+
+  if (limparBase) {
+    MostraAguarde("");
+    if (!Aceito(enviados, teR1000)) {
+      pagePrincipal.SetActive(tabDadosRetorno);
+      CodigoSaida = csServico;
+      return;
+    }
+    try {
+      LimparBase(DM);
+    } catch (const std::exception& e) {
+      FalhaGravacaoLocal(e.what(), "", "");
+      return;
+    }
+    ui_.Informacao("Dados apagados com sucesso!");
+    btnFecharClick();
+  }
+
+  if (Modo().Codigo == "12") {
+    ConcluirFechamento(mantido);
+    return;
+  }
+  MostraAguarde("");
+  if (!mantido.Aceito()) {
+    pagePrincipal.SetActive(tabDadosRetorno);
+    CodigoSaida = csServico;
+    return;
+  }
+  GravarResultadoNasTabelas(enviados);
 }
 
 }  // namespace app

@@ -1,6 +1,7 @@
 // The program against the simulated service: reinf-sim on a free loopback port with its own state,
 // a generated company folder with the test certificate, and tavo-reinf run as a process with the
-// simulator's service table, the test CA and no wait before a closing is consulted.
+// simulator's service table (SOAP and REST addresses), the test CA and no wait before a closing is
+// consulted.
 #pragma once
 
 #include <filesystem>
@@ -31,7 +32,12 @@ class TCenario {
     extrasSimulador.insert(extrasSimulador.begin(), {"--state", (raiz / "sim" / "estado.sqlite").string()});
     iniciado = sim.Iniciar(extrasSimulador, &erro);
     teste::GravarArquivo(raiz / "ZIVuReinfServicos.ini", sim.TabelaServicos());
-    teste::GravarArquivo(raiz / "TavoReinf.ini", "[ESPERA]\nCONSULTAFECHAMENTO=0\n");
+    Esperas("");
+  }
+
+  // The program's [ESPERA] settings: no wait before a closing is consulted, plus `outras` lines.
+  void Esperas(const std::string& outras) const {
+    teste::GravarArquivo(raiz / "TavoReinf.ini", "[ESPERA]\nCONSULTAFECHAMENTO=0\n" + outras);
   }
 
   // tavo-reinf --headless with the simulator's table, the test CA and the build's schemas.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 #include <thread>
 
 #include <atomic>
@@ -143,6 +144,169 @@ TEST(ProgramaEnvio, AMonthModeByModeWithReceiptsHistoryAndFiledXml) {
   EXPECT_EQ(r.codigo, 3) << r.err << r.out;
   EXPECT_TRUE(Contem(r.out, "MS1078"));
   EXPECT_EQ(c.Coluna("RF_2010N", "NR_RECIBO")[1], "");
+}
+
+// Layout 2.1.2: the same month through the asynchronous REST service. The receipts come from each
+// event's R-9001, the closing's batch is consulted by mode 16, and the history rows are those of 1.x.
+TEST(ProgramaEnvio, Layout212ThroughTheAsynchronousBatchesAsIn1x) {
+  empresa::TOpcoesEmpresa o;
+  o.Versao = "v2_01_02";
+  TCenario c(o, {"--batch-delay", "2500"});
+  ASSERT_TRUE(c.iniciado) << c.erro;
+  // Each batch is consulted until processed: after 200 ms, then every 400 ms.
+  const std::string esperas = "CONSULTALOTEINICIAL=200\nCONSULTALOTEMAXIMA=400\n";
+  c.Esperas(esperas + "CONSULTALOTELIMITE=20000\n");
+  const std::regex protocolo212("[1-4]\\.[0-9]{6}\\.[0-9]+");
+
+  // R-1000: its R-9001 answers it; the sent mark and history row 150 with the receipt.
+  auto r = c.Modo("1");
+  ASSERT_EQ(r.codigo, 0) << r.err << r.out;
+  EXPECT_TRUE(Contem(r.err, "Registro R-1000 enviado com sucesso!"));
+  EXPECT_TRUE(Contem(r.out, "cdResposta    : 2\n")) << r.out;
+  EXPECT_TRUE(Contem(r.out, " Evento: R9001\n")) << r.out;
+  EXPECT_EQ(c.Coluna("ES_1000", "CDRF_REG"), std::vector<std::string>{"1"});
+  EXPECT_TRUE(std::regex_match(c.Coluna("RF_HIST", "PROTOCOLO").back(), protocolo212));
+  EXPECT_NE(c.Coluna("RF_HIST", "NR_RECIBO").back(), c.Coluna("RF_HIST", "PROTOCOLO").back());
+
+  // R-2010 of NO_REG 1: the receipt of its R-9001 in that row only, history 152, the files under
+  // DocREINF/<receipt>/ with the signed event and its R-9001.
+  r = c.Modo("3", "1");
+  ASSERT_EQ(r.codigo, 0) << r.err << r.out;
+  EXPECT_TRUE(Contem(r.err, "Registro R-2010 enviado com sucesso!"));
+  const std::string recibo = c.Coluna("RF_2010N", "NR_RECIBO")[0];
+  EXPECT_FALSE(recibo.empty());
+  EXPECT_TRUE(Contem(r.out, "   Num. Recibo de Entrega do Evento....: " + recibo + "\n")) << r.out;
+  EXPECT_EQ(c.Coluna("RF_2010N", "NR_RECIBO")[1], "");
+  ASSERT_EQ(c.Coluna("RF_HIST", "TIPO_REG"), (std::vector<std::string>{"150", "152"}));
+  EXPECT_EQ(c.Coluna("RF_HIST", "NR_RECIBO").back(), recibo);
+  EXPECT_EQ(c.Coluna("RF_HIST", "MES_REF").back(), "2021-08");
+  EXPECT_EQ(c.Coluna("RF_HIST", "DESCRICAO").back(), "Enviado com sucesso");
+  EXPECT_EQ(c.Coluna("RF_HIST", "COD_RET").back(), "0");
+  const fs::path pastaRecibo = fs::path(c.pasta) / "DocREINF" / SemTracos(recibo);
+  std::string evento;
+  int r9001 = 0;
+  for (const auto& a : Arquivos(pastaRecibo)) {
+    if (Contem(a, "2010")) evento = a;
+    r9001 += Contem(a, "-R9001");
+  }
+  EXPECT_EQ(r9001, 1) << pastaRecibo;
+  ASSERT_FALSE(evento.empty()) << pastaRecibo;
+  EXPECT_TRUE(AssinaturaConfere(pastaRecibo / evento, "evtServTom")) << evento;
+
+  // Mode 14: every row of the period and provider gets the receipt; the same send again is refused
+  // by its R-9001 and stores nothing.
+  r = c.Modo("14", "08/2021", "11444777000161");
+  ASSERT_EQ(r.codigo, 0) << r.err << r.out;
+  const auto depois = c.Coluna("RF_2010N", "NR_RECIBO");
+  const auto prestadores = c.Coluna("RF_2010N", "CNPJ_PRE");
+  std::set<std::string> recibosPeriodo;
+  for (size_t i = 0; i < depois.size(); ++i)
+    if (prestadores[i] == "11444777000161") recibosPeriodo.insert(depois[i]);
+  ASSERT_EQ(recibosPeriodo.size(), 1u);
+  EXPECT_FALSE(recibosPeriodo.begin()->empty());
+  r = c.Modo("14", "08/2021", "11444777000161");
+  EXPECT_EQ(r.codigo, 3) << r.err << r.out;
+  EXPECT_TRUE(Contem(r.out, "   Cód Retorno..: 1\n")) << r.out;
+  EXPECT_EQ(c.Coluna("RF_2010N", "NR_RECIBO"), depois);
+  EXPECT_EQ(c.Coluna("RF_HIST", "COD_RET").back(), "1");
+
+  // Mode 12, the R-2099 alone in its batch, consulted once: still in processing, as a 1.x closing
+  // is; its history row keeps the batch's protocol. Mode 16 later confirms it.
+  c.Esperas("CONSULTALOTEINICIAL=100\nCONSULTALOTELIMITE=0\n");
+  r = c.Modo("12", "", "", "--competencia 2021-08 --declarar evtServTm");
+  EXPECT_EQ(r.codigo, 3) << r.err << r.out;
+  EXPECT_TRUE(
+      Contem(r.out, "Registro R-2099 em processamento.\n  \nConsulte o protocolo de envio mais tarde.\n"))
+      << r.out;
+  ASSERT_EQ(c.Coluna("RF_HIST", "TIPO_REG").back(), "160");
+  const std::string protocolo = c.Coluna("RF_HIST", "PROTOCOLO").back();
+  const std::string codReg = c.Coluna("RF_HIST", "COD_REG").back();
+  ASSERT_TRUE(std::regex_match(protocolo, protocolo212)) << protocolo;
+  EXPECT_EQ(c.Coluna("RF_HIST", "COD_RET").back(), "2");
+  EXPECT_EQ(c.Coluna("RF_HIST", "NR_RECIBO").back(), protocolo);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+  r = c.Modo("16", protocolo, codReg);
+  EXPECT_EQ(r.codigo, 0) << r.err << r.out;
+  EXPECT_TRUE(Contem(r.err, "REINF_RETORNO9011.XML"));
+  EXPECT_TRUE(Contem(r.out, "  \nFechamento realizado com sucesso.\n"));
+  EXPECT_EQ(c.Coluna("RF_HIST", "DESCRICAO").back(), "Fechamento realizado com sucesso.");
+  // The answers of the send's consultations and of this one are all filed under the protocol.
+  EXPECT_FALSE(Contem(r.out, "já existe")) << r.out;
+  int r9011 = 0;
+  for (const auto& a : Arquivos(fs::path(c.pasta) / "DocREINF" / SemTracos(protocolo)))
+    r9011 += Contem(a, "-R9011");
+  EXPECT_EQ(r9011, 1);
+
+  // A protocol the service does not know: its answer and error, no history change.
+  const auto hist = c.Coluna("RF_HIST", "DESCRICAO");
+  r = c.Modo("16", "2.202112.99999", codReg);
+  EXPECT_EQ(r.codigo, 3) << r.err << r.out;
+  EXPECT_TRUE(Contem(r.err, "HTTP 404")) << r.err;
+  EXPECT_EQ(c.Coluna("RF_HIST", "DESCRICAO"), hist);
+
+  // An R-2010 for the closed period is refused: its occurrence is shown, nothing is stored.
+  c.Esperas(esperas + "CONSULTALOTELIMITE=20000\n");
+  r = c.Modo("3", "2");
+  EXPECT_EQ(r.codigo, 3) << r.err << r.out;
+  EXPECT_TRUE(Contem(r.out, "MS1078")) << r.out;
+  EXPECT_EQ(c.Coluna("RF_2010N", "NR_RECIBO")[1], "");
+
+  // Reopened and closed again, waiting long enough: the closing's R-9011 comes within the send.
+  r = c.Modo("11", "", "", "--competencia 2021-08");
+  ASSERT_EQ(r.codigo, 0) << r.err << r.out;
+  EXPECT_TRUE(Contem(r.err, "Registro R-2098 enviado com sucesso!"));
+  r = c.Modo("12", "", "", "--competencia 2021-08 --declarar evtServTm");
+  EXPECT_EQ(r.codigo, 0) << r.err << r.out;
+  EXPECT_TRUE(Contem(r.err, "Registro R-2099 enviado com sucesso!"));
+  EXPECT_TRUE(Contem(r.out, " Evento: R9011\n")) << r.out;
+  EXPECT_FALSE(Contem(r.out, "em processamento"));
+  EXPECT_EQ(c.Coluna("RF_HIST", "DESCRICAO").back(), "Enviado com sucesso");
+  EXPECT_NE(c.Coluna("RF_HIST", "NR_RECIBO").back(), c.Coluna("RF_HIST", "PROTOCOLO").back());
+}
+
+// Layout 2.1.2 when the exchange fails: a batch the service never received leaves everything as it
+// was; one it received keeps its protocol in the history; one it refused is written as refused.
+TEST(ProgramaEnvio, Layout212FailuresKeepWhatTheServiceHasAndNothingElse) {
+  empresa::TOpcoesEmpresa o;
+  o.Versao = "v2_01_02";
+  TCenario c(o, {"--batch-delay", "300"});
+  ASSERT_TRUE(c.iniciado) << c.erro;
+  c.Esperas("CONSULTALOTEINICIAL=100\nCONSULTALOTEMAXIMA=200\n");
+  const fs::path docReinf = fs::path(c.pasta) / "DocREINF";
+  for (const char* falha : {"reset-before", "http500"}) {
+    SCOPED_TRACE(falha);
+    const auto antes = c.Tabelas();
+    c.Falha(falha);
+    const auto r = c.Modo("1");
+    EXPECT_EQ(r.codigo, 4) << r.err << r.out;
+    EXPECT_TRUE(Contem(r.err, "Erro: ")) << r.err;
+    EXPECT_EQ(c.Tabelas(), antes);
+    for (const auto& e : fs::directory_iterator(docReinf))
+      EXPECT_TRUE(!e.is_directory() || e.path().filename() == "TEMP") << e.path();
+  }
+
+  // Received, then its consultation fails: the error, and the protocol kept in the history row.
+  c.Falha("delay:1");
+  c.Falha("http500");
+  auto r = c.Modo("1");
+  EXPECT_EQ(r.codigo, 3) << r.err << r.out;
+  EXPECT_TRUE(Contem(r.err, "Erro: ")) << r.err;
+  EXPECT_EQ(c.Coluna("ES_1000", "CDRF_REG"), std::vector<std::string>{""});
+  ASSERT_EQ(c.Coluna("RF_HIST", "TIPO_REG"), std::vector<std::string>{"150"});
+  EXPECT_EQ(c.Coluna("RF_HIST", "COD_RET")[0], "2");
+  EXPECT_FALSE(c.Coluna("RF_HIST", "PROTOCOLO")[0].empty());
+
+  // A company whose CNPJ is not the certificate's: the batch is refused on reception (HTTP 422).
+  o.CNPJ = "11444777000161";
+  TCenario outra(o);
+  ASSERT_TRUE(outra.iniciado) << outra.erro;
+  r = outra.Modo("1");
+  EXPECT_EQ(r.codigo, 3) << r.err << r.out;
+  EXPECT_TRUE(Contem(r.err, "HTTP 422")) << r.err;
+  EXPECT_TRUE(Contem(r.out, "   Código: MS0015\n")) << r.out;
+  EXPECT_EQ(outra.Coluna("ES_1000", "CDRF_REG"), std::vector<std::string>{""});
+  EXPECT_EQ(outra.Coluna("RF_HIST", "COD_RET"), std::vector<std::string>{"1"});
+  EXPECT_EQ(outra.Coluna("RF_HIST", "PROTOCOLO"), std::vector<std::string>{""});
 }
 
 TEST(ProgramaEnvio, SynchronousClosingOfLayout104AndAMixedAnswer) {
