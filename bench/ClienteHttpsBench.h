@@ -4,24 +4,23 @@
 #pragma once
 
 #include <curl/curl.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "../tests/support/ProcessoSimulador.h"
+#include "CertificadosTeste.h"
+#include "PastaTemporaria.h"
+#include "ProcessoSimulador.h"
 #include "ZIVuDFeSSL.h"
 
 namespace bench {
 
-// The test certificates of the build tree (scripts/make-test-certs).
-inline const std::filesystem::path kCertificados = std::filesystem::path(TAVO_BINARY_DIR) / "test-certs";
+// The test PKI of the build tree (scripts/make-test-certs), made by SimuladorBench.
+inline const std::filesystem::path kCertificados = teste::kPastaCertificados;
+using teste::SenhaPFX;
 
 using Relogio = std::chrono::steady_clock;
 
@@ -29,69 +28,31 @@ inline double Segundos(Relogio::time_point a, Relogio::time_point b) {
   return std::chrono::duration<double>(b - a).count();
 }
 
-inline std::string Ler(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-// The PFX password of the test certificates.
-inline std::string SenhaPFX() {
-  std::string senha = Ler(kCertificados / "pfx-password.txt");
-  while (!senha.empty() && (senha.back() == '\n' || senha.back() == '\r')) senha.pop_back();
-  return senha;
-}
-
-// reinf-sim for one run: a temporary folder (removed at the end) with its state, the test
-// certificates made, the simulator started on a free loopback port with the extra arguments and
-// stopped with SIGTERM. Erro says why it could not start; empty when it runs.
+// reinf-sim for one run: a temporary folder (removed at the end) with its state, the simulator started
+// on a free loopback port with the extra arguments and stopped with SIGTERM. Erro says why it could not
+// start; empty when it runs.
 class SimuladorBench {
  public:
-  SimuladorBench(const std::string& nome, const std::vector<std::string>& extras) {
-    std::string modelo = "/tmp/" + nome + "-XXXXXX";
-    if (!::mkdtemp(modelo.data())) {
-      Erro = "mkdtemp falhou";
-      return;
-    }
-    Pasta = modelo;
-    const std::filesystem::path raiz = std::filesystem::path(__FILE__).parent_path().parent_path();
-    const std::string certs = "'" + (raiz / "scripts/make-test-certs").string() + "' '" +
-                              kCertificados.string() + "' >/dev/null 2>&1";
-    if (std::system(certs.c_str()) != 0) {
-      Erro = "scripts/make-test-certs falhou";
-      return;
-    }
-    std::vector<std::string> argv = {std::string(TAVO_BINARY_DIR) + "/tools/reinf-sim/reinf-sim",
-                                     "--cert",
-                                     (kCertificados / "server.crt").string(),
-                                     "--key",
-                                     (kCertificados / "server.key").string(),
-                                     "--client-ca",
-                                     (kCertificados / "ca.crt").string(),
-                                     "--schemas",
-                                     std::string(TAVO_SHARED_DIR) + "/reinf/schemas",
-                                     "--state",
-                                     (Pasta / "estado.sqlite").string(),
-                                     "--listen",
-                                     "127.0.0.1:0"};
-    argv.insert(argv.end(), extras.begin(), extras.end());
-    FProcesso.Iniciar(std::move(argv), &Erro);
+  SimuladorBench(const std::string& nome, const std::vector<std::string>& extras) : FPasta(nome) {
+    std::vector<std::string> argumentos = {"--state", FPasta / "estado.sqlite"};
+    argumentos.insert(argumentos.end(), extras.begin(), extras.end());
+    FProcesso.Iniciar(argumentos, &Erro);
   }
   ~SimuladorBench() {
-    if (!FProcesso.Parar()) std::fprintf(stderr, "reinf-sim não terminou com SIGTERM em 10 s: SIGKILL\n");
-    std::error_code ec;
-    if (!Pasta.empty()) std::filesystem::remove_all(Pasta, ec);
+    if (FProcesso.Rodando() && FProcesso.Parar() != 0)
+      std::fprintf(stderr, "reinf-sim não terminou de forma limpa com SIGTERM\n");
   }
   SimuladorBench(const SimuladorBench&) = delete;
   SimuladorBench& operator=(const SimuladorBench&) = delete;
 
-  std::string URL(const std::string& caminho) const {
-    return "https://127.0.0.1:" + std::to_string(FProcesso.Porta()) + caminho;
-  }
+  std::string URL(const std::string& caminho) const { return FProcesso.URL(caminho); }
 
+ private:
+  teste::PastaTemporaria FPasta;  // declared first: removed after the simulator stopped
+
+ public:
   std::string Erro;
-  std::filesystem::path Pasta;
+  const std::filesystem::path Pasta = FPasta.Caminho();
 
  private:
   teste::ProcessoSimulador FProcesso;

@@ -2,47 +2,35 @@
 // generation, signing and validation measured separately in the same run, then the whole road
 // (generate, sign, validate, batch document). Time per event = time / 100; each step's share is
 // its median over the whole road's median.
-// Certificates are made at start-up by tests/fixtures/security/make-certs.sh.
+// The certificate is the test PKI's company PFX (scripts/make-test-certs), made at start-up.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 
+#include "CertificadosTeste.h"
 #include "ZIVuDFeSSL.h"
 #include "ZIVuReinfEventos.h"
 #include "ZIVuReinfLoteEventos.h"
 #include "pcnReinfAmostras.h"
 #include "pcnReinfDonoAvulso.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-const fs::path kRaiz = fs::path(__FILE__).parent_path().parent_path();
 constexpr int kEventos = 100;
 
 struct Ambiente {
-  fs::path pasta;
   TDFeSSL ssl;
   std::unique_ptr<TReinfDonoAvulso> dono;
   Ambiente() {
-    pasta = fs::temp_directory_path() / ("bench-eventos-" + std::to_string(::getpid()));
-    const std::string cmd = "bash '" + (kRaiz / "tests/fixtures/security/make-certs.sh").string() + "' '" +
-                            pasta.string() + "' >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0) std::abort();
     ssl.SetSSLCryptLib(cryOpenSSL);
     ssl.SetSSLXmlSignLib(xsLibXml2);
-    ssl.SetArquivoPFX((pasta / "empresa.pfx").string());
-    ssl.SetSenha("senha123");
+    ssl.SetArquivoPFX(teste::Cert("empresa.pfx"));
+    ssl.SetSenha(teste::SenhaPFX());
     dono = std::make_unique<TReinfDonoAvulso>(ssl);
     dono->versaoDF = v1_05_01;
     dono->pathSchemas = TAVO_SCHEMAS_DIR;
     dono->salvar = false;
   }
-  ~Ambiente() { fs::remove_all(pasta); }
 };
 
 Ambiente& Amb() {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "CertificadosTeste.h"
 #include "ZIVuDFeDateTime.h"
 #include "ZIVuDFeSSL.h"
 #include "pcnReinfDonoAvulso.h"
@@ -53,30 +54,23 @@ void Preencher(TevtServTom& e) {
   }
 }
 
-// The test company's PFX is made by the project's certificate script in a temporary folder,
-// removed at exit; empty when the script failed.
+// The test company's PFX of the test PKI (scripts/make-test-certs); empty when the PKI could not be made.
 struct TAmbiente {
-  std::filesystem::path pasta;
   std::string pfx;
   TDFeSSL ssl;
   TReinfDonoAvulso dono{ssl};
   TAmbiente() {
-    namespace fs = std::filesystem;
-    const fs::path fonte = fs::path(__FILE__).parent_path().parent_path();
-    pasta = fs::temp_directory_path() / ("bench-eventos-r2010-" + std::to_string(::getpid()));
-    const std::string cmd = "bash '" + (fonte / "tests/fixtures/security/make-certs.sh").string() + "' '" +
-                            pasta.string() + "' >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) == 0) pfx = (pasta / "empresa.pfx").string();
     ssl.SetSSLCryptLib(cryOpenSSL);
     ssl.SetSSLXmlSignLib(xsLibXml2);
-    ssl.SetArquivoPFX(pfx);
-    ssl.SetSenha("senha123");
+    try {
+      pfx = teste::Cert("empresa.pfx");
+      ssl.SetArquivoPFX(pfx);
+      ssl.SetSenha(teste::SenhaPFX());
+    } catch (const std::exception&) {
+      // pfx stays empty: the signing benchmarks say so
+    }
     dono.versaoDF = v1_05_01;
     dono.pathSchemas = TAVO_SCHEMAS_DIR;
-  }
-  ~TAmbiente() {
-    std::error_code ec;
-    std::filesystem::remove_all(pasta, ec);
   }
 };
 

@@ -2,19 +2,17 @@
 //   - XML signature of a typical R-1000 vs a raw RSA-2048/SHA-256 signature of the same bytes;
 //   - schema validation with the compiled-schema cache vs compiling the schema every time;
 //   - signing through a SoftHSM2 token (C_Sign) vs the same key from a PFX.
-// Certificates and the token are made at start-up by tests/fixtures/security/make-certs.sh.
+// Certificates and the token are those of the test PKI (scripts/make-test-certs), made at start-up.
 #include <benchmark/benchmark.h>
-
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include <openssl/evp.h>
 
+#include "ArquivosTeste.h"
+#include "CertificadosTeste.h"
 #include "ZIVuDFeSSL.h"
 #include "ZIVuDFeXsLibXml2.h"
 
@@ -22,29 +20,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Ler(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-const fs::path kRaiz = fs::path(__FILE__).parent_path().parent_path();
-
 struct Ambiente {
-  fs::path pasta;
   std::string r1000;
   std::string schema;
   Ambiente() {
-    pasta = fs::temp_directory_path() / ("bench-seguranca-" + std::to_string(::getpid()));
-    const std::string cmd = "bash '" + (kRaiz / "tests/fixtures/security/make-certs.sh").string() + "' '" +
-                            pasta.string() + "' >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0) std::abort();
-    setenv("SOFTHSM2_CONF", (pasta / "softhsm2.conf").c_str(), 1);
-    r1000 = Ler(kRaiz / "tests/fixtures/security/R1000.xml");
+    setenv("SOFTHSM2_CONF", teste::Cert("softhsm2.conf").c_str(), 1);
+    r1000 = teste::LerArquivo(fs::path(TAVO_SOURCE_DIR) / "tests/fixtures/security/R1000.xml");
     schema = std::string(TAVO_SCHEMAS_DIR) + "/evtInfoContribuinte-v1_05_01.xsd";
   }
-  ~Ambiente() { fs::remove_all(pasta); }
 };
 
 Ambiente& Amb() {
@@ -57,13 +40,14 @@ std::unique_ptr<TDFeSSL> FacadePFX() {
   ssl->SetSSLCryptLib(cryOpenSSL);
   ssl->SetSSLXmlSignLib(xsLibXml2);
   ssl->SSLDgst = dgstSHA256;
-  ssl->SetArquivoPFX((Amb().pasta / "empresa.pfx").string());
-  ssl->SetSenha("senha123");
+  ssl->SetArquivoPFX(teste::Cert("empresa.pfx"));
+  ssl->SetSenha(teste::SenhaPFX());
   ssl->CarregarCertificado();
   return ssl;
 }
 
 std::unique_ptr<TDFeSSL> FacadeToken() {
+  Amb();  // SOFTHSM2_CONF names the test PKI's token
   auto ssl = std::make_unique<TDFeSSL>();
   ssl->SetSSLCryptLib(cryWinCrypt);
   ssl->SetSSLXmlSignLib(xsLibXml2);

@@ -30,19 +30,14 @@
 #include <thread>
 #include <vector>
 
+#include "ArquivosTeste.h"
+#include "CertificadosTeste.h"
+#include "PastaTemporaria.h"
+#include "ProcessoSimulador.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string kSource = fs::path(__FILE__).parent_path().parent_path().string();
-const std::string kCerts = std::string(TAVO_BINARY_DIR) + "/test-certs";
-
-std::string Read(const std::string& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 int Exec(const std::vector<std::string>& argv) {
   pid_t pid = fork();
@@ -125,10 +120,10 @@ std::string Sign(const std::string& xml, const std::string& ns, const std::strin
                  const std::string& tmp) {
   std::string in = tmp + ".in.xml", out = tmp + ".out.xml";
   std::ofstream(in) << xml;
-  if (Exec({"xmlsec1", "--sign", "--privkey-pem", kCerts + "/empresa.key," + kCerts + "/empresa.crt",
+  if (Exec({"xmlsec1", "--sign", "--privkey-pem", teste::Cert("empresa.key") + "," + teste::Cert("empresa.crt"),
             "--id-attr:id", ns + ":" + evt, "--output", out, in}) != 0)
     throw std::runtime_error("xmlsec1 --sign failed");
-  std::string s = Read(out);
+  std::string s = teste::LerArquivo(out);
   if (s.rfind("<?xml", 0) == 0) s = s.substr(s.find("?>") + 2);
   while (!s.empty() && (s.front() == '\n')) s.erase(0, 1);
   return s;
@@ -149,16 +144,14 @@ std::string Batch(const std::vector<std::pair<std::string, std::string>>& events
 }
 
 struct Fixture {
-  pid_t pid = -1;
+  teste::ProcessoSimulador sim;
   int port = 0;
   std::string batch100, batch1, consult;
   SSL_CTX* ctx = nullptr;
 
   Fixture() {
-    if (Exec({kSource + "/scripts/make-test-certs", kCerts}) != 0)
-      throw std::runtime_error("make-test-certs failed");
-    std::string tmp = std::string(TAVO_BINARY_DIR) + "/bench-sim-tmp";
-    fs::create_directories(tmp);
+    const teste::PastaTemporaria temporaria("bench-sim");
+    const std::string tmp = temporaria.Caminho().string();
     const std::string tomNs = "http://www.reinf.esocial.gov.br/schemas/evtTomadorServicos/v1_05_01";
     std::vector<std::pair<std::string, std::string>> events(100);
     // Two signers at a time: the xmlsec1 runs dominate the set-up.
@@ -178,11 +171,16 @@ struct Fixture {
     consult = Envelope(
         "ConsultaReciboEvento1000",
         "<v1:tipoEvento>1000</v1:tipoEvento><v1:tpInsc>1</v1:tpInsc><v1:nrInsc>12345678</v1:nrInsc>");
-    StartSim();
+    // REINF_SIM_BIN runs another build of the simulator (to compare two builds on the same machine).
+    const char* bin = std::getenv("REINF_SIM_BIN");
+    std::string erro;
+    if (!sim.Iniciar({}, &erro, bin && *bin ? std::string(bin) : teste::ProcessoSimulador::ProgramaDoBuild()))
+      throw std::runtime_error(erro);
+    port = sim.Porta();
     ctx = SSL_CTX_new(TLS_client_method());
-    SSL_CTX_load_verify_locations(ctx, (kCerts + "/ca.crt").c_str(), nullptr);
-    SSL_CTX_use_certificate_file(ctx, (kCerts + "/empresa.crt").c_str(), SSL_FILETYPE_PEM);
-    SSL_CTX_use_PrivateKey_file(ctx, (kCerts + "/empresa.key").c_str(), SSL_FILETYPE_PEM);
+    SSL_CTX_load_verify_locations(ctx, teste::Cert("ca.crt").c_str(), nullptr);
+    SSL_CTX_use_certificate_file(ctx, teste::Cert("empresa.crt").c_str(), SSL_FILETYPE_PEM);
+    SSL_CTX_use_PrivateKey_file(ctx, teste::Cert("empresa.key").c_str(), SSL_FILETYPE_PEM);
     SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
     // The R-1000 first, so that the periodic events meet a contributor in force.
     Client c(*this);
@@ -191,46 +189,6 @@ struct Fixture {
 
   ~Fixture() {
     if (ctx) SSL_CTX_free(ctx);
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-
-  void StartSim() {
-    int out[2];
-    if (pipe(out) != 0) throw std::runtime_error("pipe");
-    // REINF_SIM_BIN runs another build of the simulator (to compare two builds on the same machine).
-    const char* bin = std::getenv("REINF_SIM_BIN");
-    std::vector<std::string> argv = {bin && *bin ? std::string(bin)
-                                                 : std::string(TAVO_BINARY_DIR) + "/tools/reinf-sim/reinf-sim",
-                                     "--cert",
-                                     kCerts + "/server.crt",
-                                     "--key",
-                                     kCerts + "/server.key",
-                                     "--client-ca",
-                                     kCerts + "/ca.crt",
-                                     "--schemas",
-                                     std::string(TAVO_SHARED_DIR) + "/reinf/schemas"};
-    pid = fork();
-    if (pid == 0) {
-      dup2(out[1], 1);
-      close(out[0]);
-      std::vector<char*> a;
-      for (auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
-      a.push_back(nullptr);
-      execv(a[0], a.data());
-      _exit(127);
-    }
-    close(out[1]);
-    std::string line;
-    char ch;
-    while (line.find('\n') == std::string::npos && read(out[0], &ch, 1) == 1) line += ch;
-    close(out[0]);
-    auto colon = line.rfind(':');
-    if (line.rfind("listening on https://", 0) != 0 || colon == std::string::npos)
-      throw std::runtime_error("reinf-sim did not start");
-    port = std::stoi(line.substr(colon + 1));
   }
 
   // One keep-alive TLS connection with the company certificate.

@@ -12,7 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "CertificadosTeste.h"
 #include "EmpresaExemplo.h"
+#include "PastaTemporaria.h"
 #include "Utilitarios.h"
 #include "sPrincipal.h"
 
@@ -34,24 +36,21 @@ class TUISilenciosa : public app::TInterfaceUsuario {
 // The certificates, the company folder and the window in mode "99" with R-2010 checked for the
 // period and the provider of the 1,000 invoices; empty `erro` when ready.
 struct TAmbiente {
-  fs::path pasta;
+  teste::PastaTemporaria temporaria{"bench-sourcing-r2010"};  // removed last, after the window
+  fs::path pasta = temporaria.Caminho();
   std::string erro;
   TUISilenciosa ui;
   std::unique_ptr<app::TfrmPrincipal> f;
   TAmbiente() {
-    const fs::path fonte = fs::path(__FILE__).parent_path().parent_path();
-    pasta = fs::temp_directory_path() / ("bench-sourcing-r2010-" + std::to_string(::getpid()));
-    fs::create_directories(pasta);
-    const std::string cmd = "bash '" + (fonte / "tests/fixtures/security/make-certs.sh").string() + "' '" +
-                            (pasta / "certs").string() + "' >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0) {
+    empresa::TOpcoesEmpresa o;
+    try {
+      o.ArquivoPFX = teste::Cert("empresa.pfx");
+      o.SenhaPFX = teste::SenhaPFX();
+    } catch (const std::exception&) {
       erro = "certificado de teste não foi criado";
       return;
     }
-    empresa::TOpcoesEmpresa o;
     o.Pasta = (pasta / "FIRMA1").string();
-    o.ArquivoPFX = (pasta / "certs/empresa.pfx").string();
-    o.SenhaPFX = "senha123";
     o.NotasVolume = 1000;
     empresa::CriarEmpresaExemplo(o);
     app::TOpcoesLaboratorio lab;
@@ -65,11 +64,6 @@ struct TAmbiente {
     f->chk2010.SetChecked(true);
     // The first run loads the PFX and compiles the schema, outside the timing.
     if (!f->GerarXMLEventos()) erro = "o período não gerou evento";
-  }
-  ~TAmbiente() {
-    f.reset();
-    std::error_code ec;
-    fs::remove_all(pasta, ec);
   }
   void LimparArquivos() { app::ExcluiArquivos(f->Parametros().PastaSaida(), "*.xml"); }
 };

@@ -31,6 +31,8 @@ function(tavo_test_dir name dir label)
   endif()
   add_executable(${name} ${_srcs} "${CMAKE_SOURCE_DIR}/tests/support/LocaleDoUsuario.cpp")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  # What several test folders share (test PKI, simulator launcher, files, temporary folders): tests/support.
+  target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests/support")
   target_compile_definitions(${name} PRIVATE
     TAVO_SHARED_DIR="${TAVO_SHARED_DIR}"
     TAVO_SCHEMAS_DIR="${TAVO_SCHEMAS_DIR}"

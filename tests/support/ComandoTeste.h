@@ -7,9 +7,9 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "ArquivosTeste.h"
 
 namespace teste {
 
@@ -33,8 +33,7 @@ inline SaidaComando RodarComando(const std::string& comando) {
   while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) s.out.append(buf, n);
   const int st = ::pclose(p);
   s.codigo = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  std::ifstream e(errArq);
-  s.err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
+  s.err = LerArquivo(errArq);
   std::error_code ec;
   std::filesystem::remove(errArq, ec);
   return s;
@@ -46,19 +45,6 @@ inline std::string Citar(const std::string& s) {
   for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return r + "'";
 }
-
-#ifdef TAVO_BINARY_DIR
-// The test PKI of scripts/make-test-certs (a CA, the simulator's server certificate, the company PFX with
-// password 1234, ...), made once per build tree.
-inline std::string PastaCertificadosTeste() {
-  static const std::string pasta = [] {
-    const std::string p = std::string(TAVO_BINARY_DIR) + "/test-certs";
-    RodarComando(std::string(TAVO_SOURCE_DIR) + "/scripts/make-test-certs " + Citar(p) + " >/dev/null");
-    return p;
-  }();
-  return pasta;
-}
-#endif
 
 // True when `saida` holds `linha` as a whole line.
 inline bool TemLinha(const std::string& saida, const std::string& linha) {

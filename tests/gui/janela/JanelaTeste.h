@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "../../integration/app/AppTeste.h"
+#include "AppTeste.h"
 #include "InterfaceQt.h"
 #include "JanelaPrincipal.h"
 #include "sPrincipal.h"
@@ -76,16 +76,9 @@ struct TJanelaTeste {
   std::unique_ptr<gui::TJanelaPrincipal> janela;
   int codigoFim = -1;
 
-  static empresa::TOpcoesEmpresa ComPfx() {
-    empresa::TOpcoesEmpresa o;
-    o.ArquivoPFX = appteste::PastaCertificados() + "/empresa.pfx";
-    o.SenhaPFX = "1234";
-    return o;
-  }
-
   // `comCaixasQt`: the Qt front end (real message boxes) instead of the recording one.
   explicit TJanelaTeste(const std::string& modo, const std::string& chave5 = "", bool comCaixasQt = false,
-                        empresa::TOpcoesEmpresa o = ComPfx())
+                        empresa::TOpcoesEmpresa o = appteste::ComPfx())
       : empresa(o) {
     Aplicacao();
     if (comCaixasQt) uiQt = std::make_unique<gui::TInterfaceQt>();

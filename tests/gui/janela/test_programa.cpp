@@ -13,7 +13,7 @@ using namespace janelateste;
 namespace {
 
 TEST(Programa, WithoutADisplayItIsExactlyTheHeadlessRun) {
-  appteste::TEmpresaTeste e(TJanelaTeste::ComPfx());
+  appteste::TEmpresaTeste e(appteste::ComPfx());
   struct Caso {
     std::string competencia;
     int codigo;

@@ -62,14 +62,12 @@ app::TParametros Parametros(const TEmpresaTeste& e, const std::string& sistema, 
 TEST(Configuracoes, SaveThenReadGivesThePasswordBackAndActivationWritesNothing) {
   for (const std::string sistema : {"1", "2"}) {
     SCOPED_TRACE("sistema " + sistema);
-    empresa::TOpcoesEmpresa o;
+    empresa::TOpcoesEmpresa o = ComPfx();
     o.Sistema = sistema == "1" ? 1 : 2;
-    o.ArquivoPFX = PastaCertificados() + "/empresa.pfx";
-    o.SenhaPFX = "1234";
     o.Versao = "v1_05_00";
     TEmpresaTeste e(o);
     const auto arquivo = app::TArquivoCertificado::Para(Parametros(e, sistema));
-    const std::string antes = Ler(arquivo.Arquivo);
+    const std::string antes = teste::LerArquivo(arquivo.Arquivo);
     ASSERT_FALSE(antes.empty()) << arquivo.Arquivo;
     TInterfaceTeste ui;
     TfrmPrincipal f(Parametros(e, sistema), ui);
@@ -77,14 +75,14 @@ TEST(Configuracoes, SaveThenReadGivesThePasswordBackAndActivationWritesNothing) 
     f.FormShow();
     f.FormActivate();
     f.FormActivate();
-    EXPECT_EQ(Ler(arquivo.Arquivo), antes);  // reading and showing the tab write nothing
+    EXPECT_EQ(teste::LerArquivo(arquivo.Arquivo), antes);  // reading and showing the tab write nothing
     EXPECT_EQ(f.edtCaminho.Text, o.ArquivoPFX);
-    EXPECT_EQ(f.edtSenha.Text, "1234");
+    EXPECT_EQ(f.edtSenha.Text, o.SenhaPFX);
     EXPECT_TRUE(f.edtSenha.Password);
     EXPECT_EQ(f.cbVersaoDF.Text(), "v1_05_00");
     auto& cfg = f.ZIVuReinf1.Configuracoes();
     EXPECT_EQ(cfg.Certificados().ArquivoPFX(), o.ArquivoPFX);
-    EXPECT_EQ(cfg.Certificados().Senha(), "1234");
+    EXPECT_EQ(cfg.Certificados().Senha(), o.SenhaPFX);
     EXPECT_EQ(cfg.Geral().SSLLib(), libOpenSSL);
     EXPECT_EQ(cfg.Geral().VersaoDF, v1_05_00);
     EXPECT_EQ(cfg.WebServices().Ambiente, taHomologacao);
@@ -94,7 +92,7 @@ TEST(Configuracoes, SaveThenReadGivesThePasswordBackAndActivationWritesNothing) 
     f.btnSalvarConfigClick();
     ASSERT_EQ(ui.informacoes.back(), "Dados salvos com sucesso!");
     EXPECT_EQ(f.StatusBar.Panels[3], "v1_05_01");
-    const std::string depois = Ler(arquivo.Arquivo);
+    const std::string depois = teste::LerArquivo(arquivo.Arquivo);
     EXPECT_EQ(depois.find("nova senha"), std::string::npos);  // never stored as typed
     f.edtSenha.Text.clear();
     f.FormActivate();

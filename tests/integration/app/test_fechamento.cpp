@@ -16,12 +16,7 @@ struct TJanelaFechamento {
   TInterfaceTeste ui;
   TfrmPrincipal f;
   explicit TJanelaFechamento(const std::string& modo = "12")
-      : e([] {
-          empresa::TOpcoesEmpresa o;
-          o.ArquivoPFX = PastaCertificados() + "/empresa.pfx";
-          o.SenhaPFX = "1234";
-          return o;
-        }()),
+      : e(ComPfx()),
         f(app::TParametros::DeArgumentos({"2", e.pasta, "u", modo}), ui) {
     f.FormCreate();
     f.FormShow();

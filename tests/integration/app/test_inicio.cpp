@@ -18,12 +18,6 @@ struct TCasoInicio {
   std::string memo;      // expected in standard output
 };
 
-empresa::TOpcoesEmpresa ComPfx(empresa::TOpcoesEmpresa o = {}) {
-  o.ArquivoPFX = PastaCertificados() + "/empresa.pfx";
-  o.SenhaPFX = "1234";
-  return o;
-}
-
 TEST(TavoReinfInicio, RefusedStartsGiveTheirMessageExitCodeAndWriteNothing) {
   auto semReinf = ComPfx();
   semReinf.SemCampoReinf = true;

@@ -15,12 +15,6 @@ using app::TfrmPrincipal;
 
 namespace {
 
-empresa::TOpcoesEmpresa ComPfx(empresa::TOpcoesEmpresa o = {}) {
-  o.ArquivoPFX = PastaCertificados() + "/empresa.pfx";
-  o.SenhaPFX = "1234";
-  return o;
-}
-
 app::TParametros Parametros(const TEmpresaTeste& e, const std::string& modo, const std::string& c5 = "",
                             const std::string& c6 = "", const std::string& sistema = "2") {
   return app::TParametros::DeArgumentos({sistema, e.pasta, "usuario", modo, c5, c6});

@@ -3,8 +3,7 @@
 // and small readers of the generated XML.
 #pragma once
 
-#include <unistd.h>
-
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "../../support/ComandoTeste.h"
-#include "../../unit/dfe/CertificadosTeste.h"
+#include "AppTeste.h"
+#include "ArquivosTeste.h"
+#include "ComandoTeste.h"
+#include "PastaTemporaria.h"
 #include "EmpresaExemplo.h"
 #include "sPrincipal.h"
 
@@ -34,21 +35,18 @@ class TUITeste : public app::TInterfaceUsuario {
   bool Confirmar(const std::string&) override { return true; }
 };
 
-// A new folder <tmp>/sourcing-<pid>-<nome>/FIRMA1 (the path the suite's folders have).
+// A new path <tmp>/sourcing-<nome>-XXXXXX/FIRMA1 (the form the suite's folders have), in a temporary
+// folder removed when the test program ends.
 inline std::string PastaNova(const std::string& nome) {
-  const fs::path base = fs::temp_directory_path() / ("sourcing-" + std::to_string(::getpid()) + "-" + nome);
-  fs::remove_all(base);
-  fs::create_directories(base);
-  return (base / "FIRMA1").string();
+  static std::deque<teste::PastaTemporaria> pastas;
+  return (pastas.emplace_back("sourcing-" + nome).Caminho() / "FIRMA1").string();
 }
 
 // The sample company with the test certificate and the layout version.
 inline std::string NovaEmpresa(const std::string& nome, const std::string& versao = "v1_05_01",
                                const std::function<void(empresa::TOpcoesEmpresa&)>& ajuste = {}) {
-  empresa::TOpcoesEmpresa o;
+  empresa::TOpcoesEmpresa o = appteste::ComPfx();
   o.Pasta = PastaNova(nome);
-  o.ArquivoPFX = teste::Cert("empresa.pfx");
-  o.SenhaPFX = "senha123";
   o.Versao = versao;
   if (ajuste) ajuste(o);
   empresa::CriarEmpresaExemplo(o);

@@ -252,12 +252,10 @@ TEST(EventosPorTabela, SoftwareHouseVemDasConfiguracoesDoPrograma) {
 // The contributor by CPF: ideContri says so, the establishment stays a CNPJ slot (the event objects,
 // before any schema check).
 TEST(EventosPorTabela, ContribuintePorCPF) {
-  empresa::TOpcoesEmpresa o;
+  empresa::TOpcoesEmpresa o = appteste::ComPfx();
   o.Pasta = PastaNova("cpf");
   o.Sistema = 1;
   o.CPF = true;
-  o.ArquivoPFX = teste::Cert("empresa.pfx");
-  o.SenhaPFX = "senha123";
   empresa::CriarEmpresaExemplo(o);
   TUITeste ui;
   app::TOpcoesLaboratorio lab;

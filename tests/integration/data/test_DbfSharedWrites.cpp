@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <set>
 
-#include "../../unit/data/DbfTestUtil.h"
+#include "DbfTestUtil.h"
 #include "CdxIndex.h"
 #include "DbfFile.h"
 #include "DbfJournal.h"
@@ -34,7 +34,7 @@ int WaitChild(pid_t pid) {
 }  // namespace
 
 TEST(DbfSharedWrites, ARecordLockedElsewhereTimesOutAndNothingIsWritten) {
-  TTempDir dir;
+  PastaTemporaria dir;
   CopyFixture("minigui_test1", dir);
   int toChild[2], toParent[2];
   ASSERT_EQ(pipe(toChild), 0);
@@ -53,7 +53,7 @@ TEST(DbfSharedWrites, ARecordLockedElsewhereTimesOutAndNothingIsWritten) {
   char c = 0;
   ASSERT_EQ(read(toParent[0], &c, 1), 1);
   ASSERT_EQ(c, 'L');
-  std::string before = ReadFile(dir / "test1.dbf");
+  std::string before = LerArquivo(dir / "test1.dbf");
   TDbfOptions opt;
   opt.LockTimeoutMs = 300;
   auto t = TDbfTable::Open(dir / "test1.dbf", opt);
@@ -64,7 +64,7 @@ TEST(DbfSharedWrites, ARecordLockedElsewhereTimesOutAndNothingIsWritten) {
   } catch (const EDbfLockError& e) {
     EXPECT_NE(std::string(e.what()).find("A tabela TEST1 está em uso por outro programa"), std::string::npos) << e.what();
   }
-  EXPECT_EQ(ReadFile(dir / "test1.dbf"), before);
+  EXPECT_EQ(LerArquivo(dir / "test1.dbf"), before);
   t->Update(2, [&](TDbfRecord& r) { r.SetString(last, "Livre"); });  // other rows stay writable
   c = 'Q';
   ASSERT_EQ(write(toChild[1], &c, 1), 1);
@@ -75,7 +75,7 @@ TEST(DbfSharedWrites, ARecordLockedElsewhereTimesOutAndNothingIsWritten) {
 }
 
 TEST(DbfSharedWrites, AppendsFromTwoProcessesLoseNoRow) {
-  TTempDir dir;
+  PastaTemporaria dir;
   CopyFixture("minigui_test1", dir);
   uint32_t before;
   {
@@ -123,7 +123,7 @@ TEST(DbfSharedWrites, AWriterKilledAtAnyPointLeavesTableAndIndexConsistent) {
   // Count the points of one run.
   int points = 0;
   {
-    TTempDir dir;
+    PastaTemporaria dir;
     CopyFixture("minigui_test1", dir);
     TDbfFile::FaultHook() = [&](const char*) { ++points; };
     writer(dir / "test1.dbf");
@@ -131,7 +131,7 @@ TEST(DbfSharedWrites, AWriterKilledAtAnyPointLeavesTableAndIndexConsistent) {
   }
   ASSERT_GT(points, 10);
   std::printf("writer fault points: %d (every one is killed)\n", points);
-  TTempDir base;
+  PastaTemporaria base;
   CopyFixture("minigui_test1", base);
   std::string oldLast;
   uint32_t before;
@@ -144,7 +144,7 @@ TEST(DbfSharedWrites, AWriterKilledAtAnyPointLeavesTableAndIndexConsistent) {
   // Every point is killed; the independent readers run on every third one to bound the time.
   for (int k = 1; k <= points; ++k) {
     SCOPED_TRACE("killed at point " + std::to_string(k) + " of " + std::to_string(points));
-    TTempDir dir;
+    PastaTemporaria dir;
     CopyFixture("minigui_test1", dir);
     pid_t pid = fork();
     if (pid == 0) {
@@ -184,7 +184,7 @@ TEST(DbfSharedWrites, AWriterKilledAtAnyPointLeavesTableAndIndexConsistent) {
     if (rc == 77 && !second && k % 3 == 1) {
       // A read-only open (the support tool's check) repairs too, and says so.
       int st = -1;
-      std::string out = Shell(std::string(TAVO_BINARY_DIR) + "/tools/reinfctl dbf check " + Quote(dir / "test1.dbf") +
+      std::string out = Shell(std::string(TAVO_BINARY_DIR) + "/tools/reinfctl dbf check " + Citar(dir / "test1.dbf") +
                               " 2>&1", &st);
       EXPECT_EQ(st, 0) << out;
       if (Pending(dir / "test1.dbf-journal")) ADD_FAILURE() << "interrupted write left after check";
@@ -209,7 +209,7 @@ TEST(DbfSharedWrites, AWriterKilledAtAnyPointLeavesTableAndIndexConsistent) {
       ASSERT_FALSE(log.empty());
       EXPECT_NE(log.back().find("não desfeita"), std::string::npos) << log.back();
       int st = -1;
-      std::string out = Shell(std::string(TAVO_BINARY_DIR) + "/tools/reinfctl dbf check " + Quote(dir / "test1.dbf") +
+      std::string out = Shell(std::string(TAVO_BINARY_DIR) + "/tools/reinfctl dbf check " + Citar(dir / "test1.dbf") +
                               " 2>&1", &st);
       EXPECT_NE(out.find("gravação interrompida"), std::string::npos) << out;
       continue;
@@ -217,15 +217,17 @@ TEST(DbfSharedWrites, AWriterKilledAtAnyPointLeavesTableAndIndexConsistent) {
     EXPECT_TRUE(count == before || count == before + 1 || (rc2 == 0 && count <= before + 2)) << count;
     std::string l5 = t->Read(5).AsString(lastField);
     EXPECT_TRUE(l5 == oldLast || l5 == "Aaron") << l5;
-    if (rc2 != 0 && count == before + 1) EXPECT_EQ(t->Read(count).AsString(lastField), "Registro");
+    if (rc2 != 0 && count == before + 1) {
+      EXPECT_EQ(t->Read(count).AsString(lastField), "Registro");
+    }
     EXPECT_EQ(t->Index()->Check(*t, false), std::vector<std::string>{});
     if (k % 3 == 0) {
       int st = 0;
-      Shell("/usr/bin/python3 -c " + Quote("import dbfread,sys; dbfread.DBF(sys.argv[1], encoding='cp850', load=True)") +
-                " " + Quote(dir / "test1.dbf"),
+      Shell("/usr/bin/python3 -c " + Citar("import dbfread,sys; dbfread.DBF(sys.argv[1], encoding='cp850', load=True)") +
+                " " + Citar(dir / "test1.dbf"),
             &st);
       EXPECT_EQ(st, 0);
-      Shell("index_dump -type=char -tag='LAST NAME' " + Quote(dir / "test1.cdx") + " >/dev/null 2>&1", &st);
+      Shell("index_dump -type=char -tag='LAST NAME' " + Citar(dir / "test1.cdx") + " >/dev/null 2>&1", &st);
       EXPECT_EQ(st, 0);
     }
   }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "../../unit/data/DbfTestUtil.h"
+#include "DbfTestUtil.h"
 
 using namespace dbftest;
 
@@ -16,51 +16,51 @@ std::string Ctl(const std::string& args, int* st) {
 }  // namespace
 
 TEST(ReinfctlDbf, InfoDumpQueryAppendAndCheck) {
-  TTempDir dir;
+  PastaTemporaria dir;
   CopyFixture("minigui_test1", dir);
   int st = -1;
-  std::string info = Ctl("info " + Quote(dir / "test1.dbf"), &st);
+  std::string info = Ctl("info " + Citar(dir / "test1.dbf"), &st);
   EXPECT_EQ(st, 0);
   for (const char* want : {"version = 0xF5", "records = 99", "deleted = 1", "field SALARY N(6,2)",
                            "tag FIRST NAME key \"TEST1->FIRST + TEST1->LAST\""})
     EXPECT_NE(info.find(want), std::string::npos) << want << "\n" << info;
 
-  auto csv = Lines(Ctl("dump --csv " + Quote(dir / "test1.dbf"), &st));
+  auto csv = Lines(Ctl("dump --csv " + Citar(dir / "test1.dbf"), &st));
   EXPECT_EQ(st, 0);
   ASSERT_GE(csv.size(), 100u);  // header + 99 live rows (memo text may span lines)
   EXPECT_EQ(csv[1].substr(0, 14), "Homer,Simpson,");
 
-  std::string q = Ctl("query " + Quote(dir.path.string()) + " " +
-                          Quote("select first, age from TEST1 t where t.last = ? and age <> ?") + " Simpson 1",
+  std::string q = Ctl("query " + Citar(dir.Caminho().string()) + " " +
+                          Citar("select first, age from TEST1 t where t.last = ? and age <> ?") + " Simpson 1",
                       &st);
   EXPECT_EQ(st, 0);
   EXPECT_NE(q.find("Homer\t44"), std::string::npos) << q;
 
-  std::string a = Ctl("append " + Quote(dir.path.string()) + " test1 FIRST=Maria LAST=Souza AGE=33 HIREDATE=01/02/2003", &st);
+  std::string a = Ctl("append " + Citar(dir.Caminho().string()) + " test1 FIRST=Maria LAST=Souza AGE=33 HIREDATE=01/02/2003", &st);
   EXPECT_EQ(st, 0) << a;
   EXPECT_NE(a.find("registro 101"), std::string::npos) << a;
-  q = Ctl("query " + Quote(dir.path.string()) + " " + Quote("update test1 set age = 34 where last = ?") + " Souza", &st);
+  q = Ctl("query " + Citar(dir.Caminho().string()) + " " + Citar("update test1 set age = 34 where last = ?") + " Souza", &st);
   EXPECT_NE(q.find("1 linhas alteradas"), std::string::npos) << q;
-  std::string ck = Ctl("check " + Quote(dir / "test1.dbf"), &st);
+  std::string ck = Ctl("check " + Citar(dir / "test1.dbf"), &st);
   EXPECT_EQ(st, 0) << ck;
 
-  EXPECT_NE(Ctl("append " + Quote(dir.path.string()) + " ../test1 FIRST=x", &st).find("inválido"), std::string::npos);
+  EXPECT_NE(Ctl("append " + Citar(dir.Caminho().string()) + " ../test1 FIRST=x", &st).find("inválido"), std::string::npos);
   EXPECT_EQ(st, 2);
-  Ctl("query " + Quote(dir.path.string()) + " " + Quote("select * from test1 where x = 1 or 1 = 1"), &st);
+  Ctl("query " + Citar(dir.Caminho().string()) + " " + Citar("select * from test1 where x = 1 or 1 = 1"), &st);
   EXPECT_EQ(st, 2);
 }
 
 TEST(ReinfctlDbf, CheckFindsAKeyThatDisagreesWithItsRecord) {
-  TTempDir dir;
+  PastaTemporaria dir;
   CopyFixture("oem866_customer", dir);
-  std::string dbf = ReadFile(dir / "customer.dbf");
+  std::string dbf = LerArquivo(dir / "customer.dbf");
   // Change record 3's CUSTNO behind the index's back.
   uint16_t hl = static_cast<uint8_t>(dbf[8]) | (static_cast<uint8_t>(dbf[9]) << 8);
   uint16_t rl = static_cast<uint8_t>(dbf[10]) | (static_cast<uint8_t>(dbf[11]) << 8);
   dbf.replace(hl + 2u * rl + 1, 15, "         999999");
   { std::ofstream(dir / "customer.dbf", std::ios::binary) << dbf; }
   int st = -1;
-  std::string out = Ctl("check " + Quote(dir / "customer.dbf"), &st);
+  std::string out = Ctl("check " + Citar(dir / "customer.dbf"), &st);
   EXPECT_EQ(st, 1);
   EXPECT_NE(out.find("tag CUSTNO"), std::string::npos) << out;
 }
@@ -68,25 +68,25 @@ TEST(ReinfctlDbf, CheckFindsAKeyThatDisagreesWithItsRecord) {
 // A header count beyond the end of the file: check reports the mismatch instead of "tags ok", dump
 // shows the rows the file holds and says the table is damaged, append is refused naming the table.
 TEST(ReinfctlDbf, ADamagedTableIsReportedShownAndNotWritten) {
-  TTempDir dir;
+  PastaTemporaria dir;
   CopyFixture("minigui_test1", dir);
-  std::string dbf = ReadFile(dir / "test1.dbf");
+  std::string dbf = LerArquivo(dir / "test1.dbf");
   const uint32_t count = 250;
   std::memcpy(&dbf[4], &count, 4);
   { std::ofstream(dir / "test1.dbf", std::ios::binary | std::ios::trunc) << dbf; }
   int st = -1;
-  std::string out = Ctl("check " + Quote(dir / "test1.dbf"), &st);
+  std::string out = Ctl("check " + Citar(dir / "test1.dbf"), &st);
   EXPECT_EQ(st, 1) << out;
   EXPECT_NE(out.find("TEST1: tabela danificada: o cabeçalho indica 250 registros"), std::string::npos) << out;
   EXPECT_EQ(out.find("tags ok"), std::string::npos) << out;
 
-  out = Ctl("dump --csv " + Quote(dir / "test1.dbf"), &st);
+  out = Ctl("dump --csv " + Citar(dir / "test1.dbf"), &st);
   EXPECT_EQ(st, 0);
   EXPECT_NE(out.find("Tabela TEST1 danificada"), std::string::npos) << out;
   EXPECT_NE(out.find("Homer,Simpson,"), std::string::npos);
 
-  out = Ctl("append " + Quote(dir.path.string()) + " test1 FIRST=Maria", &st);
+  out = Ctl("append " + Citar(dir.Caminho().string()) + " test1 FIRST=Maria", &st);
   EXPECT_EQ(st, 2) << out;
   EXPECT_NE(out.find("Tabela TEST1 danificada"), std::string::npos) << out;
-  EXPECT_EQ(ReadFile(dir / "test1.dbf"), dbf);
+  EXPECT_EQ(LerArquivo(dir / "test1.dbf"), dbf);
 }

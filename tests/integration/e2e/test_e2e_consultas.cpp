@@ -98,7 +98,7 @@ TEST(E2EConsultas, FaultsGiveTheDocumentedErrors) {
 }
 
 TEST(E2EConsultas, UntrustedServerCertificateIsRefusedUnlessVerificationIsOff) {
-  Simulador sim({"--wrong-cert", Certificado("wrong-server.crt"), "--wrong-key", Certificado("wrong-server.key")});
+  Simulador sim({"--wrong-cert", Cert("wrong-server.crt"), "--wrong-key", Cert("wrong-server.key")});
   Cliente c(sim);
   TZIVuReinf& reinf = *c.reinf;
   InjetarFalha(sim, "wrong-cert*1");

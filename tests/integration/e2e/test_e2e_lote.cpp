@@ -273,7 +273,7 @@ TEST(E2ELote, FaultsGiveTheDocumentedErrorsAndSaveNoAnswer) {
     // No event and no receipt was read, no answer event saved.
     const TRetEnvioLote& r = reinf.WebServices().EnvioLote().RetEnvioLote();
     EXPECT_EQ(r.evento.Count(), 0);
-    for (const auto& a : Arquivos(c.pasta / "docs")) EXPECT_FALSE(a.ends_with("-R5001.xml")) << a;
+    for (const auto& a : ArquivosAbaixo(c.pasta / "docs")) EXPECT_FALSE(a.ends_with("-R5001.xml")) << a;
   }
 }
 

@@ -5,10 +5,10 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 
-#include "../../support/ComandoTeste.h"
+#include "ArquivosTeste.h"
+#include "ComandoTeste.h"
 #include "SimuladorE2E.h"
 
 using namespace e2e;
@@ -30,13 +30,14 @@ using teste::TemLinha;
 
 TEST(E2EReinfctl, SendAndConsultExitCodesAndAnswers) {
   Simulador sim;
-  const fs::path pasta = PastaTemporaria("reinfctl");
+  const teste::PastaTemporaria temporaria("reinfctl");
+  const fs::path pasta = temporaria.Caminho();
   {
     std::ofstream ini(pasta / "servicos.ini");
     ini << sim.TabelaServicos();
   }
   const std::string servico = "--servicos '" + (pasta / "servicos.ini").string() + "' --pfx '" +
-                              Certificado("empresa.pfx") + "' --ca '" + Certificado("ca.crt") + "'";
+                              Cert("empresa.pfx") + "' --ca '" + Cert("ca.crt") + "'";
   const std::string evento = (pasta / "r1000.xml").string();
   ASSERT_EQ(Rodar("sample R-1000 --out '" + evento + "'").codigo, 0);
 
@@ -47,7 +48,7 @@ TEST(E2EReinfctl, SendAndConsultExitCodesAndAnswers) {
   EXPECT_TRUE(TemLinha(s.out, "evento[0].evtTotal.IdeStatus.cdRetorno = 0")) << s.out;
   EXPECT_NE(s.out.find("evento[0].evtTotal.InfoTotal.nrRecArqBase = 1"), std::string::npos) << s.out;
   bool r5001 = false;
-  for (const auto& a : Arquivos(pasta / "docs")) r5001 = r5001 || a.ends_with("-R5001.xml");
+  for (const auto& a : ArquivosAbaixo(pasta / "docs")) r5001 = r5001 || a.ends_with("-R5001.xml");
   EXPECT_TRUE(r5001);
 
   // The same contributor information again: the service refuses it, exit 4 with the occurrence.
@@ -67,7 +68,7 @@ TEST(E2EReinfctl, SendAndConsultExitCodesAndAnswers) {
     ini << "[Reinf_H]\nConsultarLoteEventos_1.40=https://127.0.0.1:1/WsREINFConsultas/ConsultasReinf.svc\n";
   }
   s = Rodar("consult recibo R-1000 --servicos '" + (pasta / "fechado.ini").string() + "' --pfx '" +
-                       Certificado("empresa.pfx") + "'");
+                       Cert("empresa.pfx") + "'");
   EXPECT_EQ(s.codigo, 1) << s.out << s.err;
   EXPECT_NE(s.err.find("Erro Interno: "), std::string::npos) << s.err;
 
@@ -75,29 +76,27 @@ TEST(E2EReinfctl, SendAndConsultExitCodesAndAnswers) {
   EXPECT_EQ(Rodar("send '" + evento + "' --pfx x").codigo, 2);
   EXPECT_EQ(Rodar("consult recibo R-1000 " + servico + " --versao 9_9_9").codigo, 2);
 
-  std::error_code ec;
-  fs::remove_all(pasta, ec);
 }
 
 // 150 events in one send: two batches of the schema's 100 at most, each received by the service
 // (which validates every batch against the official schema), each answer printed.
 TEST(E2EReinfctl, MoreThanAHundredEventsAreSentInBatchesOfAHundred) {
   Simulador sim;
-  const fs::path pasta = PastaTemporaria("reinfctl-150");
+  const teste::PastaTemporaria temporaria("reinfctl-150");
+  const fs::path pasta = temporaria.Caminho();
   {
     std::ofstream ini(pasta / "servicos.ini");
     ini << sim.TabelaServicos();
   }
   const std::string servico = "--servicos '" + (pasta / "servicos.ini").string() + "' --pfx '" +
-                              Certificado("empresa.pfx") + "' --ca '" + Certificado("ca.crt") + "'";
+                              Cert("empresa.pfx") + "' --ca '" + Cert("ca.crt") + "'";
   const std::string r1000 = (pasta / "r1000.xml").string(), r1070 = (pasta / "r1070.xml").string();
   ASSERT_EQ(Rodar("sample R-1000 --out '" + r1000 + "'").codigo, 0);
   ASSERT_EQ(Rodar("send '" + r1000 + "' " + servico).codigo, 0);
 
   // 150 processes from one unsigned sample: each its own Id and process number; send signs them.
   ASSERT_EQ(Rodar("sample R-1070 --out '" + r1070 + "'").codigo, 0);
-  std::ifstream in(r1070);
-  const std::string base((std::istreambuf_iterator<char>(in)), {});
+  const std::string base = teste::LerArquivo(r1070);
   const auto id = base.find("id=\"ID") + 4, proc = base.find("<nrProc>") + 8;
   ASSERT_EQ(base.find("<Signature"), std::string::npos);
   std::string arquivos;
@@ -127,6 +126,4 @@ TEST(E2EReinfctl, MoreThanAHundredEventsAreSentInBatchesOfAHundred) {
   EXPECT_FALSE(TemLinha(primeiro, "evento[100].evtTotal.IdeStatus.cdRetorno = 0"));
   EXPECT_TRUE(TemLinha(segundo, "evento[49].evtTotal.IdeStatus.cdRetorno = 0"));
   EXPECT_FALSE(TemLinha(segundo, "evento[50].evtTotal.IdeStatus.cdRetorno = 0"));
-  std::error_code ec;
-  fs::remove_all(pasta, ec);
 }

@@ -4,86 +4,50 @@
 // consulted.
 #pragma once
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "../../support/ComandoTeste.h"
-#include "../../support/ProcessoSimulador.h"
-#include "EmpresaExemplo.h"
+#include "AppTeste.h"
+#include "ArquivosTeste.h"
+#include "CertificadosTeste.h"
+#include "ComandoTeste.h"
+#include "ProcessoSimulador.h"
 
 namespace programa {
 
 namespace fs = std::filesystem;
 
 using teste::Citar;
-inline std::string Certificados() { return teste::PastaCertificadosTeste(); }
+inline std::string Certificados() { return teste::PastaCertificados(); }
+inline std::string Ler(const fs::path& p) { return teste::LerArquivo(p); }
 
-inline std::string Ler(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// One simulator and one company folder, removed at the end.
+// One simulator and one company folder (with the test certificate), removed at the end.
 class TCenario {
  public:
-  explicit TCenario(empresa::TOpcoesEmpresa o = {}, std::vector<std::string> extrasSimulador = {}) {
-    std::random_device rd;
-    raiz = fs::temp_directory_path() / ("tavo-prog-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+  explicit TCenario(empresa::TOpcoesEmpresa o = {}, std::vector<std::string> extrasSimulador = {})
+      : empresa(appteste::ComPfx(std::move(o))) {
     fs::create_directories(raiz / "sim");
-    std::vector<std::string> argv = {std::string(TAVO_BINARY_DIR) + "/tools/reinf-sim/reinf-sim",
-                                     "--cert", Certificados() + "/server.crt",
-                                     "--key", Certificados() + "/server.key",
-                                     "--client-ca", Certificados() + "/ca.crt",
-                                     "--schemas", std::string(TAVO_SHARED_DIR) + "/reinf/schemas",
-                                     "--state", (raiz / "sim" / "estado.sqlite").string(),
-                                     "--listen", "127.0.0.1:0"};
-    argv.insert(argv.end(), extrasSimulador.begin(), extrasSimulador.end());
-    iniciado = sim.Iniciar(argv, &erro);
-    const std::string url = "https://127.0.0.1:" + std::to_string(sim.Porta());
-    std::ofstream t(raiz / "ZIVuReinfServicos.ini");
-    for (const char* secao : {"Reinf_H", "Reinf_P"}) {
-      t << "[" << secao << "]\n";
-      for (const char* v : {"", "_1.30", "_1.32", "_1.40"}) {
-        t << "EnviarLoteEventos" << v << "=" << url << "/WsREINF/RecepcaoLoteReinf.svc\n";
-        t << "ConsultarLoteEventos" << v << "=" << url << "/WsREINFConsultas/ConsultasReinf.svc\n";
-      }
-      t << "RecepcaoLoteAssincrono=" << url << "/recepcao/lotes\n";
-      t << "ConsultaLoteAssincrono=" << url << "/consulta/lotes\n";
-    }
-    t.close();
+    extrasSimulador.insert(extrasSimulador.begin(), {"--state", (raiz / "sim" / "estado.sqlite").string()});
+    iniciado = sim.Iniciar(extrasSimulador, &erro);
+    teste::GravarArquivo(raiz / "ZIVuReinfServicos.ini", sim.TabelaServicos());
     Esperas("");
-    pasta = (raiz / "FIRMA1").string();
-    o.Pasta = pasta;
-    o.ArquivoPFX = Certificados() + "/empresa.pfx";
-    o.SenhaPFX = "1234";
-    empresa::CriarEmpresaExemplo(o);
-  }
-  ~TCenario() {
-    sim.Parar();
-    std::error_code ec;
-    fs::remove_all(raiz, ec);
   }
 
   // The program's [ESPERA] settings: no wait before a closing is consulted, plus `outras` lines.
   void Esperas(const std::string& outras) const {
-    std::ofstream(raiz / "TavoReinf.ini") << "[ESPERA]\nCONSULTAFECHAMENTO=0\n" << outras;
+    teste::GravarArquivo(raiz / "TavoReinf.ini", "[ESPERA]\nCONSULTAFECHAMENTO=0\n" + outras);
   }
 
   // tavo-reinf --headless with the simulator's table, the CA of --ca (ca; none when empty) and the
   // build's schemas.
   teste::SaidaComando Rodar(const std::string& argumentos) const {
-    return teste::RodarComando("TAVO_REINF_INI=" + Citar((raiz / "TavoReinf.ini").string()) + " " +
-                               std::string(TAVO_BINARY_DIR) + "/src/tavo-reinf --headless --schemas " +
-                               Citar(TAVO_SCHEMAS_DIR) + " --servicos " +
-                               Citar((raiz / "ZIVuReinfServicos.ini").string()) +
-                               (ca.empty() ? "" : " --ca " + Citar(ca)) + " " + argumentos);
+    return appteste::Programa("--servicos " + Citar((raiz / "ZIVuReinfServicos.ini").string()) +
+                                  (ca.empty() ? "" : " --ca " + Citar(ca)) + " " + argumentos,
+                              "TAVO_REINF_INI=" + Citar((raiz / "TavoReinf.ini").string()) + " ");
   }
+
   // The mode as the suite starts it, with "&Enviar" pressed (modes 14, 15 and 16 act by themselves).
   teste::SaidaComando Modo(const std::string& modo, const std::string& c5 = "", const std::string& c6 = "",
                            const std::string& extra = "") const {
@@ -129,9 +93,10 @@ class TCenario {
                         "/admin/fault");
   }
 
-  fs::path raiz;
-  std::string pasta;
-  std::string ca = Certificados() + "/ca.crt";  // given as --ca
+  appteste::TEmpresaTeste empresa;
+  fs::path raiz = empresa.raiz;
+  std::string pasta = empresa.pasta;
+  std::string ca = teste::Cert("ca.crt");  // given as --ca
   bool iniciado = false;
   std::string erro;
   teste::ProcessoSimulador sim;

@@ -6,8 +6,9 @@
 #include <fstream>
 #include <string>
 
-#include "../../support/ComandoTeste.h"
-#include "../../unit/dfe/CertificadosTeste.h"
+#include "ArquivosTeste.h"
+#include "ComandoTeste.h"
+#include "PastaTemporaria.h"
 
 namespace {
 
@@ -109,8 +110,8 @@ TEST(ReinfctlReadAnswer, PrintsTheAsynchronousBatchAndItsDocuments) {
 }
 
 TEST(ReinfctlReadAnswer, ExitCodes) {
-  const auto dir = std::filesystem::temp_directory_path() / ("read_answer_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const teste::PastaTemporaria temporaria("read_answer");
+  const auto& dir = temporaria.Caminho();
   const auto parcial = dir / "parcial.xml";
   std::ofstream(parcial) << "<retornoLoteEventos><retornoEventos><evento id=\"A\"><evtTotal><infoRecEv>"
                             "<dhProcess>ontem</dhProcess></infoRecEv></evtTotal></evento><evento id=\"B\"></evento>"
@@ -132,5 +133,4 @@ TEST(ReinfctlReadAnswer, ExitCodes) {
   EXPECT_EQ(s.codigo, 2);
   s = Rodar("");
   EXPECT_EQ(s.codigo, 2);
-  std::filesystem::remove_all(dir);
 }

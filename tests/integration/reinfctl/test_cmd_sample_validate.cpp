@@ -8,8 +8,10 @@
 #include <sstream>
 #include <string>
 
-#include "../../support/ComandoTeste.h"
-#include "../../unit/dfe/CertificadosTeste.h"
+#include "ArquivosTeste.h"
+#include "CertificadosTeste.h"
+#include "ComandoTeste.h"
+#include "PastaTemporaria.h"
 #include "ZIVuReinfEventos.h"
 #include "ZIVuReinfLoteAssincrono.h"
 #include "ZIVuReinfLoteEventos.h"
@@ -25,22 +27,13 @@ const std::string kSchemas = TAVO_SCHEMAS_DIR;
 
 teste::SaidaComando Rodar(const std::string& argumentos) { return teste::RodarComando(kReinfctl + " " + argumentos); }
 
-class Pasta {
- public:
-  Pasta() : caminho(fs::temp_directory_path() / ("reinfctl-sample-" + std::to_string(::getpid()))) {
-    fs::create_directories(caminho);
-  }
-  ~Pasta() { fs::remove_all(caminho); }
-  fs::path caminho;
-};
-
 // An owner signing with the test company's PFX, in a layout version.
 struct DonoTeste {
   explicit DonoTeste(TVersaoReinf versao) : dono(ssl) {
     ssl.SetSSLCryptLib(cryOpenSSL);
     ssl.SetSSLXmlSignLib(xsLibXml2);
     ssl.SetArquivoPFX(teste::Cert("empresa.pfx"));
-    ssl.SetSenha("senha123");
+    ssl.SetSenha(teste::SenhaPFX());
     dono.versaoDF = versao;
     dono.pathSchemas = kSchemas;
   }
@@ -48,20 +41,20 @@ struct DonoTeste {
   TReinfDonoAvulso dono;
 };
 
-std::string Certificado() { return "--pfx " + teste::Cert("empresa.pfx") + " --senha senha123"; }
+std::string Certificado() { return "--pfx " + teste::Cert("empresa.pfx") + " --senha " + teste::Citar(teste::SenhaPFX()); }
 
 // Every kind in the last 1.x layout and in 2.1.2 (where the kinds of layout 2.x exist too): signed,
 // valid by validate; in 2.1.2 also by the tools the project did not write, xmllint against the official
 // schema and xmlsec1 against the test CA.
 TEST(ReinfctlSample, CadaTipoAssinadoEValidoPeloValidate) {
-  Pasta pasta;
+  const teste::PastaTemporaria pasta("reinfctl-sample");
   for (const auto& [versao, textoVersao] : {std::pair{v1_05_01, std::string("1.05.01")}, {v2_01_02, std::string("2.1.2")}}) {
     const std::string ns = "v" + VersaoReinfToStr(versao);
     for (const auto& a : AmostrasReinf()) {
       if (versao < a.VersaoInicial) continue;
       const std::string nome = TipoEventoToStr(a.Tipo);
       SCOPED_TRACE(nome + " " + textoVersao);
-      const std::string arq = (pasta.caminho / (nome + ".xml")).string();
+      const std::string arq = (pasta.Caminho() / (nome + ".xml")).string();
       auto s = Rodar("sample " + nome + " --versao " + textoVersao + " --schemas " + kSchemas + " " + Certificado() +
                      " --out " + arq);
       ASSERT_EQ(s.codigo, 0) << s.err;
@@ -87,14 +80,14 @@ TEST(ReinfctlSample, CadaTipoAssinadoEValidoPeloValidate) {
 }
 
 TEST(ReinfctlSample, SemCertificadoSaiSemAssinaturaEValidateRecusa) {
-  Pasta pasta;
+  const teste::PastaTemporaria pasta("reinfctl-sample");
   auto s = Rodar("sample 1000 --versao 1_03_02");
   ASSERT_EQ(s.codigo, 0) << s.err;
   EXPECT_EQ(s.out.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Reinf xmlns=\"http://www.reinf.esocial.gov.br/"
                         "schemas/evtInfoContribuinte/v1_03_02\">", 0),
             0u);
   EXPECT_EQ(s.out.find("Signature"), std::string::npos);
-  const std::string arq = (pasta.caminho / "r1000.xml").string();
+  const std::string arq = (pasta.Caminho() / "r1000.xml").string();
   teste::GravarArquivo(arq, s.out);
   s = Rodar("validate " + arq + " --schemas " + kSchemas);
   EXPECT_EQ(s.codigo, 1);
@@ -115,8 +108,8 @@ TEST(ReinfctlValidate, LoteValidaOLoteECadaEvento) {
   TLoteEventos lote(&dono, eventos.ReinfEventos);
   lote.GerarXML();
 
-  Pasta pasta;
-  const std::string arq = (pasta.caminho / "lote.xml").string();
+  const teste::PastaTemporaria pasta("reinfctl-sample");
+  const std::string arq = (pasta.Caminho() / "lote.xml").string();
   teste::GravarArquivo(arq, lote.XML);
   auto s = Rodar("validate " + arq + " --schemas " + kSchemas);
   EXPECT_EQ(s.codigo, 0) << s.err;
@@ -144,8 +137,8 @@ TEST(ReinfctlValidate, LoteAssincronoValidaOLoteECadaEvento) {
   const auto lotes = GerarLotesAssincronos(eventos.ReinfEventos, IdeContribuinteLote(kAmostraCNPJ, tcPessoaJuridica));
   ASSERT_EQ(lotes.size(), 1u);
 
-  Pasta pasta;
-  const std::string arq = (pasta.caminho / "lote.xml").string();
+  const teste::PastaTemporaria pasta("reinfctl-sample");
+  const std::string arq = (pasta.Caminho() / "lote.xml").string();
   teste::GravarArquivo(arq, lotes[0].XML);
   auto s = Rodar("validate " + arq + " --schemas " + kSchemas);
   EXPECT_EQ(s.codigo, 0) << s.err;

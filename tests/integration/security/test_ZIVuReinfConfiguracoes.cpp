@@ -5,7 +5,8 @@
 
 #include <filesystem>
 
-#include "../../unit/dfe/CertificadosTeste.h"
+#include "ArquivosTeste.h"
+#include "DfeTeste.h"
 #include "ZIVuReinfConfiguracoes.h"
 
 namespace fs = std::filesystem;

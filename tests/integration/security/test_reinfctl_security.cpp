@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "../../unit/dfe/CertificadosTeste.h"
+#include "ArquivosTeste.h"
+#include "CertificadosTeste.h"
+#include "PastaTemporaria.h"
 
 using teste::Cert;
 namespace fs = std::filesystem;
@@ -39,12 +41,12 @@ std::string Q(const std::string& s) { return "'" + s + "'"; }
 TEST(ReinfctlSecurity, SignVerifyValidateWithPfxAndToken) {
   const std::string evento = std::string(TAVO_SOURCE_DIR) + "/tests/fixtures/security/R1000.xml";
   const std::string schema = std::string(TAVO_SCHEMAS_DIR) + "/evtInfoContribuinte-v1_05_01.xsd";
-  const fs::path dir = fs::temp_directory_path() / ("reinfctl" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const teste::PastaTemporaria temporaria("reinfctl");
+  const fs::path dir = temporaria.Caminho();
   const std::string assinado = (dir / "pfx.xml").string();
 
   Saida s = Rodar("sign " + Q(evento) + " --elemento evtInfoContri --pfx " + Q(Cert("empresa.pfx")) +
-                  " --senha senha123 --out " + Q(assinado));
+                  " --senha " + Q(teste::SenhaPFX()) + " --out " + Q(assinado));
   ASSERT_EQ(s.codigo, 0) << s.texto;
   s = Rodar("verify " + Q(assinado));
   EXPECT_EQ(s.codigo, 0) << s.texto;
@@ -71,11 +73,10 @@ TEST(ReinfctlSecurity, SignVerifyValidateWithPfxAndToken) {
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   s = Rodar("verify " + Q(tok));
   EXPECT_EQ(s.codigo, 0) << s.texto;
-  fs::remove_all(dir);
 }
 
 TEST(ReinfctlSecurity, CertsShowsOneFieldPerLine) {
-  Saida s = Rodar("certs show --pfx " + Q(Cert("san.pfx")) + " --senha senha123");
+  Saida s = Rodar("certs show --pfx " + Q(Cert("san.pfx")) + " --senha " + Q(teste::SenhaPFX()));
   ASSERT_EQ(s.codigo, 0) << s.texto;
   EXPECT_NE(s.texto.find("RazaoSocial: EMPRESA SAN LTDA\n"), std::string::npos) << s.texto;
   EXPECT_NE(s.texto.find("CNPJ: 11222333000181\n"), std::string::npos);

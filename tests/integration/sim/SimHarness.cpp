@@ -20,27 +20,19 @@
 #include <sstream>
 #include <thread>
 
+#include "ArquivosTeste.h"
+#include "PastaTemporaria.h"
+
 namespace fs = std::filesystem;
 
 namespace simtest {
 
 namespace {
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-void WriteFile(const std::string& path, const std::string& data) {
-  std::ofstream out(path, std::ios::binary);
-  out << data;
-}
+using teste::GravarArquivo;
+using teste::LerArquivo;
 std::string NewTempFile(const std::string& suffix) {
   static std::atomic<int> n{0};
-  return TempDir() + "/f" + std::to_string(getpid()) + "_" + std::to_string(n++) + suffix;
-}
-std::string SimBinary() {
-  return std::string(TAVO_BINARY_DIR) + "/tools/reinf-sim/reinf-sim";
+  return TempDir() + "/f" + std::to_string(n++) + suffix;
 }
 }  // namespace
 
@@ -79,26 +71,8 @@ CmdResult Run(const std::vector<std::string>& argv, const std::string& input) {
 }
 
 std::string TempDir() {
-  static std::string dir = [] {
-    std::string d = std::string(TAVO_BINARY_DIR) + "/test-tmp/sim-" + std::to_string(getpid());
-    fs::create_directories(d);
-    return d;
-  }();
-  return dir;
-}
-
-const std::string& CertDir() {
-  static std::string dir = [] {
-    std::string d = std::string(TAVO_BINARY_DIR) + "/test-certs";
-    CmdResult r = Run({std::string(TAVO_SOURCE_DIR) + "/scripts/make-test-certs", d});
-    if (r.exitCode != 0) ADD_FAILURE() << "make-test-certs failed: " << r.out;
-    return d;
-  }();
-  return dir;
-}
-
-std::string Cert(const std::string& file) {
-  return CertDir() + "/" + file;
+  static const teste::PastaTemporaria dir("sim");
+  return dir.Caminho().string();
 }
 
 std::string SchemasDir() {
@@ -108,68 +82,15 @@ std::string SchemasDir() {
 }
 
 SimProcess::SimProcess(std::vector<std::string> extraArgs) {
-  std::vector<std::string> argv = {SimBinary(),        "--cert",      Cert("server.crt"), "--key",
-                                   Cert("server.key"), "--client-ca", Cert("ca.crt"),     "--schemas",
-                                   SchemasDir(),       "--listen",    "127.0.0.1:0"};
-  argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
-  int out[2];
-  if (pipe(out) != 0) return;
-  pid_ = fork();
-  if (pid_ == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  close(out[1]);
-  std::string line;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-    pollfd p{out[0], POLLIN, 0};
-    if (poll(&p, 1, 200) <= 0) continue;
-    char c;
-    if (read(out[0], &c, 1) != 1) break;
-    line += c;
-  }
-  close(out[0]);
-  const std::string prefix = "listening on https://127.0.0.1:";
-  if (line.rfind(prefix, 0) != 0) {
-    ADD_FAILURE() << "reinf-sim did not start: '" << line << "'";
-    return;
-  }
-  port_ = std::stoi(line.substr(prefix.size()));
+  std::string error;
+  if (!process_.Iniciar(extraArgs, &error)) ADD_FAILURE() << error;
 }
 
 SimProcess::~SimProcess() {
   // A clean shutdown is part of every test: a crash or a leak report makes the exit status non-zero.
-  if (pid_ > 0) {
-    int status = Stop();
-    EXPECT_EQ(status, 0) << "reinf-sim did not end cleanly";
+  if (process_.Rodando()) {
+    EXPECT_EQ(process_.Parar(), 0) << "reinf-sim did not end cleanly";
   }
-}
-
-int SimProcess::Stop() {
-  if (pid_ <= 0) return -1;
-  kill(pid_, SIGTERM);
-  int status = 0;
-  for (int i = 0; i < 300; ++i) {
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  kill(pid_, SIGKILL);
-  waitpid(pid_, &status, 0);
-  pid_ = -1;
-  return -1;
-}
-
-std::string SimProcess::Url(const std::string& path) const {
-  return "https://127.0.0.1:" + std::to_string(port_) + path;
 }
 
 std::string ConsultAction(const std::string& op) {
@@ -192,7 +113,7 @@ HttpResult Curl(const SimProcess& sim, const std::string& path, const std::strin
   h.curlExit = r.exitCode;
   auto at = r.out.find("HTTP_CODE=");
   h.status = at == std::string::npos ? 0 : std::atoi(r.out.c_str() + at + 10);
-  h.body = ReadFile(out);
+  h.body = LerArquivo(out);
   fs::remove(out);
   return h;
 }
@@ -202,7 +123,7 @@ HttpResult Post(const SimProcess& sim, const std::string& path, const std::strin
                 const std::string& body, const std::string& client,
                 const std::vector<std::string>& extraCurl) {
   std::string in = NewTempFile(".xml");
-  WriteFile(in, body);
+  GravarArquivo(in, body);
   std::vector<std::string> request = {"-H", "Content-Type: text/xml;charset=UTF-8", "-H",
                                       "SOAPAction: \"" + action + "\"", "--data-binary", "@" + in};
   request.insert(request.end(), extraCurl.begin(), extraCurl.end());
@@ -218,7 +139,7 @@ HttpResult Admin(const SimProcess& sim, const std::string& fault) {
 HttpResult PostRest(const SimProcess& sim, const std::string& body, const std::string& client,
                     const std::string& contentType) {
   std::string in = NewTempFile(".xml");
-  WriteFile(in, body);
+  GravarArquivo(in, body);
   HttpResult h = Curl(sim, kRecepcaoLotes, client, {"-H", "Content-Type: " + contentType, "--data-binary", "@" + in});
   fs::remove(in);
   return h;
@@ -375,10 +296,10 @@ std::string Sign(const std::string& unsignedXml, const std::string& key) {
   auto e0 = unsignedXml.find('<', unsignedXml.find('>') + 1) + 1;
   std::string evt = unsignedXml.substr(e0, unsignedXml.find(' ', e0) - e0);
   std::string in = NewTempFile(".xml"), out = NewTempFile(".xml");
-  WriteFile(in, unsignedXml);
+  GravarArquivo(in, unsignedXml);
   CmdResult r = Run({"xmlsec1", "--sign", "--privkey-pem", Cert(key + ".key") + "," + Cert(key + ".crt"),
                      "--id-attr:id", ns + ":" + evt, "--output", out, in});
-  std::string signedXml = ReadFile(out);
+  std::string signedXml = LerArquivo(out);
   fs::remove(in);
   fs::remove(out);
   if (r.exitCode != 0) ADD_FAILURE() << "xmlsec1 --sign failed: " << r.out;
@@ -539,7 +460,7 @@ std::string SchemaErrorsAt(xmlDoc* doc, const std::string& path) {
 
 bool VerifiedByXmlsec(xmlDoc* doc, const std::string& idElementNs, const std::string& idElement) {
   std::string f = NewTempFile(".xml");
-  WriteFile(f, ToXml(doc));
+  GravarArquivo(f, ToXml(doc));
   // The signature checked is the root's own (answers nest signed R-5001 documents).
   CmdResult r = Run({"xmlsec1", "--verify", "--trusted-pem", Cert("ca.crt"), "--id-attr:id",
                      idElementNs + ":" + idElement, "--node-xpath", "/*/*[local-name()='Signature']", f});

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "CertificadosTeste.h"
+#include "ProcessoSimulador.h"
+
 namespace simtest {
 
 struct CmdResult {
@@ -19,26 +22,27 @@ struct CmdResult {
 // Runs argv (no shell), feeding `input`, capturing standard output and error together.
 CmdResult Run(const std::vector<std::string>& argv, const std::string& input = "");
 
-// Folder made by scripts/make-test-certs in the build tree (made once per test program).
-const std::string& CertDir();
-std::string Cert(const std::string& file);
+// A file of the test PKI (scripts/make-test-certs).
+using teste::Cert;
 std::string SchemasDir();
+// A folder of this test program, removed when it ends.
 std::string TempDir();
 
+// reinf-sim of this build (teste::ProcessoSimulador) with the extra arguments; a start that fails and a
+// stop that is not clean fail the test.
 class SimProcess {
  public:
   explicit SimProcess(std::vector<std::string> extraArgs = {});
   ~SimProcess();
   SimProcess(const SimProcess&) = delete;
   SimProcess& operator=(const SimProcess&) = delete;
-  int port() const { return port_; }
-  std::string Url(const std::string& path) const;
+  int port() const { return process_.Porta(); }
+  std::string Url(const std::string& path) const { return process_.URL(path); }
   // SIGTERM and wait; returns the exit status (-1 when it had to be killed).
-  int Stop();
+  int Stop() { return process_.Parar(); }
 
  private:
-  int pid_ = -1;
-  int port_ = 0;
+  teste::ProcessoSimulador process_;
 };
 
 struct HttpResult {

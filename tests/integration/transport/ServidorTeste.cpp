@@ -102,12 +102,6 @@ class Canal {
   const std::atomic<bool>& parar_;
 };
 
-std::string Rodar(const std::string& cmd) {
-  const int rc = std::system((cmd + " >/dev/null 2>&1 </dev/null").c_str());
-  if (rc != 0) throw std::runtime_error("comando falhou: " + cmd);
-  return {};
-}
-
 }  // namespace
 
 std::string TRequisicaoCapturada::Valor(const std::string& nome) const {
@@ -333,55 +327,4 @@ void TServidorTeste::Atender(int fd, int numero) {
   }
   SSL_free(ssl);
   ::close(fd);
-}
-
-std::string TCertificadosTeste::Arquivo(const std::string& nome) const {
-  const std::string comum = PastaComum + "/" + nome;
-  return std::filesystem::exists(comum) ? comum : Pasta + "/" + nome;
-}
-
-const TCertificadosTeste& TCertificadosTeste::Obter() {
-  static const TCertificadosTeste certs = [] {
-    TCertificadosTeste c;
-    // The project's test certificates (CA, server, company PFX, a server issued by an untrusted CA),
-    // made once per build tree and shared by the test programs.
-    c.PastaComum = std::string(TAVO_BINARY_DIR) + "/test-certs";
-    Rodar(std::string(TAVO_SOURCE_DIR) + "/scripts/make-test-certs '" + c.PastaComum + "'");
-    // Only this area's: a server certificate issued by the trusted CA for another host name.
-    char modelo[] = "/tmp/tavo-transporte-XXXXXX";
-    if (!mkdtemp(modelo)) throw std::runtime_error("mkdtemp");
-    c.Pasta = modelo;
-    const std::string d = c.Pasta;
-    std::ofstream(d + "/outro.ext") << "subjectAltName=DNS:outro.exemplo\nextendedKeyUsage=serverAuth\n";
-    const std::string ossl = "cd '" + d + "' && openssl ";
-    Rodar(ossl +
-          "req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout outro.key -out outro.csr "
-          "-subj /CN=outro.exemplo");
-    Rodar(ossl + "x509 -req -in outro.csr -CA '" + c.PastaComum + "/ca.crt' -CAkey '" + c.PastaComum +
-          "/ca.key' -set_serial 7 -days 30 -out outro.crt -extfile outro.ext");
-    // A company certificate issued by an intermediate authority under the test CA, in a PFX that
-    // carries the intermediate too (servers trust only the root).
-    std::ofstream(d + "/intermediaria.ext") << "basicConstraints=critical,CA:TRUE\n"
-                                               "keyUsage=critical,keyCertSign,cRLSign\n";
-    std::ofstream(d + "/filial.ext") << "basicConstraints=CA:FALSE\nextendedKeyUsage=clientAuth\n";
-    const std::string chaveEC = "req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes ";
-    Rodar(ossl + chaveEC + "-keyout intermediaria.key -out intermediaria.csr -subj '/CN=AC Intermediaria Teste'");
-    Rodar(ossl + "x509 -req -in intermediaria.csr -CA '" + c.PastaComum + "/ca.crt' -CAkey '" + c.PastaComum +
-          "/ca.key' -set_serial 8 -days 30 -out intermediaria.crt -extfile intermediaria.ext");
-    Rodar(ossl + chaveEC + "-keyout filial.key -out filial.csr -subj '/CN=EMPRESA FILIAL LTDA:12345678000195'");
-    Rodar(ossl +
-          "x509 -req -in filial.csr -CA intermediaria.crt -CAkey intermediaria.key -set_serial 9 -days 30 "
-          "-out filial.crt -extfile filial.ext");
-    Rodar(ossl +
-          "pkcs12 -export -inkey filial.key -in filial.crt -certfile intermediaria.crt -out filial.pfx "
-          "-passout pass:1234");
-    static char pastaApagar[sizeof modelo];
-    std::memcpy(pastaApagar, modelo, sizeof modelo);
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(pastaApagar, ec);
-    });
-    return c;
-  }();
-  return certs;
 }

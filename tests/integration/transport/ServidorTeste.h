@@ -74,16 +74,3 @@ class TServidorTeste {
   std::vector<std::thread> FAtendentes;
   std::vector<TRequisicaoCapturada> FRequisicoes;
 };
-
-// Test certificates: the project's set (scripts/make-test-certs, in the build tree: ca.crt,
-// server.{crt,key} for 127.0.0.1 and localhost, empresa.{crt,key,pfx} with PFX password "1234",
-// wrong-server.{crt,key} issued by an untrusted CA) plus, in a temporary folder, outro.{crt,key}
-// issued by the test CA for another host name, and filial.pfx (password "1234"): a company
-// certificate issued by intermediaria.crt, an intermediate authority under the test CA, with that
-// intermediate in the PFX. Arquivo() finds a name in either folder (new
-// files go to the temporary one).
-struct TCertificadosTeste {
-  std::string PastaComum, Pasta;
-  std::string Arquivo(const std::string& nome) const;
-  static const TCertificadosTeste& Obter();
-};

@@ -1,5 +1,5 @@
-// Mutual TLS with a certificate whose key lives on a PKCS#11 token (the SoftHSM2 token of
-// make-certs.sh, PIN 1234): the handshake's signature is made by the token, over TLS 1.3 and
+// Mutual TLS with a certificate whose key lives on a PKCS#11 token (the SoftHSM2 token of the
+// test PKI, PIN 1234): the handshake's signature is made by the token, over TLS 1.3 and
 // TLS 1.2, also for a token that offers only PKCS#1 v1.5 signing.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "../../unit/dfe/CertificadosTeste.h"
+#include "ArquivosTeste.h"
+#include "CertificadosTeste.h"
+#include "DfeTeste.h"
+#include "PastaTemporaria.h"
 #include "ServidorTeste.h"
 #include "ZIVuDFeHttpWinApi.h"
 #include "ZIVuDFeSSL.h"
@@ -26,15 +29,15 @@ const std::string kEnvelope = "<soapenv:Envelope><soapenv:Body><lote/></soapenv:
 // The token as the tests see it: every mechanism, or PKCS#1 v1.5 only (no raw RSA, no PSS).
 // SoftHSM reads its configuration when the module is initialised, which happens again once
 // the last user of the module is gone (each test's facade).
-std::filesystem::path PastaPKCS1() {
-  return std::filesystem::temp_directory_path() / ("tavo-token-" + std::to_string(::getpid()));
+const std::filesystem::path& PastaPKCS1() {
+  static const teste::PastaTemporaria pasta("tavo-token");
+  return pasta.Caminho();
 }
 
 void UsarToken(bool somentePKCS1) {
   std::string conf = teste::Cert("softhsm2.conf");
   if (somentePKCS1) {
-    const auto pasta = PastaPKCS1();
-    std::filesystem::create_directories(pasta);
+    const auto& pasta = PastaPKCS1();
     // SoftHSM 2.6 ignores the first name after "-": a harmless one goes first.
     teste::GravarArquivo(pasta / "softhsm2.conf",
                          "directories.tokendir = " + teste::Cert("tokens") +
@@ -50,23 +53,21 @@ void UsarToken(bool somentePKCS1) {
 // The facade as the program configures a store certificate: the token's certificate chosen by
 // serial number, its PIN as the password.
 void ConfigurarToken(TDFeSSL& ssl, const std::string& pin = "1234") {
-  const TCertificadosTeste& c = TCertificadosTeste::Obter();
   ssl.SetSSLCryptLib(cryWinCrypt);
   ssl.SetSSLHttpLib(httpWinHttp);
   ssl.SetModuloPKCS11(kSoftHSM);
   ssl.SetNumeroSerie("1A2B3C4D5E6F7081");
   ssl.SetSenha(pin);
-  ssl.Ajustes().Transporte.ArquivoCA = c.Arquivo("ca.crt");
+  ssl.Ajustes().Transporte.ArquivoCA = teste::Cert("ca.crt");
   ssl.Ajustes().Transporte.CAsDoSistema = false;
 }
 
-// The service: the transport tests' server certificate; client certificates of the CA that
-// issued the token's certificate are required.
+// The service: the test server certificate; client certificates of the test CA (which issued the
+// token's certificate) are required.
 TServidorTeste::Opcoes OpcoesServidor(int versaoMin, int versaoMax) {
-  const TCertificadosTeste& c = TCertificadosTeste::Obter();
   TServidorTeste::Opcoes o;
-  o.CertPEM = c.Arquivo("server.crt");
-  o.ChavePEM = c.Arquivo("server.key");
+  o.CertPEM = teste::Cert("server.crt");
+  o.ChavePEM = teste::Cert("server.key");
   o.CAClientes = teste::Cert("ca.crt");
   o.VersaoMin = versaoMin;
   o.VersaoMax = versaoMax;
@@ -117,5 +118,4 @@ TEST(ZIVuDFeChaveToken, MutualTlsSignsWithTheTokenKey) {
       EXPECT_TRUE(srv.Requisicoes().empty());
     }
   }
-  std::filesystem::remove_all(PastaPKCS1());
 }

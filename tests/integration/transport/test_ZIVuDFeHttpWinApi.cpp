@@ -7,6 +7,7 @@
 #include <atomic>
 #include <thread>
 
+#include "CertificadosTeste.h"
 #include "ServidorTeste.h"
 #include "ZIVuDFeHttpWinApi.h"
 #include "ZIVuDFeSSL.h"
@@ -16,16 +17,12 @@ using ::testing::StartsWith;
 
 namespace {
 
-const TCertificadosTeste& Certs() {
-  return TCertificadosTeste::Obter();
-}
-
 // A server as the service: TLS with the test certificate, client certificate required.
 TServidorTeste::Opcoes OpcoesServico() {
   TServidorTeste::Opcoes o;
-  o.CertPEM = Certs().Arquivo("server.crt");
-  o.ChavePEM = Certs().Arquivo("server.key");
-  o.CAClientes = Certs().Arquivo("ca.crt");
+  o.CertPEM = teste::Cert("server.crt");
+  o.ChavePEM = teste::Cert("server.key");
+  o.CAClientes = teste::Cert("ca.crt");
   return o;
 }
 
@@ -33,9 +30,9 @@ TServidorTeste::Opcoes OpcoesServico() {
 void Configurar(TDFeSSL& ssl) {
   ssl.SetSSLCryptLib(cryOpenSSL);
   ssl.SetSSLHttpLib(httpWinHttp);
-  ssl.SetArquivoPFX(Certs().Arquivo("empresa.pfx"));
-  ssl.SetSenha("1234");
-  ssl.Ajustes().Transporte.ArquivoCA = Certs().Arquivo("ca.crt");
+  ssl.SetArquivoPFX(teste::Cert("empresa.pfx"));
+  ssl.SetSenha(teste::SenhaPFX());
+  ssl.Ajustes().Transporte.ArquivoCA = teste::Cert("ca.crt");
   // Loading the system store per connection is slow under the sanitizers.
   ssl.Ajustes().Transporte.CAsDoSistema = false;
 }
@@ -111,7 +108,7 @@ TEST(ZIVuDFeHttpWinApi, PfxChainGoesWithTheClientCertificate) {
     TDFeSSL ssl;
     Configurar(ssl);
     ssl.SetSSLCryptLib(cry);
-    ssl.SetArquivoPFX(Certs().Arquivo("filial.pfx"));
+    ssl.SetArquivoPFX(teste::Cert("filial.pfx"));
     std::string resposta;
     EXPECT_EQ(Erro([&] { resposta = ssl.Enviar(kEnvelope, srv.URL("/"), "", "text/xml", kAcao); }), "");
     EXPECT_THAT(resposta, HasSubstr("CN=EMPRESA FILIAL LTDA:12345678000195"));

@@ -13,6 +13,9 @@
 #include <sstream>
 #include <thread>
 
+#include "ArquivosTeste.h"
+#include "CertificadosTeste.h"
+#include "PastaTemporaria.h"
 #include "ServidorTeste.h"
 #include "ZIVuWinHTTPReqResp.h"
 
@@ -20,14 +23,10 @@ using ::testing::HasSubstr;
 
 namespace {
 
-const TCertificadosTeste& Certs() {
-  return TCertificadosTeste::Obter();
-}
-
 TServidorTeste::Opcoes OpcoesTLS(const std::string& cert = "server") {
   TServidorTeste::Opcoes o;
-  o.CertPEM = Certs().Arquivo(cert + ".crt");
-  o.ChavePEM = Certs().Arquivo(cert + ".key");
+  o.CertPEM = teste::Cert(cert + ".crt");
+  o.ChavePEM = teste::Cert(cert + ".key");
   return o;
 }
 
@@ -38,12 +37,12 @@ TRespostaTeste Ok(const std::string& corpo = "ok") {
 }
 
 std::shared_ptr<TZIVuCertContext> CredencialCliente(bool comChave = true) {
-  FILE* f = std::fopen(Certs().Arquivo("empresa.crt").c_str(), "r");
+  FILE* f = std::fopen(teste::Cert("empresa.crt").c_str(), "r");
   X509* x = PEM_read_X509(f, nullptr, nullptr, nullptr);
   std::fclose(f);
   EVP_PKEY* k = nullptr;
   if (comChave) {
-    f = std::fopen(Certs().Arquivo("empresa.key").c_str(), "r");
+    f = std::fopen(teste::Cert("empresa.key").c_str(), "r");
     k = PEM_read_PrivateKey(f, nullptr, nullptr, nullptr);
     std::fclose(f);
   }
@@ -58,7 +57,7 @@ std::shared_ptr<TZIVuCertContext> CredencialCliente(bool comChave = true) {
 // sanitizers); the verification test keeps it.
 struct Motor : TZIVuWinHTTPReqResp {
   Motor() {
-    ArquivoCA = Certs().Arquivo("ca.crt");
+    ArquivoCA = teste::Cert("ca.crt");
     CAsDoSistema = false;
     TimeOut = 5000;
   }
@@ -161,7 +160,7 @@ TEST(ZIVuWinHTTPReqResp, PostSendsTheHeaderBlockAndBodyAndReadsTheAnswer) {
 
 TEST(ZIVuWinHTTPReqResp, ClientCertificateIsPresentedFromMemoryWhenTheServerRequiresOne) {
   auto opc = OpcoesTLS();
-  opc.CAClientes = Certs().Arquivo("ca.crt");
+  opc.CAClientes = teste::Cert("ca.crt");
   TServidorTeste srv(opc, [](const TRequisicaoCapturada&) { return Ok(); });
 
   Motor m;
@@ -232,7 +231,8 @@ TEST(ZIVuWinHTTPReqResp, ServerCertificateIsVerifiedUnlessVerificationIsSwitched
   EXPECT_EQ(outro.Requisicoes().size(), 0u);
 
   // Switched off explicitly: both refused servers answer, and the log says so.
-  const std::string log = Certs().Arquivo("sem-verificacao.log");
+  const teste::PastaTemporaria temporaria("transporte");
+  const std::string log = temporaria / "sem-verificacao.log";
   for (TServidorTeste* s : {&auto_, &outro}) {
     Motor m;
     m.VerificarCertificadoServidor = false;
@@ -240,13 +240,11 @@ TEST(ZIVuWinHTTPReqResp, ServerCertificateIsVerifiedUnlessVerificationIsSwitched
     m.SetURL(s->URL("/"));
     EXPECT_EQ(Falha(m), "");
   }
-  std::stringstream ss;
-  ss << std::ifstream(log).rdbuf();
-  EXPECT_THAT(ss.str(), HasSubstr("AVISO: verificação do certificado do servidor desligada"));
+  EXPECT_THAT(teste::LerArquivo(log), HasSubstr("AVISO: verificação do certificado do servidor desligada"));
 
   // An unreadable CA bundle is an error, not a silent fallback.
   Motor m;
-  m.ArquivoCA = Certs().Arquivo("nao-existe.pem");
+  m.ArquivoCA = teste::Cert("nao-existe.pem");
   m.SetURL(certo.URL("/"));
   EXPECT_THAT(Falha(m), HasSubstr("Arquivo de certificados confiáveis não pôde ser lido"));
 }
@@ -524,7 +522,7 @@ TEST(ZIVuWinHTTPReqResp, ProxyFromSettingsWithCredentialsAndFromTheEnvironment) 
 
 TEST(ZIVuWinHTTPReqResp, ConnectionIsReusedOnlyWithTheSameCredential) {
   auto opc = OpcoesTLS();
-  opc.CAClientes = Certs().Arquivo("ca.crt");
+  opc.CAClientes = teste::Cert("ca.crt");
   TServidorTeste srv(opc, [](const TRequisicaoCapturada&) { return Ok(); });
   Motor m;
   m.CertContext = CredencialCliente();

@@ -5,14 +5,14 @@
 // holds goes in beside it.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "ArquivosTeste.h"
+#include "PastaTemporaria.h"
 #include "RetornoEnvio.h"
 
 namespace {
@@ -94,14 +94,11 @@ TEST(RetornoEnvio, EveryBatchIsReportedAndMatchedAndAnUnreadValueIsNoAcceptance)
   EXPECT_EQ(so, app::LinhasRetornoLote(primeiro));
 }
 
-std::string Ler(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using teste::LerArquivo;
 
 TEST(RetornoEnvio, FilingMovesWhatTheSendWroteAndKeepsEveryCopyOfARepeatedName) {
-  const fs::path pasta = fs::temp_directory_path() / ("tavo-arquivar-" + std::to_string(::getpid()) + "-" +
-                                                      std::to_string(std::random_device{}()));
+  const teste::PastaTemporaria temporaria("tavo-arquivar");
+  const fs::path& pasta = temporaria.Caminho();
   fs::create_directories(pasta / "2.202612.6");
   std::ofstream(pasta / "antigo.xml") << "de um envio anterior";
   std::ofstream(pasta / "2.202612.6" / "2.202612.6-ret-lot.xml") << "em processamento";
@@ -115,13 +112,10 @@ TEST(RetornoEnvio, FilingMovesWhatTheSendWroteAndKeepsEveryCopyOfARepeatedName) 
   EXPECT_TRUE(fs::exists(pasta / "antigo.xml"));  // not written by this send
   EXPECT_TRUE(fs::exists(pasta / "notas.txt"));
   EXPECT_FALSE(fs::exists(pasta / "2.202612.6-ret-lot.xml"));
-  EXPECT_EQ(Ler(pasta / "2.202612.6" / "2.202612.6-ret-lot.xml"), "em processamento");
-  EXPECT_EQ(Ler(pasta / "2.202612.6" / "2.202612.6-ret-lot-2.xml"), "ainda em processamento");
-  EXPECT_EQ(Ler(pasta / "2.202612.6" / "2.202612.6-ret-lot-3.xml"), "processado");
-  EXPECT_EQ(Ler(pasta / "2.202612.6" / "ID1-R9011.xml"), "R-9011");
-
-  std::error_code ec;
-  fs::remove_all(pasta, ec);
+  EXPECT_EQ(LerArquivo(pasta / "2.202612.6" / "2.202612.6-ret-lot.xml"), "em processamento");
+  EXPECT_EQ(LerArquivo(pasta / "2.202612.6" / "2.202612.6-ret-lot-2.xml"), "ainda em processamento");
+  EXPECT_EQ(LerArquivo(pasta / "2.202612.6" / "2.202612.6-ret-lot-3.xml"), "processado");
+  EXPECT_EQ(LerArquivo(pasta / "2.202612.6" / "ID1-R9011.xml"), "R-9011");
 }
 
 }  // namespace

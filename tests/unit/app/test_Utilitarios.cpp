@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "ParametrosLinha.h"
+#include "PastaTemporaria.h"
 #include "Utilitarios.h"
 
 namespace {
@@ -24,7 +25,8 @@ TEST(Utilitarios, TextHelpers) {
 }
 
 TEST(Utilitarios, ExcluiArquivosMatchesTheMaskWithoutRegardToCaseAndSparesFolders) {
-  const auto d = std::filesystem::temp_directory_path() / ("tavo-util-" + std::to_string(::getpid()));
+  const teste::PastaTemporaria temporaria("tavo-util");
+  const auto& d = temporaria.Caminho();
   std::filesystem::create_directories(d / "sub.xml");
   for (const char* n : {"REINF_ENVIO.XML", "a.xml", "b.xmlx", "c.txt"}) std::ofstream(d / n) << "x";
   app::ExcluiArquivos(d.string() + "/", "*.xml");
@@ -34,7 +36,6 @@ TEST(Utilitarios, ExcluiArquivosMatchesTheMaskWithoutRegardToCaseAndSparesFolder
   EXPECT_TRUE(std::filesystem::exists(d / "c.txt"));
   EXPECT_TRUE(std::filesystem::exists(d / "sub.xml"));
   app::ExcluiArquivos((d / "nao-existe").string(), "*.xml");  // a missing folder is not an error
-  std::filesystem::remove_all(d);
 }
 
 TEST(Parametros, InstallationPrefixAndSkinFile) {

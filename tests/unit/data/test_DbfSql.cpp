@@ -29,11 +29,11 @@ TEST(DbfSql, ParsesTheStatementShapesAndRejectsTheRest) {
 }
 
 TEST(DbfSql, QueriesUpdatesAndDeletesOnATableCopy) {
-  TTempDir dir;
+  PastaTemporaria dir;
   CopyFixture("oem866_customer", dir);
   TDbfOptions o;
   o.Durable = false;
-  TDbfConnection conn(dir.path.string(), o);
+  TDbfConnection conn(dir.Caminho().string(), o);
   TDbfQuery q(conn);
 
   q.SQL(" select * from CUSTOMER c where c.custno = ? ");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "CdxIndex.h"
@@ -69,8 +70,8 @@ void ExpectSameAsDbfread(const std::string& path) {
   int deleted = 0;
   auto ours = EngineRows(*t, &deleted);
   int st = 0;
-  auto theirs = Lines(Shell("/usr/bin/python3 " + Quote(std::string(TAVO_SOURCE_DIR) + "/tests/unit/data/dbf_rows.py") +
-                            " " + Quote(path) + " cp" + std::to_string(t->CodePage()),
+  auto theirs = Lines(Shell("/usr/bin/python3 " + Citar(std::string(TAVO_SOURCE_DIR) + "/tests/unit/data/dbf_rows.py") +
+                            " " + Citar(path) + " cp" + std::to_string(t->CodePage()),
                             &st));
   ASSERT_EQ(st, 0);
   ASSERT_FALSE(theirs.empty());
@@ -91,10 +92,10 @@ TEST(DbfTable, EveryFixtureReadsAsDbfreadReadsIt) {
 // FoxPro 2 (0xF5) and Visual FoxPro (0x30) with I, Y, T, B; a dBase IV table with memo (0x8B)
 // is laid out by hand.
 TEST(DbfTable, GeneratedVersionsReadAsDbfreadReadsThem) {
-  TTempDir dir;
+  PastaTemporaria dir;
   int st = 0;
-  Shell("cd " + Quote(dir.path.string()) + " && /usr/bin/python3 " +
-            Quote(std::string(TAVO_SOURCE_DIR) + "/tests/unit/data/make_tables.py"),
+  Shell("cd " + Citar(dir.Caminho().string()) + " && /usr/bin/python3 " +
+            Citar(std::string(TAVO_SOURCE_DIR) + "/tests/unit/data/make_tables.py"),
         &st);
   ASSERT_EQ(st, 0);
   for (const char* name : {"t83.dbf", "tf5.dbf", "t30.dbf", "t8b.dbf"}) {
@@ -124,8 +125,8 @@ TEST(DbfTable, TextFieldsAgreeWithPgdbf) {
     opt.ReadOnly = true;
     auto t = TDbfTable::Open(path, opt);
     std::string memo = FindSibling(path, ".fpt");
-    std::string out = Shell("pgdbf -s cp" + std::to_string(t->CodePage()) + (memo.empty() ? "" : " -m " + Quote(memo)) +
-                          " " + Quote(path) + " 2>/dev/null");
+    std::string out = Shell("pgdbf -s cp" + std::to_string(t->CodePage()) + (memo.empty() ? "" : " -m " + Citar(memo)) +
+                          " " + Citar(path) + " 2>/dev/null");
     auto lines = Lines(out);
     size_t at = 0;
     while (at < lines.size() && lines[at].rfind("\\COPY", 0) != 0) ++at;
@@ -178,7 +179,7 @@ TEST(DbfTable, EveryFixtureIndexIsCleanAndMatchesIndexDump) {
       std::vector<uint32_t> ours;
       t->Index()->Walk(tag, [&](std::string_view, uint32_t r) { ours.push_back(r); return true; });
       auto dump = Lines(Shell("index_dump -type=" + std::string(tag.KeyType == 'C' ? "char" : "num") + " -tag=" +
-                            Quote(tag.Name) + " " + Quote(t->Index()->Path()) + " 2>/dev/null"));
+                            Citar(tag.Name) + " " + Citar(t->Index()->Path()) + " 2>/dev/null"));
       std::vector<uint32_t> theirs;
       for (const auto& l : dump) theirs.push_back(static_cast<uint32_t>(std::stoul(l.substr(l.rfind(' ') + 1))));
       EXPECT_EQ(ours, theirs) << tag.Name;
@@ -207,15 +208,15 @@ TEST(DbfTable, FieldsAndTypedValues) {
 }
 
 TEST(DbfTable, NamesAreFoundWhateverTheirCaseAndCheckedBeforeUse) {
-  TTempDir dir;
+  PastaTemporaria dir;
   std::filesystem::copy_file(FixtureDir() + "/minigui_test1/test1.dbf", dir / "TEST1.DBF");
   std::filesystem::copy_file(FixtureDir() + "/minigui_test1/test1.cdx", dir / "Test1.Cdx");
   std::filesystem::copy_file(FixtureDir() + "/minigui_test1/test1.fpt", dir / "test1.FPT");
   TDbfOptions opt;
   opt.ReadOnly = true;
-  auto t = TDbfTable::OpenInFolder(dir.path.string(), "test1", opt);
+  auto t = TDbfTable::OpenInFolder(dir.Caminho().string(), "test1", opt);
   EXPECT_NE(t->Index(), nullptr);
   EXPECT_EQ(t->Read(1).AsString(t->FieldIndex("NOTES")), "This is a test for record 1");
   for (const char* bad : {"../test1", "/etc/passwd", "a/b", "", "x.y"})
-    EXPECT_THROW(TDbfTable::OpenInFolder(dir.path.string(), bad, opt), EDbfError) << bad;
+    EXPECT_THROW(TDbfTable::OpenInFolder(dir.Caminho().string(), bad, opt), EDbfError) << bad;
 }

@@ -29,7 +29,7 @@ void ExpectIndexDumpAgrees(const TDbfTable& t) {
     t.Index()->Walk(tag, [&](std::string_view, uint32_t r) { ours.push_back(r); return true; });
     int st = 0;
     auto dump = Lines(Shell("index_dump -type=" + std::string(tag.KeyType == 'C' ? "char" : "num") + " -tag=" +
-                          Quote(tag.Name) + " " + Quote(t.Index()->Path()) + " 2>/dev/null", &st));
+                          Citar(tag.Name) + " " + Citar(t.Index()->Path()) + " 2>/dev/null", &st));
     EXPECT_EQ(st, 0);
     std::vector<uint32_t> theirs;
     for (const auto& l : dump) theirs.push_back(static_cast<uint32_t>(std::stoul(l.substr(l.rfind(' ') + 1))));
@@ -39,16 +39,16 @@ void ExpectIndexDumpAgrees(const TDbfTable& t) {
 
 int DbfreadCount(const std::string& path, const std::string& enc) {
   auto out = Shell("/usr/bin/python3 -c " +
-                 Quote("import dbfread,sys; t=dbfread.DBF(sys.argv[1], encoding=sys.argv[2], load=True); "
+                 Citar("import dbfread,sys; t=dbfread.DBF(sys.argv[1], encoding=sys.argv[2], load=True); "
                        "print(len(t.records))") +
-                 " " + Quote(path) + " " + enc);
+                 " " + Citar(path) + " " + enc);
   return std::atoi(out.c_str());
 }
 
 }  // namespace
 
 TEST(DbfWrite, UpdatesAppendsAndDeletesKeepEveryTagConsistent) {
-  TTempDir dir;
+  PastaTemporaria dir;
   CopyFixture("minigui_test1", dir);
   auto t = TDbfTable::Open(dir / "test1.dbf", Fast());
   int first = t->FieldIndex("FIRST"), last = t->FieldIndex("LAST"), age = t->FieldIndex("AGE");
@@ -88,7 +88,7 @@ TEST(DbfWrite, UpdatesAppendsAndDeletesKeepEveryTagConsistent) {
 }
 
 TEST(DbfWrite, TreeGrowsToThreeLevels) {
-  TTempDir dir;
+  PastaTemporaria dir;
   CopyFixture("minigui_test1", dir);
   auto t = TDbfTable::Open(dir / "test1.dbf", Fast());
   int first = t->FieldIndex("FIRST"), last = t->FieldIndex("LAST");
@@ -117,7 +117,7 @@ TEST(DbfWrite, TreeGrowsToThreeLevels) {
 }
 
 TEST(DbfWrite, ForClausesFollowDeletionMarks) {
-  TTempDir dir;
+  PastaTemporaria dir;
   CopyFixture("harbour_forfilter", dir);
   auto t = TDbfTable::Open(dir / "test.dbf", Fast());
   t->Delete(3);
@@ -132,9 +132,9 @@ TEST(DbfWrite, ForClausesFollowDeletionMarks) {
 }
 
 TEST(DbfWrite, RefusesBeforeWritingWhatItCannotKeepConsistent) {
-  TTempDir dir;
+  PastaTemporaria dir;
   CopyFixture("vfp_employees", dir);
-  std::string dbf = ReadFile(dir / "employees.dbf"), cdx = ReadFile(dir / "employees.cdx");
+  std::string dbf = LerArquivo(dir / "employees.dbf"), cdx = LerArquivo(dir / "employees.cdx");
   auto t = TDbfTable::Open(dir / "employees.dbf", Fast());
   int id = t->FieldIndex("EMPLOYEEID");
   // Candidate tag PRIMARYKEY: a second row with id 1.
@@ -143,19 +143,19 @@ TEST(DbfWrite, RefusesBeforeWritingWhatItCannotKeepConsistent) {
   // A value that does not fit, and a field type that is not written.
   EXPECT_THROW(t->Update(2, [&](TDbfRecord& r) { r.SetInteger(id, 1ll << 40); }), EDbfError);
   EXPECT_THROW(t->Update(2, [&](TDbfRecord& r) { r.SetString(t->FieldIndex("NOTES"), "x"); }), EDbfError);
-  EXPECT_EQ(ReadFile(dir / "employees.dbf"), dbf);
-  EXPECT_EQ(ReadFile(dir / "employees.cdx"), cdx);
+  EXPECT_EQ(LerArquivo(dir / "employees.dbf"), dbf);
+  EXPECT_EQ(LerArquivo(dir / "employees.cdx"), cdx);
   EXPECT_FALSE(std::filesystem::exists(dir / "employees.dbf-journal"));
 
   // A tag whose expression the engine cannot evaluate: reads work, writes are refused.
-  TTempDir dir2;
+  PastaTemporaria dir2;
   CopyFixture("minigui_tipos", dir2);
-  std::string idx = ReadFile(dir2 / "tipos.cdx");
+  std::string idx = LerArquivo(dir2 / "tipos.cdx");
   size_t at = idx.find("UPPER (DESC )");
   ASSERT_NE(at, std::string::npos);
   idx.replace(at, 5, "XPPER");
   { std::ofstream(dir2 / "tipos.cdx", std::ios::binary) << idx; }
-  std::string before = ReadFile(dir2 / "tipos.dbf");
+  std::string before = LerArquivo(dir2 / "tipos.dbf");
   auto t2 = TDbfTable::Open(dir2 / "tipos.dbf", Fast());
   EXPECT_EQ(t2->Read(1).AsString(t2->FieldIndex("COD_TIPO")).empty(), false);
   try {
@@ -164,37 +164,37 @@ TEST(DbfWrite, RefusesBeforeWritingWhatItCannotKeepConsistent) {
   } catch (const EDbfError& e) {
     EXPECT_NE(std::string(e.what()).find("gravação recusada"), std::string::npos) << e.what();
   }
-  EXPECT_EQ(ReadFile(dir2 / "tipos.dbf"), before);
+  EXPECT_EQ(LerArquivo(dir2 / "tipos.dbf"), before);
 
   // A tag with a collation other than MACHINE: refused too.
-  TTempDir dir3;
+  PastaTemporaria dir3;
   CopyFixture("minigui_tipos", dir3);
-  std::string idx3 = ReadFile(dir3 / "tipos.cdx");
+  std::string idx3 = LerArquivo(dir3 / "tipos.cdx");
   {
     auto probe = TDbfTable::Open(dir3 / "tipos.dbf", Fast());
     uint32_t hdr = probe->Index()->Tags()[0].HeaderOffset;
     idx3.replace(hdr + 494, 7, "GENERAL");
   }
   { std::ofstream(dir3 / "tipos.cdx", std::ios::binary) << idx3; }
-  std::string before3 = ReadFile(dir3 / "tipos.dbf");
+  std::string before3 = LerArquivo(dir3 / "tipos.dbf");
   auto t3 = TDbfTable::Open(dir3 / "tipos.dbf", Fast());
   EXPECT_EQ(t3->Index()->Tags()[0].Collation, "GENERAL");
   EXPECT_THROW(t3->Append([&](TDbfRecord& r) { r.SetInteger(t3->FieldIndex("COD_TIPO"), 9); }), EDbfError);
-  EXPECT_EQ(ReadFile(dir3 / "tipos.dbf"), before3);
-  EXPECT_EQ(ReadFile(dir3 / "tipos.cdx"), idx3);
+  EXPECT_EQ(LerArquivo(dir3 / "tipos.dbf"), before3);
+  EXPECT_EQ(LerArquivo(dir3 / "tipos.cdx"), idx3);
 }
 
 TEST(DbfWrite, Cp850AccentsInAnIndexedFieldRoundTrip) {
-  TTempDir dir;
+  PastaTemporaria dir;
   // The table comes from python3-dbf (cp850, mark 0x02); the index from our engine.
   int st = 0;
   Shell("/usr/bin/python3 -c " +
-          Quote("import dbf,sys\n"
+          Citar("import dbf,sys\n"
                 "t=dbf.Table(sys.argv[1], 'NOME C(20); COD N(5,0)', dbf_type='db3', codepage='cp850')\n"
                 "t.open(dbf.READ_WRITE)\n"
                 "for i,n in enumerate(['João','Ângela','Conceição','ação']): t.append((n,i+1))\n"
                 "t.close()\n") +
-          " " + Quote(dir / "pessoas.dbf"),
+          " " + Citar(dir / "pessoas.dbf"),
       &st);
   ASSERT_EQ(st, 0);
   {
@@ -210,8 +210,8 @@ TEST(DbfWrite, Cp850AccentsInAnIndexedFieldRoundTrip) {
   EXPECT_EQ(t->Index()->Check(*t, false), std::vector<std::string>{});
   ExpectIndexDumpAgrees(*t);
   auto rows = Shell("/usr/bin/python3 -c " +
-                  Quote("import dbfread,sys\nfor r in dbfread.DBF(sys.argv[1], encoding='cp850'): print(r['NOME'])") +
-                  " " + Quote(dir / "pessoas.dbf"));
+                  Citar("import dbfread,sys\nfor r in dbfread.DBF(sys.argv[1], encoding='cp850'): print(r['NOME'])") +
+                  " " + Citar(dir / "pessoas.dbf"));
   EXPECT_EQ(rows, "João\nÂngela\nConceição\nação\nÉrico Ávila\n");
   // The key holds the upper-cased cp850 bytes: "AÇÃO" = 41 80 C7 4F.
   bool found = false;
@@ -223,7 +223,7 @@ TEST(DbfWrite, Cp850AccentsInAnIndexedFieldRoundTrip) {
 }
 
 TEST(DbfWrite, AnIndexRebuiltByAnotherProgramIsReloadedBeforeTheNextWrite) {
-  TTempDir dir;
+  PastaTemporaria dir;
   CopyFixture("minigui_test1", dir);
   auto t = TDbfTable::Open(dir / "test1.dbf", Fast());
   int last = t->FieldIndex("LAST");
@@ -242,11 +242,10 @@ TEST(DbfWrite, AnIndexRebuiltByAnotherProgramIsReloadedBeforeTheNextWrite) {
 }
 
 TEST(DbfWrite, AFailedWriteIsRolledBackAndAStaleJournalIsIgnored) {
-  TTempDir dir;
+  PastaTemporaria dir;
   CopyFixture("minigui_test1", dir);
-  std::string dbf = ReadFile(dir / "test1.dbf"), cdx = ReadFile(dir / "test1.cdx");
+  std::string dbf = LerArquivo(dir / "test1.dbf"), cdx = LerArquivo(dir / "test1.cdx");
   auto t = TDbfTable::Open(dir / "test1.dbf", Fast());
-  int last = t->FieldIndex("LAST");
   // Fail at the first write after the journal's (the table's record), then inside the index.
   std::vector<std::string> log;
   TDbfOptions opt = Fast();
@@ -268,11 +267,11 @@ TEST(DbfWrite, AFailedWriteIsRolledBackAndAStaleJournalIsIgnored) {
       TDbfFile::FaultHook() = nullptr;
     }
     ASSERT_TRUE(std::filesystem::exists(dir / "test1.dbf-journal"));
-    journal = ReadFile(dir / "test1.dbf-journal");
+    journal = LerArquivo(dir / "test1.dbf-journal");
     log.clear();
     auto again = TDbfTable::Open(dir / "test1.dbf", opt);
-    EXPECT_EQ(ReadFile(dir / "test1.dbf"), dbf);
-    EXPECT_EQ(ReadFile(dir / "test1.cdx"), cdx);
+    EXPECT_EQ(LerArquivo(dir / "test1.dbf"), dbf);
+    EXPECT_EQ(LerArquivo(dir / "test1.cdx"), cdx);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].find("desfeita"), std::string::npos) << log[0];
   }
@@ -283,7 +282,7 @@ TEST(DbfWrite, AFailedWriteIsRolledBackAndAStaleJournalIsIgnored) {
   std::filesystem::copy_file(FixtureDir() + "/minigui_test1/test1.dbf", dir / "test1.dbf");
   log.clear();
   auto replaced = TDbfTable::Open(dir / "test1.dbf", opt);
-  EXPECT_EQ(ReadFile(dir / "test1.dbf"), dbf);
+  EXPECT_EQ(LerArquivo(dir / "test1.dbf"), dbf);
   ASSERT_EQ(log.size(), 1u);
   EXPECT_NE(log[0].find("descartado"), std::string::npos) << log[0];
   EXPECT_FALSE(std::filesystem::exists(dir / "test1.dbf-journal"));
@@ -291,7 +290,7 @@ TEST(DbfWrite, AFailedWriteIsRolledBackAndAStaleJournalIsIgnored) {
 
 // One journal serves every write of a table handle and is gone once the handle closes.
 TEST(DbfWrite, TheJournalIsReusedAndRemovedAtClose) {
-  TTempDir dir;
+  PastaTemporaria dir;
   CopyFixture("minigui_test1", dir);
   std::vector<std::string> ops;
   {
@@ -321,7 +320,7 @@ TEST(DbfWrite, RecoveryKeepsWhatAnotherProgramWroteAfterTheCrash) {
   };
   for (TCase c : {TCase{"before the record", 2}, TCase{"before the header", 3}, TCase{"inside the index", 4}}) {
     SCOPED_TRACE(c.name);
-    TTempDir dir;
+    PastaTemporaria dir;
     CopyFixture("minigui_test1", dir);
     uint32_t before;
     {
@@ -379,9 +378,9 @@ TEST(DbfWrite, ADamagedTableIsReadButNeverWritten) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TTempDir dir;
+    PastaTemporaria dir;
     CopyFixture("minigui_test1", dir);
-    std::string dbf = ReadFile(dir / "test1.dbf");
+    std::string dbf = LerArquivo(dir / "test1.dbf");
     uint32_t hl = static_cast<uint8_t>(dbf[8]) | static_cast<uint8_t>(dbf[9]) << 8;
     uint32_t rl = static_cast<uint8_t>(dbf[10]) | static_cast<uint8_t>(dbf[11]) << 8;
     uint32_t count;
@@ -389,7 +388,7 @@ TEST(DbfWrite, ADamagedTableIsReadButNeverWritten) {
     ASSERT_EQ(count, 100u);
     c.damage(dbf, hl, rl, count);
     { std::ofstream(dir / "test1.dbf", std::ios::binary | std::ios::trunc) << dbf; }
-    std::string cdx = ReadFile(dir / "test1.cdx");
+    std::string cdx = LerArquivo(dir / "test1.cdx");
 
     std::vector<std::string> log;
     TDbfOptions opt = Fast();
@@ -411,8 +410,8 @@ TEST(DbfWrite, ADamagedTableIsReadButNeverWritten) {
         EXPECT_NE(std::string(e.what()).find("Tabela TEST1 danificada"), std::string::npos) << e.what();
       }
     }
-    EXPECT_EQ(ReadFile(dir / "test1.dbf"), dbf);
-    EXPECT_EQ(ReadFile(dir / "test1.cdx"), cdx);
+    EXPECT_EQ(LerArquivo(dir / "test1.dbf"), dbf);
+    EXPECT_EQ(LerArquivo(dir / "test1.cdx"), cdx);
     EXPECT_FALSE(std::filesystem::exists(dir / "test1.dbf-journal"));
   }
 }
@@ -420,9 +419,9 @@ TEST(DbfWrite, ADamagedTableIsReadButNeverWritten) {
 // The states the shared-table convention produces are not damage: a row written by a writer that
 // stopped before its header (the next append counts it) and a doubled end-of-file mark.
 TEST(DbfWrite, ARowBehindTheHeaderCountAndADoubledEofMarkAreAccepted) {
-  TTempDir dir;
+  PastaTemporaria dir;
   CopyFixture("minigui_test1", dir);
-  std::string dbf = ReadFile(dir / "test1.dbf");
+  std::string dbf = LerArquivo(dir / "test1.dbf");
   uint32_t hl = static_cast<uint8_t>(dbf[8]) | static_cast<uint8_t>(dbf[9]) << 8;
   uint32_t rl = static_cast<uint8_t>(dbf[10]) | static_cast<uint8_t>(dbf[11]) << 8;
   std::string row = dbf.substr(hl, rl);
@@ -436,13 +435,13 @@ TEST(DbfWrite, ARowBehindTheHeaderCountAndADoubledEofMarkAreAccepted) {
 }
 
 TEST(DbfWrite, TextLongerThanItsColumnIsRefusedUnlessCuttingIsAskedFor) {
-  TTempDir dir;
+  PastaTemporaria dir;
   CopyFixture("minigui_test1", dir);
   auto t = TDbfTable::Open(dir / "test1.dbf", Fast());
   int last = t->FieldIndex("LAST");
   const TDbfField& f = t->Fields()[last];
   std::string fits(f.Length, 'R'), longer = fits + "9";
-  std::string before = ReadFile(dir / "test1.dbf");
+  std::string before = LerArquivo(dir / "test1.dbf");
   try {
     t->Append([&](TDbfRecord& r) { r.SetString(last, longer); });
     FAIL() << "text longer than its column was accepted";
@@ -451,7 +450,7 @@ TEST(DbfWrite, TextLongerThanItsColumnIsRefusedUnlessCuttingIsAskedFor) {
     for (std::string want : {std::string("LAST"), std::string("TEST1"), "(" + std::to_string(f.Length) + " caracteres)"})
       EXPECT_NE(m.find(want), std::string::npos) << want << " in " << m;
   }
-  EXPECT_EQ(ReadFile(dir / "test1.dbf"), before);
+  EXPECT_EQ(LerArquivo(dir / "test1.dbf"), before);
   TDbfRecord r = t->Blank();
   r.SetString(last, fits + "   ");  // trailing blanks are padding
   EXPECT_EQ(r.AsString(last), fits);

@@ -1,11 +1,11 @@
 // The configuration tree with a component-like owner holding a real security facade.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "CertificadosTeste.h"
+#include "DfeTeste.h"
+#include "PastaTemporaria.h"
 #include "ZIVuDFeConfiguracoes.h"
 #include "ZIVuDFeException.h"
 
@@ -14,12 +14,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using teste::TDono;
-
-fs::path PastaTemp(const std::string& nome) {
-  const fs::path p = fs::temp_directory_path() / (nome + std::to_string(::getpid()));
-  fs::remove_all(p);
-  return p;
-}
 
 }  // namespace
 
@@ -68,9 +62,9 @@ TEST(TConfiguracoes, TheOwnersFacadeReadsTheConfigurationsSettings) {
 
     // A change made through the configuration unloads the facade's certificate; the same
     // password again does not.
-    c.Certificados().SetSenha("senha123");
+    c.Certificados().SetSenha(teste::SenhaPFX());
     dono.ssl.CarregarCertificado();
-    c.Certificados().SetSenha("senha123");
+    c.Certificados().SetSenha(teste::SenhaPFX());
     EXPECT_TRUE(dono.ssl.CertificadoLido());
     c.Certificados().SetSenha("outra");
     EXPECT_FALSE(dono.ssl.CertificadoLido());
@@ -176,7 +170,8 @@ TEST(TConfiguracoes, PathsAndFolders) {
   EXPECT_EQ(c.Arquivos().PathSchemas(), TConfiguracoes::ApplicationPath() + "Schemas/");
   EXPECT_EQ(c.Arquivos().IniServicos(), TConfiguracoes::ApplicationPath() + "ZIVuServicos.ini");
 
-  const fs::path base = PastaTemp("docs");
+  const teste::PastaTemporaria temporaria("dfe-docs");
+  const fs::path base = temporaria.Caminho() / "docs";
   c.Arquivos().SetPathSalvar("  " + base.string() + "  ");
   const std::string salvar = c.Arquivos().PathSalvar();
   EXPECT_EQ(salvar, base.string() + "/");
@@ -203,7 +198,6 @@ TEST(TConfiguracoes, PathsAndFolders) {
   // Without a CNPJ the loaded certificate's is used.
   dono.ssl.SetSSLCryptLib(cryOpenSSL);
   dono.ssl.SetArquivoPFX(teste::Cert("san.pfx"));
-  dono.ssl.SetSenha("senha123");
+  dono.ssl.SetSenha(teste::SenhaPFX());
   EXPECT_EQ(d.Arquivos().GetPath(salvar + "x", "", "", "", data), salvar + "x/11222333000181/Reinf/2021/03/05/");
-  fs::remove_all(base);
 }

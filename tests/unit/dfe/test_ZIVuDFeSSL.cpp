@@ -1,12 +1,14 @@
 // The security facade with the OpenSSL back-end: back-end choice, certificate sources,
-// certificate data, digests and signatures. Certificates come from make-certs.sh.
+// certificate data, digests and signatures. Certificates come from the test PKI.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cctype>
 #include <filesystem>
-#include <sstream>
 
+#include "ArquivosTeste.h"
 #include "CertificadosTeste.h"
+#include "ComandoTeste.h"
+#include "DfeTeste.h"
 #include "ZIVuDFeException.h"
 #include "ZIVuDFeOpenSSL.h"
 #include "ZIVuDFeSSL.h"
@@ -18,18 +20,7 @@ using teste::LerArquivo;
 
 namespace {
 
-std::string Executar(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-void UsarPFX(TDFeSSL& ssl, const std::string& arquivo, const std::string& senha = "senha123") {
+void UsarPFX(TDFeSSL& ssl, const std::string& arquivo, const std::string& senha = teste::SenhaPFX()) {
   ssl.SetSSLCryptLib(cryOpenSSL);
   ssl.SetArquivoPFX(Cert(arquivo));
   ssl.SetSenha(senha);
@@ -85,11 +76,11 @@ TEST(TDFeSSL, SourcesClearEachOtherAndChangesUnload) {
   UsarPFX(ssl, "empresa.pfx");
   ssl.CarregarCertificado();
   ASSERT_TRUE(ssl.CertificadoLido());
-  ssl.SetSenha("senha123");  // the same password: nothing changes
+  ssl.SetSenha(teste::SenhaPFX());  // the same password: nothing changes
   EXPECT_TRUE(ssl.CertificadoLido());
   ssl.SetSenha("outra");
   EXPECT_FALSE(ssl.CertificadoLido());
-  ssl.SetSenha("senha123");
+  ssl.SetSenha(teste::SenhaPFX());
   ssl.CarregarCertificado();
   ssl.SetArquivoPFX(Cert("vencido.pfx"));
   EXPECT_FALSE(ssl.CertificadoLido());
@@ -129,7 +120,7 @@ TEST(TDFeSSL, PfxModernAndLegacyGiveTheCompanyData) {
     EXPECT_EQ(ssl.CertTipo(), tpcA1);
     const std::string der = LerArquivo(Cert("empresa.der"));
     EXPECT_EQ(ssl.DadosCertificado().DERBase64, EncodeBase64(der));
-    std::string fp = Executar("openssl x509 -noout -fingerprint -sha1 -in '" + Cert("empresa.crt") + "'");
+    std::string fp = teste::RodarComando("openssl x509 -noout -fingerprint -sha1 -in '" + Cert("empresa.crt") + "'").out;
     fp = fp.substr(fp.find('=') + 1);
     std::string hexa;
     for (char c : fp)
@@ -262,7 +253,7 @@ TEST(TDFeSSL, SignatureMatchesOpenSslAndKeepsLeadingZero) {
   const auto arq = std::filesystem::temp_directory_path() / ("sig" + std::to_string(::getpid()));
   teste::GravarArquivo(arq, dados);
   const std::string esperado =
-      Executar("openssl dgst -sha256 -sign '" + Cert("empresa.key") + "' '" + arq.string() + "'");
+      teste::RodarComando("openssl dgst -sha256 -sign '" + Cert("empresa.key") + "' '" + arq.string() + "'").out;
   std::filesystem::remove(arq);
   EXPECT_EQ(sig, esperado);  // PKCS#1 v1.5 is deterministic
   EXPECT_TRUE(ssl.ValidarHash(dados, dgstSHA256, sig, true));
@@ -310,7 +301,7 @@ TEST(TDFeSSL, PfxByAddress) {
   fs::remove(local);
   TDFeSSL ssl;
   ssl.SetSSLCryptLib(cryOpenSSL);
-  ssl.SetSenha("senha123");
+  ssl.SetSenha(teste::SenhaPFX());
   int status = 404;
   std::string corpo;
   int chamadas = 0;

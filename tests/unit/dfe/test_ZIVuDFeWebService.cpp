@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "ArquivosTeste.h"
 #include "CertificadosTeste.h"
+#include "PastaTemporaria.h"
 #include "ZIVuDFe.h"
 #include "ZIVuDFeException.h"
 #include "ZIVuDFeWebService.h"
@@ -14,24 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct PastaTemp {
-  fs::path p;
-  PastaTemp() {
-    p = fs::temp_directory_path() / ("dfews-" + std::to_string(::getpid()) + "-" +
-                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(p);
-    fs::create_directories(p);
-  }
-  ~PastaTemp() { fs::remove_all(p); }
-  std::vector<std::string> Arquivos() const {
-    std::vector<std::string> r;
-    for (const auto& e : fs::recursive_directory_iterator(p))
-      if (e.is_regular_file()) r.push_back(fs::relative(e.path(), p).string());
-    std::sort(r.begin(), r.end());
-    return r;
-  }
-};
 
 // A service that records the steps it runs.
 class TServicoTeste : public TDFeWebService {
@@ -80,14 +64,14 @@ class TServicoTeste : public TDFeWebService {
 };
 
 struct Ambiente {
-  PastaTemp pasta;
+  teste::PastaTemporaria pasta{"dfews"};
   TZIVuDFe dfe;
   TServicoTeste servico{dfe};
   std::vector<std::string> envios;
   std::vector<std::string> logs;
 
   Ambiente() {
-    dfe.Configuracoes().Arquivos().SetPathSalvar(pasta.p.string());
+    dfe.Configuracoes().Arquivos().SetPathSalvar(pasta.Caminho().string());
     dfe.OnGerarLog = [this](const std::string& linha, bool&) { logs.push_back(linha); };
     dfe.OnTransmit = [this](const std::string& Dados, const std::string&, const std::string&, const std::string&,
                             std::string& Resposta, int& http, int&) {
@@ -119,19 +103,19 @@ TEST(TDFeWebService, ExecutarRunsTheStepsAndSavesFourFiles) {
   EXPECT_EQ(a.envios[0], CUTF8DeclaracaoXML + env);  // sent as UTF-8 with the declaration
 
   EXPECT_TRUE(a.servico.ArqEnv.empty());  // the base names no files: nothing saved yet
-  EXPECT_TRUE(a.pasta.Arquivos().empty());
+  EXPECT_TRUE(teste::ArquivosAbaixo(a.pasta.Caminho()).empty());
 
   a.servico.ArqEnv = "env";
   a.servico.ArqResp = "resp";
   ASSERT_TRUE(a.servico.Executar());
-  EXPECT_EQ(a.pasta.Arquivos(),
+  EXPECT_EQ(teste::ArquivosAbaixo(a.pasta.Caminho()),
             (std::vector<std::string>{"20240102030405-env-soap.xml", "20240102030405-env.xml",
                                       "20240102030405-resp-soap.xml", "20240102030405-resp.xml"}));
-  EXPECT_EQ(teste::LerArquivo(a.pasta.p / "20240102030405-env.xml"),
+  EXPECT_EQ(teste::LerArquivo(a.pasta.Caminho() / "20240102030405-env.xml"),
             std::string(CUTF8DeclaracaoXML) + "<pedido>1</pedido>");
-  EXPECT_EQ(teste::LerArquivo(a.pasta.p / "20240102030405-resp.xml"),
+  EXPECT_EQ(teste::LerArquivo(a.pasta.Caminho() / "20240102030405-resp.xml"),
             std::string(CUTF8DeclaracaoXML) + "<ret>ok</ret>");
-  EXPECT_EQ(teste::LerArquivo(a.pasta.p / "20240102030405-resp-soap.xml"), std::string(CUTF8DeclaracaoXML) + "ok");
+  EXPECT_EQ(teste::LerArquivo(a.pasta.Caminho() / "20240102030405-resp-soap.xml"), std::string(CUTF8DeclaracaoXML) + "ok");
   // The log sees the start line and the service's log text.
   EXPECT_EQ(a.logs.front(), "Inicio TServicoTeste");
   EXPECT_NE(std::find(a.logs.begin(), a.logs.end(), "log do servico"), a.logs.end());
@@ -144,7 +128,7 @@ TEST(TDFeWebService, SavingFollowsEachFlag) {
   a.dfe.Configuracoes().Geral().Salvar = false;
   a.dfe.Configuracoes().WebServices().Salvar = true;
   ASSERT_TRUE(a.servico.Executar());
-  EXPECT_EQ(a.pasta.Arquivos(),
+  EXPECT_EQ(teste::ArquivosAbaixo(a.pasta.Caminho()),
             (std::vector<std::string>{"20240102030405-env-soap.xml", "20240102030405-resp-soap.xml"}));
 }
 
@@ -160,7 +144,7 @@ TEST(TDFeWebService, MissingAddressFailsBeforeAnythingIsSavedOrSent) {
     EXPECT_STREQ(e.what(), "URL não definida para: TServicoTeste");
   }
   EXPECT_TRUE(a.envios.empty());
-  EXPECT_TRUE(a.pasta.Arquivos().empty());
+  EXPECT_TRUE(teste::ArquivosAbaixo(a.pasta.Caminho()).empty());
   // Raised before the finishing step is armed.
   EXPECT_EQ(a.servico.passos, std::vector<std::string>{"DefinirURL"});
 }
@@ -201,7 +185,7 @@ TEST(TDFeWebService, AnswerFailureStillLogsAndSavesTheAnswer) {
   a.servico.ArqResp = "resp";
   a.servico.falharTratamento = true;
   EXPECT_THROW(a.servico.Executar(), EZIVuDFeException);
-  EXPECT_EQ(a.pasta.Arquivos(), std::vector<std::string>{"20240102030405-resp-soap.xml"});
+  EXPECT_EQ(teste::ArquivosAbaixo(a.pasta.Caminho()), std::vector<std::string>{"20240102030405-resp-soap.xml"});
   EXPECT_EQ(a.logs.back(), "ERRO: Falha no servico\r\nresposta ilegível");
 }
 
@@ -282,7 +266,7 @@ TEST(TDFeWebService, ExpiredCertificateIsRefusedOnlyWhenValidityIsChecked) {
   Ambiente a;
   a.dfe.Configuracoes().Geral().SetSSLCryptLib(cryOpenSSL);
   a.dfe.Configuracoes().Certificados().SetArquivoPFX(vencido);
-  a.dfe.Configuracoes().Certificados().SetSenha("senha123");
+  a.dfe.Configuracoes().Certificados().SetSenha(teste::SenhaPFX());
   try {
     a.servico.Executar();
     FAIL();
@@ -299,25 +283,25 @@ TEST(TDFeWebService, ExpiredCertificateIsRefusedOnlyWhenValidityIsChecked) {
 }
 
 TEST(TZIVuDFe, GravarChoosesTheFolderAndTheDeclaration) {
-  PastaTemp pasta;
+  teste::PastaTemporaria pasta{"dfews"};
   TZIVuDFe dfe;
-  dfe.Configuracoes().Arquivos().SetPathSalvar((pasta.p / "docs").string());
+  dfe.Configuracoes().Arquivos().SetPathSalvar((pasta.Caminho() / "docs").string());
 
   ASSERT_TRUE(dfe.Gravar("a.xml", "<a>x<-><->y</a>"));
-  EXPECT_EQ(teste::LerArquivo(pasta.p / "docs" / "a.xml"), std::string(CUTF8DeclaracaoXML) + "<a>xy</a>");
+  EXPECT_EQ(teste::LerArquivo(pasta.Caminho() / "docs" / "a.xml"), std::string(CUTF8DeclaracaoXML) + "<a>xy</a>");
 
   const std::string declarado = "<?xml version=\"1.0\" encoding=\"utf-8\"?><b>ção</b>";
-  ASSERT_TRUE(dfe.Gravar((pasta.p / "sub" / "dir" / "b.xml").string(), declarado, "", false));
-  EXPECT_EQ(teste::LerArquivo(pasta.p / "sub" / "dir" / "b.xml"), declarado);
+  ASSERT_TRUE(dfe.Gravar((pasta.Caminho() / "sub" / "dir" / "b.xml").string(), declarado, "", false));
+  EXPECT_EQ(teste::LerArquivo(pasta.Caminho() / "sub" / "dir" / "b.xml"), declarado);
 
-  ASSERT_TRUE(dfe.Gravar("c.xml", "<c/>", (pasta.p / "outra").string()));
-  EXPECT_TRUE(fs::exists(pasta.p / "outra" / "c.xml"));
+  ASSERT_TRUE(dfe.Gravar("c.xml", "<c/>", (pasta.Caminho() / "outra").string()));
+  EXPECT_TRUE(fs::exists(pasta.Caminho() / "outra" / "c.xml"));
 
   ASSERT_TRUE(dfe.Gravar("a.xml", "<novo/>"));  // replaces
-  EXPECT_EQ(teste::LerArquivo(pasta.p / "docs" / "a.xml"), std::string(CUTF8DeclaracaoXML) + "<novo/>");
+  EXPECT_EQ(teste::LerArquivo(pasta.Caminho() / "docs" / "a.xml"), std::string(CUTF8DeclaracaoXML) + "<novo/>");
 
   try {
-    dfe.Gravar((pasta.p / "x/").string(), "<a/>");
+    dfe.Gravar((pasta.Caminho() / "x/").string(), "<a/>");
     FAIL();
   } catch (const EZIVuDFeException& e) {
     EXPECT_STREQ(e.what(), "Erro ao salvar.\r\nNome de arquivo não informado");

@@ -1,5 +1,5 @@
 // The store back-end over PKCS#11: a SoftHSM2 token (removable slot: a hardware token, PIN
-// 1234) and an NSS database (a software store, password dbpin123), both made by make-certs.sh.
+// 1234) and an NSS database (a software store, password dbpin123), both of the test PKI.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,7 +10,9 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
+#include "ArquivosTeste.h"
 #include "CertificadosTeste.h"
+#include "DfeTeste.h"
 #include "ZIVuDFeException.h"
 #include "ZIVuDFeSSL.h"
 #include "ZIVuDFeWinCrypt.h"
@@ -33,7 +35,7 @@ std::string AssinaturaPFX(const std::string& dados) {
   TDFeSSL pfx;
   pfx.SetSSLCryptLib(cryOpenSSL);
   pfx.SetArquivoPFX(Cert("empresa.pfx"));
-  pfx.SetSenha("senha123");
+  pfx.SetSenha(teste::SenhaPFX());
   return pfx.CalcHash(dados, dgstSHA256, outBinary, true);
 }
 
@@ -86,7 +88,7 @@ TEST(TDFeWinCrypt, TokenCertificateBySerialSignsLikeThePfx) {
     TDFeSSL p;
     p.SetSSLCryptLib(cryOpenSSL);
     p.SetArquivoPFX(Cert("empresa.pfx"));
-    p.SetSenha("senha123");
+    p.SetSenha(teste::SenhaPFX());
     return p.CalcHash(std::string("x"), dgstSHA1, outBinary, true);
   }());
   ssl.DescarregarCertificado();  // logs out and leaves the PIN list
@@ -225,7 +227,7 @@ TEST(TDFeWinCrypt, PfxSourceWorksInTheStoreBackEnd) {
   ssl.SetSenha("errada");
   EXPECT_EQ(Mensagem([&] { ssl.CarregarCertificado(); }), "PFXDataToCertContextWinApi: Senha informada está errada");
   ssl.SetArquivoPFX(Cert("empresa-legacy.pfx"));
-  ssl.SetSenha("senha123");
+  ssl.SetSenha(teste::SenhaPFX());
   EXPECT_EQ(ssl.CertTipo(), tpcA1);
   EXPECT_EQ(ssl.CalcHash(std::string("abc"), dgstSHA256, outBinary, true), AssinaturaPFX("abc"));
   ssl.SetDadosPFX("lixo");

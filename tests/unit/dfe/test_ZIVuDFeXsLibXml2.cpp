@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "ArquivosTeste.h"
 #include "CertificadosTeste.h"
 #include "ZIVuDFeException.h"
 #include "ZIVuDFeSSL.h"
@@ -34,7 +35,7 @@ void Preparar(TDFeSSL& ssl) {
   ssl.SetSSLXmlSignLib(xsLibXml2);
   ssl.SSLDgst = dgstSHA256;
   ssl.SetArquivoPFX(Cert("empresa.pfx"));
-  ssl.SetSenha("senha123");
+  ssl.SetSenha(teste::SenhaPFX());
 }
 
 std::string AssinarR1000(TDFeSSL& ssl, const std::string& xml) {

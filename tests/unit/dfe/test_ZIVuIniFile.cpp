@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "CertificadosTeste.h"
+#include "ArquivosTeste.h"
 #include "ZIVuIniFile.h"
 
 TEST(TMemIniFile, ReadsSectionsAndKeysWithoutRegardToCase) {

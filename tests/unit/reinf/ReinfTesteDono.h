@@ -1,6 +1,6 @@
 // The owner of the event tests: a free-standing owner with its own security facade, signing with
-// the test company's PFX (made at test time by tests/fixtures/security/make-certs.sh) through the
-// real signer, and validating against the flat folder of official schemas.
+// the test company's PFX (of the test PKI) through the real signer, and validating against the flat
+// folder of official schemas.
 #pragma once
 
 #include <libxml/parser.h>
@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "../dfe/CertificadosTeste.h"
+#include "CertificadosTeste.h"
 #include "ZIVuDFeSSL.h"
 #include "pcnReinfDonoAvulso.h"
 
@@ -30,7 +30,7 @@ class TFacadeTeste {
     ssl.SetSSLCryptLib(cryOpenSSL);
     ssl.SetSSLXmlSignLib(xsLibXml2);
     ssl.SetArquivoPFX(teste::Cert("empresa.pfx"));
-    ssl.SetSenha("senha123");
+    ssl.SetSenha(teste::SenhaPFX());
   }
   TDFeSSL ssl;
 };

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "ArquivosTeste.h"
+#include "PastaTemporaria.h"
 #include "ZIVuDFeException.h"
 #include "ZIVuReinf.h"
 #include "ZIVuReinfWebServices.h"
@@ -24,13 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Ler(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 const std::string kAtributos =
     " xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"  xmlns:v1=\"http://sped.fazenda.gov.br/\"";
 
@@ -41,7 +36,8 @@ std::string Envelope(const std::string& operacao, const std::string& conteudo) {
 
 // A Reinf component whose transport is a recorder answering with a fixed text.
 struct Componente {
-  fs::path pasta;
+  teste::PastaTemporaria temporaria{"reinfws"};
+  fs::path pasta = temporaria.Caminho() / "reinf";  // made by the component when it writes
   TZIVuReinf reinf;
   struct Envio {
     std::string dados, url, acao, mime;
@@ -53,9 +49,6 @@ struct Componente {
   std::vector<TStatusReinf> status;
 
   Componente() {
-    pasta = fs::temp_directory_path() / ("reinfws-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(pasta);
     auto& c = reinf.Configuracoes();
     c.Arquivos().SetPathSalvar(pasta.string());
     c.Arquivos().SetIniServicos((pasta / "nao-existe.ini").string());
@@ -72,7 +65,6 @@ struct Componente {
     reinf.OnTransmissaoEventos = [this](const std::string& x, TEventosReinf t) { transmissoes.emplace_back(t, x); };
     reinf.OnStatusChange = [this](TZIVuDFe& d) { status.push_back(static_cast<TZIVuReinf&>(d).Status()); };
   }
-  ~Componente() { fs::remove_all(pasta); }
 };
 
 std::string RespostaSoap(const std::string& corpo) {
@@ -150,7 +142,7 @@ TEST(TConsultar, AnswerIsExtractedReadAndItsR5011Saved) {
 
   const fs::path r5011 = k.pasta / "ID1123456780000002024041515000000001-R5011.xml";
   ASSERT_TRUE(fs::exists(r5011));
-  EXPECT_NE(Ler(r5011).find("<nrRecArqBase>54321-04-2099-2404-54321</nrRecArqBase>"), std::string::npos);
+  EXPECT_NE(teste::LerArquivo(r5011).find("<nrRecArqBase>54321-04-2099-2404-54321</nrRecArqBase>"), std::string::npos);
   // Request and answer data files under the fixed prefix "Reinf".
   EXPECT_TRUE(fs::exists(k.pasta / "Reinf-ped-sit.xml"));
   EXPECT_TRUE(fs::exists(k.pasta / "Reinf-sit.xml"));
@@ -315,7 +307,7 @@ TEST(TConsultarReciboEvento, ReadsTheReceiptListAndSavesUnderTheKindPrefix) {
   TRetConsulta& ret = k.reinf.WebServices().ConsultarReciboEvento().RetConsulta();
   ASSERT_EQ(ret.evtTotalContrib.RetornoEventos.Count(), 1);
   EXPECT_EQ(ret.evtTotalContrib.RetornoEventos[0].nrRecibo, "10001-04-1000-2401-10001");
-  EXPECT_EQ(Ler(k.pasta / "1000-con.xml").find("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Reinf"), 0u);
+  EXPECT_EQ(teste::LerArquivo(k.pasta / "1000-con.xml").find("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Reinf"), 0u);
   EXPECT_TRUE(fs::exists(k.pasta / "1000-ped-con.xml"));
 }
 
@@ -341,7 +333,7 @@ TEST(DecodificarRetorno, EachReferenceOnce) {
 
 namespace {
 
-std::string LerFixture(const std::string& nome) { return Ler(fs::path(TAVO_SOURCE_DIR) / "tests/fixtures/answers" / nome); }
+std::string LerFixture(const std::string& nome) { return teste::LerArquivo(fs::path(TAVO_SOURCE_DIR) / "tests/fixtures/answers" / nome); }
 
 // An event document that already holds a signature: the list keeps it as it is.
 const std::string kEventoAssinado =

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "DfeTeste.h"
+#include "PastaTemporaria.h"
 #include "ZIVuDFeException.h"
 #include "ZIVuReinf.h"
 #include "ZIVuReinfEventos.h"
@@ -63,15 +65,6 @@ std::string Processado(const std::string& lote, const std::vector<std::string>& 
   return Resposta(recusados.empty() ? 2 : 3, "<retornoEventos>" + eventos + "</retornoEventos>");
 }
 
-std::string MensagemDe(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EZIVuDFeException& e) {
-    return e.what();
-  }
-  return "(sem exceção)";
-}
-
 // A Reinf component whose transport is a fake service: each request gets the next answer of the
 // queue (an answer may be computed from the request).
 struct Componente {
@@ -83,7 +76,8 @@ struct Componente {
     std::function<std::string(const std::string&)> corpo;
     int erroInterno = 0;
   };
-  fs::path pasta;
+  teste::PastaTemporaria temporaria{"reinfrest"};
+  fs::path pasta = temporaria.Caminho() / "reinf";  // made by the component when it writes
   TZIVuReinf reinf;
   std::vector<Pedido> pedidos;
   std::deque<Resposta> respostas;
@@ -91,9 +85,6 @@ struct Componente {
   std::string ultimoLote;
 
   Componente() {
-    pasta = fs::temp_directory_path() / ("reinfrest-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(pasta);
     auto& c = reinf.Configuracoes();
     c.Arquivos().SetPathSalvar(pasta.string());
     c.Arquivos().SetIniServicos((pasta / "nao-existe.ini").string());
@@ -115,7 +106,6 @@ struct Componente {
     };
     reinf.WebServicesAssincronos().OnAguardar = [this](int ms) { esperas.push_back(ms); };
   }
-  ~Componente() { fs::remove_all(pasta); }
 
   void Responder(int status, const std::string& corpo) {
     respostas.push_back({status, [corpo](const std::string&) { return corpo; }});
@@ -170,8 +160,8 @@ TEST(ServicosAssincronos, AddressesAndRequestsFromTheServiceTable) {
 
 TEST(ServicosAssincronos, TheSoapOperationsRefuseALayout2) {
   Componente k;
-  EXPECT_NE(MensagemDe([&] { k.reinf.Enviar(); }).find("use EnviarAssincrono"), std::string::npos);
-  EXPECT_NE(MensagemDe([&] { k.reinf.Consultar("1.2.202404.1"); }).find("use ConsultarLoteAssincrono"),
+  EXPECT_NE(teste::Mensagem([&] { k.reinf.Enviar(); }).find("use EnviarAssincrono"), std::string::npos);
+  EXPECT_NE(teste::Mensagem([&] { k.reinf.Consultar("1.2.202404.1"); }).find("use ConsultarLoteAssincrono"),
             std::string::npos);
   EXPECT_TRUE(k.pedidos.empty());
 }

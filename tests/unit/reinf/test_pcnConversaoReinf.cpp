@@ -1,11 +1,22 @@
+// The code tables against the official schemas, and the conversions that are more than a table
+// look-up (versions as people write them, the event kind of a document).
 #include "pcnConversaoReinf.h"
 
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlregexp.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,162 +26,259 @@
 
 namespace {
 
-std::string Maiusculo(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return s;
-}
-std::string Minusculo(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
+namespace fs = std::filesystem;
+
+// The official layout packages, one folder per version ("v1_05_01", ...).
+const fs::path kSchemasOficiais = fs::path(TAVO_SHARED_DIR) / "reinf/schemas";
+
+// The event kinds the system writes.
+const TTipoEvento kEscritos[] = {teR1000, teR1070, teR2010, teR2020, teR2040, teR2050, teR2055, teR2060, teR2098,
+                                 teR2099, teR9000, teR1050, teR4010, teR4020, teR4040, teR4080, teR4099};
+
+struct LiberaDoc {
+  void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+};
+using Documento = std::unique_ptr<xmlDoc, LiberaDoc>;
+
+Documento LerXML(const fs::path& arquivo) {
+  return Documento(xmlReadFile(arquivo.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
 }
 
-// One coded enumeration seen through its named conversions, with the codes it must write, listed
-// here independently of the tables under test.
-struct Tabela {
+// The nodes an XPath expression (prefix xs: the XML Schema namespace) selects in the document.
+std::vector<xmlNode*> Nos(xmlDoc* doc, const std::string& expressao) {
+  std::vector<xmlNode*> r;
+  xmlXPathContextPtr ctx = xmlXPathNewContext(doc);
+  xmlXPathRegisterNs(ctx, BAD_CAST "xs", BAD_CAST "http://www.w3.org/2001/XMLSchema");
+  xmlXPathObjectPtr res = xmlXPathEvalExpression(BAD_CAST expressao.c_str(), ctx);
+  if (res && res->nodesetval)
+    for (int i = 0; i < res->nodesetval->nodeNr; ++i) r.push_back(res->nodesetval->nodeTab[i]);
+  xmlXPathFreeObject(res);
+  xmlXPathFreeContext(ctx);
+  return r;
+}
+
+std::string Atributo(xmlNode* no, const char* nome) {
+  xmlChar* v = xmlGetProp(no, BAD_CAST nome);
+  std::string r = v ? reinterpret_cast<const char*>(v) : "";
+  xmlFree(v);
+  return r;
+}
+
+// The facets of one xs:restriction that decide which texts are valid: its enumeration, its patterns (XML
+// Schema regular expressions, run by libxml2's own engine), its inclusive bounds, and its base type.
+class Restricao {
+ public:
+  explicit Restricao(xmlNode* restricao) {
+    const std::string base = Atributo(restricao, "base");
+    const std::string tipo = base.substr(base.find(':') + 1);
+    FInteiro = tipo == "integer" || tipo == "int" || tipo == "byte" || tipo.starts_with("unsigned");
+    for (xmlNode* f = restricao->children; f; f = f->next) {
+      if (f->type != XML_ELEMENT_NODE) continue;
+      const std::string faceta = reinterpret_cast<const char*>(f->name), valor = Atributo(f, "value");
+      if (faceta == "enumeration") FEnumeracao.push_back(valor);
+      if (faceta == "pattern") FPadroes.emplace_back(xmlRegexpCompile(BAD_CAST valor.c_str()));
+      if (faceta == "minInclusive") FMinimo = std::atol(valor.c_str());
+      if (faceta == "maxInclusive") FMaximo = std::atol(valor.c_str());
+    }
+  }
+
+  bool Aceita(const std::string& valor) const {
+    if (FInteiro && (valor.empty() || !std::all_of(valor.begin(), valor.end(), ::isdigit))) return false;
+    if (!FEnumeracao.empty() && std::find(FEnumeracao.begin(), FEnumeracao.end(), valor) == FEnumeracao.end())
+      return false;
+    if (!FPadroes.empty() && std::none_of(FPadroes.begin(), FPadroes.end(), [&](const auto& p) {
+          return p && xmlRegexpExec(p.get(), BAD_CAST valor.c_str()) == 1;
+        }))
+      return false;
+    if (FMinimo && std::atol(valor.c_str()) < *FMinimo) return false;
+    if (FMaximo && std::atol(valor.c_str()) > *FMaximo) return false;
+    return true;
+  }
+
+ private:
+  struct LiberaRegexp {
+    void operator()(xmlRegexp* r) const { xmlRegFreeRegexp(r); }
+  };
+  bool FInteiro = false;
+  std::vector<std::string> FEnumeracao;
+  std::vector<std::unique_ptr<xmlRegexp, LiberaRegexp>> FPadroes;
+  std::optional<long> FMinimo, FMaximo;
+};
+
+// An element of an official schema, as "v2_01_02/evtInfoContribuinte-v2_01_02.xsd" and its name.
+struct Fonte {
+  std::string schema, elemento;
+};
+
+// The candidates some declaration of each source element accepts (every declaration of that name in the
+// file; a source without one is a fault of the case).
+std::set<std::string> Aceitos(const std::vector<Fonte>& fontes, const std::vector<std::string>& candidatos) {
+  std::set<std::string> aceitos;
+  for (const Fonte& f : fontes) {
+    const Documento doc = LerXML(kSchemasOficiais / f.schema);
+    if (!doc) {
+      ADD_FAILURE() << "schema oficial ilegível: " << f.schema;
+      continue;
+    }
+    std::vector<Restricao> restricoes;
+    for (xmlNode* r : Nos(doc.get(), "//xs:element[@name='" + f.elemento + "']/xs:simpleType/xs:restriction"))
+      restricoes.emplace_back(r);
+    if (restricoes.empty()) ADD_FAILURE() << f.schema << " não restringe o elemento " << f.elemento;
+    for (const std::string& c : candidatos)
+      if (std::any_of(restricoes.begin(), restricoes.end(), [&](const Restricao& r) { return r.Aceita(c); }))
+        aceitos.insert(c);
+  }
+  return aceitos;
+}
+
+// Every text of one or two letters or digits: every code list of the layouts is among them.
+std::vector<std::string> CodigosCurtos() {
+  std::string alfabeto = "0123456789";
+  for (char c = 'A'; c <= 'Z'; ++c) alfabeto += {c, static_cast<char>(c - 'A' + 'a')};
+  std::vector<std::string> r;
+  for (char a : alfabeto) {
+    r.push_back(std::string(1, a));
+    for (char b : alfabeto) r.push_back(std::string{a, b});
+  }
+  return r;
+}
+
+// One code table beside the schema elements whose values it codes. Exact: the schema lists the codes
+// (enumeration, a pattern of alternatives, bounds), so both sides name the same codes, except those of
+// `foraDoXML`, values the XML never carries. Not exact: the schema only bounds the codes (a pattern like
+// "\d{2}"), and every code of the table must pass it.
+struct CasoTabela {
   std::string nome;
-  std::size_t count;
-  std::function<std::string(int)> ToStr;
-  std::function<int(bool&, std::string_view)> StrTo;
-  std::vector<std::string> codigos;
+  std::vector<std::string> codigos;  // by ordinal
+  std::function<int(bool&, std::string_view)> valor;
+  std::vector<Fonte> fontes;
+  bool exata = true;
+  std::vector<std::string> foraDoXML = {};
 };
 
 template <class E, E Ultimo>
-Tabela Faz(std::string nome, const pcn::TTabelaCodigos<E, Ultimo>& tabela, std::string (*toStr)(E),
-           E (*strTo)(bool&, std::string_view), std::vector<std::string> codigos) {
-  return {std::move(nome), tabela.Count, [toStr](int i) { return toStr(static_cast<E>(i)); },
-          [strTo](bool& ok, std::string_view s) { return static_cast<int>(strTo(ok, s)); },
-          std::move(codigos)};
+CasoTabela Caso(std::string nome, const pcn::TTabelaCodigos<E, Ultimo>& tabela, std::vector<Fonte> fontes,
+                bool exata = true, std::vector<std::string> foraDoXML = {}) {
+  return {std::move(nome),
+          {tabela.Codigos.begin(), tabela.Codigos.end()},
+          [&tabela](bool& ok, std::string_view c) { return static_cast<int>(tabela.Valor(ok, c)); },
+          std::move(fontes),
+          exata,
+          std::move(foraDoXML)};
 }
 
-std::vector<Tabela> TodasAsTabelas() {
+std::vector<CasoTabela> CasosTabelas() {
+  const std::string contri = "v2_01_02/evtInfoContribuinte-v2_01_02.xsd", tom = "v2_01_02/evtTomadorServicos-v2_01_02.xsd",
+                    proc = "v2_01_02/evtTabProcesso-v2_01_02.xsd", cprb = "v2_01_02/evtInfoCPRB-v2_01_02.xsd",
+                    pf = "v2_01_02/evt4010PagtoBeneficiarioPF-v2_01_02.xsd";
   return {
-      Faz("TpcnTipoAmbiente", CodigosTpcnTipoAmbiente, TpAmbToStr, StrToTpAmb, {"1", "2"}),
-      Faz("TVersaoReinf", CodigosTVersaoReinf, VersaoReinfToStr, StrToVersaoReinf,
-          {"1_02_00", "1_03_00", "1_03_02", "1_04_00", "1_05_00", "1_05_01", "2_01_02"}),
-      Faz("TTipoEvento", CodigosTTipoEvento, TipoEventoToStr, StrToTipoEvento,
-          {"R-1000", "R-2099", "R-1070", "R-2010", "R-2020", "R-2030", "R-2040", "R-2050", "R-2055", "R-2060",
-           "R-2070", "R-2098", "R-3010", "R-5001", "R-5011", "R-9000", "R-1050", "R-4010", "R-4020", "R-4040",
-           "R-4080", "R-4099"}),
-      Faz("TTipoEvento element", ElementosTTipoEvento, TipoEventoToStrEvento, StrEventoToTipoEvento,
-          {"evtInfoContri", "evtFechaEvPer", "evtTabProcesso", "evtServTom", "evtServPrest",
-           "evtAssocDespRec", "evtAssocDespRep", "evtComProd", "evtAqProd", "evtCPRB", "evtPgtosDivs",
-           "evtReabreEvPer", "evtEspDesportivo", "evtTotal", "evtTotalContrib", "evtExclusao", "evtTabLig",
-           "evtRetPF", "evtRetPJ", "evtBenefNId", "evtRetRec", "evtFech"}),
-      Faz("TReinfSchema", CodigosTReinfSchema, SchemaReinfToStr, StrToSchemaReinf,
-          {"evtInfoContribuinte", "evtFechamento", "evtTabProcesso", "evtTomadorServicos",
-           "evtPrestadorServicos", "evtRecursoRecebidoAssociacao", "evtRecursoRepassadoAssociacao",
-           "evtInfoProdRural", "evtAquisicaoProdRural", "evtInfoCPRB", "evtPgtosDivs", "evtReabreEvPer",
-           "evtEspDesportivo", "evtTotal", "evtTotalConsolid", "evtExclusao", "Erro", "ConsultaLoteEventos",
-           "EnvioLoteEventos", "evt1050TabLig", "evt4010PagtoBeneficiarioPF", "evt4020PagtoBeneficiarioPJ",
-           "evt4040PagtoBenefNaoIdentificado", "evt4080RetencaoRecebimento", "evt4099FechamentoDirf"}),
-      Faz("TLayOutReinf", CodigosTLayOutReinf, LayOutReinfToServico, ServicoToLayOutReinf,
-          {"EnviarLoteEventos", "ConsultarLoteEventos"}),
-      Faz("TprocEmi", CodigosTprocEmi, ProcEmiToStr, StrToProcEmi, {"0", "1", "2"}),
-      Faz("TtpInsc", CodigosTtpInsc, TpInscToStr, StrToTpInsc, {"1", "2", "4"}),
-      Faz("TIndRetificacao", CodigosTIndRetificacao, IndRetificacaoToStr, StrToIndRetificacao, {"1", "2"}),
-      Faz("TTipoOperacao", CodigosTTipoOperacao, TipoOperacaoToStr, StrToTipoOperacao,
-          {"inclusao", "alteracao", "exclusao"}),
-      Faz("TtpSimNao", CodigosTtpSimNao, TpSimNaoToStr, StrToTpSimNao, {"S", "N"}),
-      Faz("TindEscrituracao", CodigosTindEscrituracao, IndEscrituracaoToStr, StrToIndEscrituracao,
-          {"0", "1"}),
-      Faz("TindDesoneracao", CodigosTindDesoneracao, IndDesoneracaoToStr, StrToIndDesoneracao, {"0", "1"}),
-      Faz("TindAcordoIsenMulta", CodigosTindAcordoIsenMulta, IndAcordoIsenMultaToStr, StrToIndAcordoIsenMulta,
-          {"0", "1"}),
-      Faz("TindSitPJ", CodigosTindSitPJ, IndSitPJToStr, StrToIndSitPJ, {"0", "1", "2", "3", "4"}),
-      Faz("TtpProc", CodigosTtpProc, TpProcToStr, StrToTpProc, {"1", "2"}),
-      Faz("TindUniao", CodigosTindUniao, IndUniaoToStr, StrToIndUniao, {"0", "1"}),
+      Caso("TpcnTipoAmbiente", CodigosTpcnTipoAmbiente, {{contri, "tpAmb"}}),
+      // peNenhum: an event not yet filled in.
+      Caso("TprocEmi", CodigosTprocEmi, {{contri, "procEmi"}}, true, {"0"}),
+      // The contributor's registration and the establishment's (a CNO is "4").
+      Caso("TtpInsc", CodigosTtpInsc, {{contri, "tpInsc"}, {tom, "tpInscEstab"}}),
+      Caso("TIndRetificacao", CodigosTIndRetificacao, {{tom, "indRetif"}}),
+      Caso("TtpSimNao", CodigosTtpSimNao, {{"v1_05_01/evtFechamento-v1_05_01.xsd", "evtServTm"}}),
+      Caso("TindEscrituracao", CodigosTindEscrituracao, {{contri, "indEscrituracao"}}),
+      Caso("TindDesoneracao", CodigosTindDesoneracao, {{contri, "indDesoneracao"}}),
+      Caso("TindAcordoIsenMulta", CodigosTindAcordoIsenMulta, {{contri, "indAcordoIsenMulta"}}),
+      Caso("TindSitPJ", CodigosTindSitPJ, {{contri, "indSitPJ"}}),
+      Caso("TindUniao", CodigosTindUniao, {{contri, "indUniao"}}),
+      Caso("TtpProc", CodigosTtpProc, {{proc, "tpProc"}}),
+      Caso("TindAutoria", CodigosTindAutoria, {{proc, "indAutoria"}}),
+      Caso("TindSusp", CodigosTindSusp, {{proc, "indSusp"}}),
+      Caso("TpindObra", CodigosTpindObra, {{tom, "indObra"}}),
+      Caso("TpindCPRB", CodigosTpindCPRB, {{tom, "indCPRB"}}),
+      Caso("TtpRepasse", CodigosTtpRepasse, {{"v2_01_02/evtRecursoRepassadoAssociacao-v2_01_02.xsd", "tpRepasse"}}),
+      Caso("TindCom", CodigosTindCom, {{"v2_01_02/evtInfoProdRural-v2_01_02.xsd", "indCom"}}),
+      Caso("TdetAquis", CodigosTdetAquis, {{"v2_01_02/evt2055AquisicaoProdRural-v2_01_02.xsd", "indAquis"}}),
+      Caso("TtpAjuste", CodigosTtpAjuste, {{cprb, "tpAjuste"}}),
+      Caso("TcodAjuste", CodigosTcodAjuste, {{cprb, "codAjuste"}}),
+      Caso("TindExistInfo", CodigosTindExistInfo, {{"v2_01_02/evtTotalContrib-v2_01_02.xsd", "indExistInfo"}}),
+      Caso("TpClassTrib", CodigosTpClassTrib, {{contri, "classTrib"}}, false),
+      Caso("TTipoEvento", CodigosTTipoEvento, {{"v2_01_02/evtExclusao-v2_01_02.xsd", "tpEvento"}}, false),
       // Layout 2.x (pcnConversaoReinfV2.h).
-      Faz("TtpEntLig", CodigosTtpEntLig, TpEntLigToStr, StrToTpEntLig, {"1", "2", "3", "4"}),
-      Faz("TtpInscEstabPagto", CodigosTtpInscEstabPagto, TpInscEstabPagtoToStr, StrToTpInscEstabPagto,
-          {"1", "2", "3"}),
-      Faz("TrelDep", CodigosTrelDep, RelDepToStr, StrToRelDep, {"1", "2", "3", "6", "9", "10", "11", "12", "99"}),
-      Faz("TindTpDeducao", CodigosTindTpDeducao, IndTpDeducaoToStr, StrToIndTpDeducao,
-          {"1", "2", "3", "4", "5", "7", "8"}),
-      Faz("TtpIsencao", CodigosTtpIsencao, TpIsencaoToStr, StrToTpIsencao,
-          {"1", "2", "3", "4", "5", "6", "7", "8", "10", "11", "99"}),
-      Faz("TindOrigRec", CodigosTindOrigRec, IndOrigRecToStr, StrToIndOrigRec, {"1", "2"}),
-      Faz("TindNIF", CodigosTindNIF, IndNIFToStr, StrToIndNIF, {"1", "2", "3"}),
-      Faz("TindFciScp", CodigosTindFciScp, IndFciScpToStr, StrToIndFciScp, {"1", "2"}),
-      Faz("TisenImun", CodigosTisenImun, IsenImunToStr, StrToIsenImun, {"2", "3"}),
-      Faz("TfechRet", CodigosTfechRet, FechRetToStr, StrToFechRet, {"0", "1"}),
-      Faz("TindAutoria", CodigosTindAutoria, IndAutoriaToStr, StrToIndAutoria, {"1", "2"}),
-      Faz("TpindObra", CodigosTpindObra, IndObraToStr, StrToIndObra, {"0", "1", "2"}),
-      Faz("TpindCPRB", CodigosTpindCPRB, IndCPRBToStr, StrToIndCPRB, {"0", "1"}),
-      Faz("TtpRepasse", CodigosTtpRepasse, TpRepasseToStr, StrToTpRepasse, {"1", "2", "3", "4", "5"}),
-      Faz("TindCom", CodigosTindCom, IndComToStr, StrToIndCom, {"1", "7", "8", "9"}),
-      Faz("TdetAquis", CodigosTdetAquis, DetAquisToStr, StrToDetAquis, {"1", "2", "3", "4", "5", "6", "7"}),
-      Faz("TtpAjuste", CodigosTtpAjuste, TpAjusteToStr, StrToTpAjuste, {"0", "1"}),
-      Faz("TcodAjuste", CodigosTcodAjuste, CodAjusteToStr, StrToCodAjuste,
-          {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}),
-      Faz("TindExistInfo", CodigosTindExistInfo, IndExistInfoToStr, StrToIndExistInfo, {"1", "2", "3"}),
-      Faz("TindSusp", CodigosTindSusp, IndSuspToStr, StrToIndSusp,
-          {"01", "02", "03", "04", "05", "08", "09", "10", "11", "12", "13", "90", "92"}),
-      Faz("TpClassTrib", CodigosTpClassTrib, ClassTribToStr, StrToClassTrib,
-          {"00", "01", "02", "03", "04", "06", "07", "08", "09", "10",
-           "11", "13", "14", "21", "22", "60", "70", "80", "85", "99"}),
+      Caso("TtpEntLig", CodigosTtpEntLig, {{"v2_01_02/evt1050TabLig-v2_01_02.xsd", "tpEntLig"}}),
+      Caso("TtpInscEstabPagto", CodigosTtpInscEstabPagto, {{pf, "tpInscEstab"}}),
+      Caso("TrelDep", CodigosTrelDep, {{pf, "relDep"}}),
+      Caso("TindTpDeducao", CodigosTindTpDeducao, {{pf, "indTpDeducao"}}),
+      Caso("TtpIsencao", CodigosTtpIsencao, {{pf, "tpIsencao"}}),
+      Caso("TindOrigRec", CodigosTindOrigRec, {{pf, "indOrigRec"}}),
+      Caso("TindNIF", CodigosTindNIF, {{pf, "indNIF"}}),
+      Caso("TindFciScp", CodigosTindFciScp, {{pf, "indFciScp"}}),
+      Caso("TisenImun", CodigosTisenImun, {{"v2_01_02/evt4020PagtoBeneficiarioPJ-v2_01_02.xsd", "isenImun"}}),
+      Caso("TfechRet", CodigosTfechRet, {{"v2_01_02/evt4099FechamentoDirf-v2_01_02.xsd", "fechRet"}}),
   };
+}
+
+std::vector<std::string> Ordenados(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
 }
 
 }  // namespace
 
-// Every value of every table writes its code and reads back from it, whatever the letter case;
-// a code of no value reads as the first value with "not found".
-TEST(pcnConversaoReinf, EveryValueOfEveryTableRoundTrips) {
-  for (const Tabela& t : TodasAsTabelas()) {
+// Each code table names the codes the official schema allows for its element: a typo on either side, a
+// code missing or left over, fails here. Every code reads back as its own value (no two values share a
+// code), and a text of no value reads as not found.
+TEST(pcnConversaoReinf, EveryCodeTableMatchesTheOfficialSchemas) {
+  for (const CasoTabela& t : CasosTabelas()) {
     SCOPED_TRACE(t.nome);
-    ASSERT_EQ(t.codigos.size(), t.count);
-    for (int i = 0; i < static_cast<int>(t.count); ++i) {
-      const std::string codigo = t.ToStr(i);
-      EXPECT_EQ(codigo, t.codigos[i]) << "ordinal " << i;
-      for (const std::string& lido : {codigo, Maiusculo(codigo), Minusculo(codigo)}) {
-        bool ok = false;
-        EXPECT_EQ(t.StrTo(ok, lido), i) << "code " << lido;
-        EXPECT_TRUE(ok) << "code " << lido;
-      }
+    for (int i = 0; i < static_cast<int>(t.codigos.size()); ++i) {
+      bool ok = false;
+      EXPECT_EQ(t.valor(ok, t.codigos[i]), i) << "code " << t.codigos[i];
+      EXPECT_TRUE(ok);
     }
-    for (const std::string& desconhecido :
-         std::vector<std::string>{"", "?", "zz9", " " + t.codigos[0], t.codigos[0] + " "}) {
+    for (const std::string& desconhecido : {std::string(), " " + t.codigos[0], t.codigos[0] + "?"}) {
       bool ok = true;
-      EXPECT_EQ(t.StrTo(ok, desconhecido), 0) << "code [" << desconhecido << "]";
+      t.valor(ok, desconhecido);
       EXPECT_FALSE(ok) << "code [" << desconhecido << "]";
+    }
+
+    std::vector<std::string> candidatos = CodigosCurtos();
+    candidatos.insert(candidatos.end(), t.codigos.begin(), t.codigos.end());
+    const std::set<std::string> aceitos = Aceitos(t.fontes, candidatos);
+    std::vector<std::string> noXML;
+    for (const std::string& c : t.codigos)
+      if (std::find(t.foraDoXML.begin(), t.foraDoXML.end(), c) == t.foraDoXML.end()) noXML.push_back(c);
+    if (t.exata) {
+      EXPECT_EQ(Ordenados(noXML), Ordenados({aceitos.begin(), aceitos.end()}));
+    } else {
+      for (const std::string& c : noXML) EXPECT_TRUE(aceitos.count(c)) << "the schema refuses the code " << c;
     }
   }
 }
 
-// The codes that do not follow the ordinal: gaps read as "not found".
-TEST(pcnConversaoReinf, IrregularCodes) {
-  bool ok = true;
-  EXPECT_EQ(TpInscToStr(tiCNO), "4");
-  EXPECT_EQ(StrToTpInsc(ok, "3"), tiCNPJ);
-  EXPECT_FALSE(ok);
-
-  EXPECT_EQ(IndComToStr(icProdIsenta), "7");
-  for (const char* lacuna : {"0", "2", "3", "4", "5", "6"}) {
-    StrToIndCom(ok, lacuna);
-    EXPECT_FALSE(ok) << lacuna;
+// The version codes are the official packages' folders.
+TEST(pcnConversaoReinf, VersionCodesAreTheOfficialLayoutFolders) {
+  std::vector<std::string> pastas;
+  for (const auto& e : fs::directory_iterator(kSchemasOficiais)) {
+    const std::string nome = e.path().filename().string();
+    if (e.is_directory() && nome.size() > 1 && nome[0] == 'v' && std::isdigit(static_cast<unsigned char>(nome[1])))
+      pastas.push_back(nome.substr(1));
   }
+  EXPECT_EQ(Ordenados(pastas), Ordenados({CodigosTVersaoReinf.Codigos.begin(), CodigosTVersaoReinf.Codigos.end()}));
+}
 
-  EXPECT_EQ(IndSuspToStr(siSentencaMandadoSegurancaFavoravelContribuinte), "08");
-  EXPECT_EQ(IndSuspToStr(siDecisaoDefinitivaAFavorDoContribuinte), "90");
-  EXPECT_EQ(IndSuspToStr(siSemSuspensaoDaExigibilidade), "92");
-  for (const char* lacuna : {"06", "07", "14", "91", "1", "8"}) {
-    EXPECT_EQ(StrToIndSusp(ok, lacuna), siLiminarMandadoSeguranca) << lacuna;
-    EXPECT_FALSE(ok) << lacuna;
+// For every event the system writes, in every version that publishes it, the schema file looked up by the
+// kind's schema name declares the kind's element as the content of Reinf, in that version's namespace.
+TEST(pcnConversaoReinf, WrittenEventsAreTheElementsTheirSchemasDeclare) {
+  for (std::size_t iv = 0; iv < CodigosTVersaoReinf.Count; ++iv) {
+    const auto versao = static_cast<TVersaoReinf>(iv);
+    for (TTipoEvento tipo : kEscritos) {
+      if (tipo == teR2055 && versao < v1_05_00) continue;
+      if (tipo >= teR1050 && versao < v2_01_02) continue;
+      const std::string nome =
+          SchemaReinfToStr(TipoEventoToSchemaReinf(tipo)) + "-v" + VersaoReinfToStr(versao) + ".xsd";
+      SCOPED_TRACE(nome);
+      const Documento doc = LerXML(fs::path(TAVO_SCHEMAS_DIR) / nome);
+      ASSERT_TRUE(doc) << "schema not readable";
+      EXPECT_TRUE(Atributo(xmlDocGetRootElement(doc.get()), "targetNamespace").ends_with("/v" + VersaoReinfToStr(versao)));
+      const auto eventos = Nos(doc.get(), "/xs:schema/xs:element[@name='Reinf']/xs:complexType/xs:sequence/xs:element");
+      ASSERT_FALSE(eventos.empty());
+      EXPECT_EQ(Atributo(eventos[0], "name"), TipoEventoToStrEvento(tipo));
+    }
   }
-
-  EXPECT_EQ(CodigosTpClassTrib.Count, 20u);
-  EXPECT_EQ(static_cast<int>(ct06), static_cast<int>(ct04) + 1);
-  EXPECT_EQ(ClassTribToStr(ct06), "06");
-  for (const char* lacuna : {"05", "12", "15", "20", "0", "6"}) {
-    EXPECT_EQ(StrToClassTrib(ok, lacuna), ct00) << lacuna;
-    EXPECT_FALSE(ok) << lacuna;
-  }
-
-  EXPECT_EQ(CodAjusteToStr(caOutras), "11");
-  EXPECT_EQ(StrToCodAjuste(ok, "10"), caValAporte);
-  EXPECT_TRUE(ok);
 }
 
 TEST(pcnConversaoReinf, CodesAreReadWithoutRegardToCase) {
@@ -229,39 +337,6 @@ TEST(pcnConversaoReinf, VersionAsPeopleWriteIt) {
   }
 }
 
-TEST(pcnConversaoReinf, EventKindMapsToTheSchemaOfTheSamePosition) {
-  const std::vector<std::pair<TTipoEvento, TReinfSchema>> pares{{teR1000, schevtInfoContribuinte},
-                                                                {teR2099, schevtFechamento},
-                                                                {teR1070, schevtTabProcesso},
-                                                                {teR2010, schevtTomadorServicos},
-                                                                {teR2020, schevtPrestadorServicos},
-                                                                {teR2030, schevtRecursoRecebidoAssociacao},
-                                                                {teR2040, schevtRecursoRepassadoAssociacao},
-                                                                {teR2050, schevtInfoProdRural},
-                                                                {teR2055, schevtAquisicaoProdRural},
-                                                                {teR2060, schevtInfoCPRB},
-                                                                {teR2070, schevtPgtosDivs},
-                                                                {teR2098, schevtReabreEvPer},
-                                                                {teR3010, schevtEspDesportivo},
-                                                                {teR5001, schevtTotal},
-                                                                {teR5011, schevtTotalConsolid},
-                                                                {teR9000, schevtExclusao},
-                                                                {teR1050, schevt1050TabLig},
-                                                                {teR4010, schevt4010PagtoBeneficiarioPF},
-                                                                {teR4020, schevt4020PagtoBeneficiarioPJ},
-                                                                {teR4040, schevt4040PagtoBenefNaoIdentificado},
-                                                                {teR4080, schevt4080RetencaoRecebimento},
-                                                                {teR4099, schevt4099FechamentoDirf}};
-  ASSERT_EQ(pares.size(), CodigosTTipoEvento.Count);
-  for (const auto& [tipo, schema] : pares)
-    EXPECT_EQ(TipoEventoToSchemaReinf(tipo), schema) << TipoEventoToStr(tipo);
-
-  EXPECT_EQ(SchemaReinfToStr(TipoEventoToSchemaReinf(teR2055)), "evtAquisicaoProdRural");
-  EXPECT_EQ(LayOutReinfToSchema(LayEnvioLoteEventos), schEnvioLoteEventos);
-  EXPECT_EQ(LayOutReinfToSchema(LayConsultaLoteEventos), schConsultaLoteEventos);
-  EXPECT_EQ(SchemaReinfToStr(LayOutReinfToSchema(LayEnvioLoteEventos)), "EnvioLoteEventos");
-}
-
 TEST(pcnConversaoReinf, EventKindOfADocument) {
   bool ok = false;
   EXPECT_EQ(StringXMLToTipoEvento(ok,
@@ -303,15 +378,11 @@ TEST(pcnConversaoReinf, EventKindOfADocument) {
 // build's folder must hold a file under that name for every event the system writes, in every
 // version that publishes it. R-2055 (from 1.05.00) is published under its namespace name.
 TEST(pcnConversaoReinf, SchemaFileOfEveryWrittenEventIsFoundByItsBaseName) {
-  namespace fs = std::filesystem;
   const fs::path pasta = TAVO_SCHEMAS_DIR;
   ASSERT_TRUE(fs::is_directory(pasta)) << "schema folder not found: " << pasta;
-  const TTipoEvento escritos[] = {teR1000, teR1070, teR2010, teR2020, teR2040, teR2050, teR2055, teR2060,
-                                  teR2098, teR2099, teR9000, teR1050, teR4010, teR4020, teR4040, teR4080,
-                                  teR4099};
   for (std::size_t iv = 0; iv < CodigosTVersaoReinf.Count; ++iv) {
     const auto versao = static_cast<TVersaoReinf>(iv);
-    for (TTipoEvento tipo : escritos) {
+    for (TTipoEvento tipo : kEscritos) {
       if (tipo == teR2055 && versao < v1_05_00) continue;
       if (tipo >= teR1050 && versao < v2_01_02) continue;
       const std::string nome =

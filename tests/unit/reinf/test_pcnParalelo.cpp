@@ -86,7 +86,7 @@ struct TComponente {
     TConfiguracoesReinf& c = reinf.Configuracoes();
     c.Geral().SetSSLLib(libOpenSSL);
     c.Certificados().SetArquivoPFX(teste::Cert("empresa.pfx"));
-    c.Certificados().SetSenha("senha123");
+    c.Certificados().SetSenha(teste::SenhaPFX());
     c.Geral().VersaoDF = v1_04_00;
     c.Arquivos().SetPathSchemas(reinf_teste::PastaSchemas());
   }

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "ArquivosTeste.h"
+#include "PastaTemporaria.h"
 #include "ReinfTesteDono.h"
 #include "ZIVuDFeDateTime.h"
 #include "ZIVuDFeException.h"
@@ -143,17 +145,7 @@ TEST(TReinfEvento, ValidacaoComAlertasEMensagemCurtaOuCompleta) {
   }
 }
 
-class PastaTemporaria {
- public:
-  PastaTemporaria() {
-    caminho = fs::temp_directory_path() / ("reinf-eventos-" + std::to_string(::getpid()) + "-" +
-                                           std::to_string(contador++));
-    fs::create_directories(caminho);
-  }
-  ~PastaTemporaria() { fs::remove_all(caminho); }
-  fs::path caminho;
-  static inline int contador = 0;
-};
+using teste::PastaTemporaria;
 
 
 TEST(TReinfEvento, AssinarExigeBibliotecasComSHA256) {
@@ -267,9 +259,9 @@ TEST(ArquivoSchemaEvento, NomePorVersaoEAlternativaDoR2055) {
   EXPECT_EQ(nome, "evtTomadorServicos-v1_04_00");
   // The official 1.05.00 package names R-2055 only after its namespace.
   PastaTemporaria so;
-  std::ofstream(so.caminho / "evt2055AquisicaoProdRural-v1_05_00.xsd") << "<x/>";
-  EXPECT_EQ(ArquivoSchemaEvento(so.caminho.string(), schevtAquisicaoProdRural, v1_05_00, &nome),
-            (so.caminho / "evt2055AquisicaoProdRural-v1_05_00.xsd").string());
+  std::ofstream(so.Caminho() / "evt2055AquisicaoProdRural-v1_05_00.xsd") << "<x/>";
+  EXPECT_EQ(ArquivoSchemaEvento(so.Caminho().string(), schevtAquisicaoProdRural, v1_05_00, &nome),
+            (so.Caminho() / "evt2055AquisicaoProdRural-v1_05_00.xsd").string());
   EXPECT_EQ(nome, "evtAquisicaoProdRural-v1_05_00");
   // The base name wins when both exist.
   EXPECT_EQ(ArquivoSchemaEvento(pasta, schevtAquisicaoProdRural, v1_05_01),
@@ -280,12 +272,7 @@ TEST(ArquivoSchemaEvento, NomePorVersaoEAlternativaDoR2055) {
   EXPECT_EQ(ArquivoSchemaEvento(pasta + "/", schevtExclusao, v1_02_00), pasta + "/evtExclusao-v1_02_00.xsd");
 }
 
-std::string LerArquivo(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using teste::LerArquivo;
 
 void Cabecalho(TevtExclusao& e) {
   e.ideEvento.ProcEmi = peAplicEmpregador;
@@ -350,7 +337,7 @@ TEST(TEventos, ListasContamLimpamEGeramEmOrdem) {
 TEST(TEventos, SaveToFilesNomeiaPorIdTipoEPosicao) {
   PastaTemporaria pasta;
   TDonoTeste dono;
-  dono.pathSalvar = pasta.caminho.string();
+  dono.pathSalvar = pasta.Caminho().string();
   TEventos eventos(&dono);
   Preencher(eventos.ReinfEventos);
   eventos.GerarXMLs();
@@ -361,7 +348,7 @@ TEST(TEventos, SaveToFilesNomeiaPorIdTipoEPosicao) {
   const auto& g = eventos.Gerados[2];
   EXPECT_EQ(g.TipoEvento, teR2099);
   EXPECT_EQ(g.IdEvento, f1.Id.substr(2));
-  EXPECT_EQ(g.PathNome, (pasta.caminho / (f1.Id.substr(2) + "-R-2099-1")).string());
+  EXPECT_EQ(g.PathNome, (pasta.Caminho() / (f1.Id.substr(2) + "-R-2099-1")).string());
   EXPECT_EQ(g.XML, f1.XML());
   EXPECT_EQ(LerArquivo(g.PathNome + ".xml"), f1.XML() + "\n");
   EXPECT_EQ(eventos.Gerados[0].PathNome.substr(eventos.Gerados[0].PathNome.size() - 9), "-R-1000-0");
@@ -371,11 +358,11 @@ TEST(TEventos, SaveToFilesNomeiaPorIdTipoEPosicao) {
   eventos.SaveToFiles();
   EXPECT_EQ(eventos.Gerados.Count(), 4);
   PastaTemporaria outra;
-  dono.pathSalvar = outra.caminho.string();
+  dono.pathSalvar = outra.Caminho().string();
   dono.salvar = false;
   eventos.SaveToFiles();
   EXPECT_EQ(eventos.Gerados.Count(), 0);
-  EXPECT_TRUE(fs::is_empty(outra.caminho));
+  EXPECT_TRUE(fs::is_empty(outra.Caminho()));
 }
 
 TEST(TLoteEventos, OrdemDasListasEValidoNoSchemaDoLote) {

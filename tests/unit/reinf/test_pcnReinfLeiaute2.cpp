@@ -8,6 +8,7 @@
 
 #include "ReinfTesteDono.h"
 #include "ZIVuDFeDateTime.h"
+#include "ZIVuDFeException.h"
 #include "ZIVuReinfEventos.h"
 #include "ZIVuReinfLoteAssincrono.h"
 #include "pcnReinfAmostras.h"

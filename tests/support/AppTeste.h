@@ -1,59 +1,52 @@
-// Helpers of the program tests: a generated company folder in a temporary directory, a front end
-// that records what the window model shows, and the program run as a process.
+// Helpers of the program tests (the model, the window and the program run as a process): a generated
+// company folder in a temporary directory, its test certificate, a front end that records what the
+// window model shows, and tavo-reinf run headless.
 #pragma once
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "../../support/ComandoTeste.h"
+#include "ArquivosTeste.h"
+#include "CertificadosTeste.h"
+#include "ComandoTeste.h"
 #include "EmpresaExemplo.h"
 #include "InterfaceUsuario.h"
+#include "PastaTemporaria.h"
 
 namespace appteste {
 
 namespace fs = std::filesystem;
 
 using teste::Citar;
+using teste::PastaCertificados;
+
+// Company options with the test company's certificate (empresa.pfx of the test PKI) and its password.
+inline empresa::TOpcoesEmpresa ComPfx(empresa::TOpcoesEmpresa o = {}) {
+  o.ArquivoPFX = teste::Cert("empresa.pfx");
+  o.SenhaPFX = teste::SenhaPFX();
+  return o;
+}
 
 // A temporary folder holding ".../FIRMA1", the company folder.
 struct TEmpresaTeste {
-  fs::path raiz;
-  std::string pasta;
+  teste::PastaTemporaria temporaria{"tavo-app"};
+  fs::path raiz = temporaria.Caminho();
+  std::string pasta = (raiz / "FIRMA1").string();
   explicit TEmpresaTeste(empresa::TOpcoesEmpresa o = {}, bool criar = true) {
-    std::random_device rd;
-    raiz = fs::temp_directory_path() / ("tavo-app-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-    pasta = (raiz / "FIRMA1").string();
     o.Pasta = pasta;
     if (criar) empresa::CriarEmpresaExemplo(o);
-  }
-  ~TEmpresaTeste() {
-    std::error_code ec;
-    fs::remove_all(raiz, ec);
   }
   // Every file of the company folder with its bytes (sub-folders left out).
   std::map<std::string, std::string> Tabelas() const {
     std::map<std::string, std::string> r;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(pasta, ec)) {
-      if (!e.is_regular_file()) continue;
-      std::ifstream in(e.path(), std::ios::binary);
-      r[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    for (const auto& e : fs::directory_iterator(pasta, ec))
+      if (e.is_regular_file()) r[e.path().filename().string()] = teste::LerArquivo(e.path());
     return r;
   }
 };
-
-inline std::string Ler(const std::string& arquivo) {
-  std::ifstream in(arquivo, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Records every box, wait window and dialog the model shows.
 struct TInterfaceTeste : app::TInterfaceUsuario {
@@ -73,14 +66,15 @@ struct TInterfaceTeste : app::TInterfaceUsuario {
   bool Confirmar(const std::string&) override { return true; }
 };
 
-inline std::string Binario(const std::string& nome) { return std::string(TAVO_BINARY_DIR) + "/" + nome; }
-
-// tavo-reinf --headless with the build's schemas.
-inline teste::SaidaComando Programa(const std::string& argumentos) {
-  return teste::RodarComando(Binario("src/tavo-reinf") + " --headless --schemas " + Citar(TAVO_SCHEMAS_DIR) + " " +
-                             argumentos);
+inline std::string Binario(const std::string& nome) {
+  return std::string(TAVO_BINARY_DIR) + "/" + nome;
 }
 
-inline std::string PastaCertificados() { return teste::PastaCertificadosTeste(); }
+// tavo-reinf --headless with the build's schemas, then `argumentos`; `ambiente` ("NAME=value ...") goes
+// before the command.
+inline teste::SaidaComando Programa(const std::string& argumentos, const std::string& ambiente = "") {
+  return teste::RodarComando(ambiente + Binario("src/tavo-reinf") + " --headless --schemas " +
+                             Citar(TAVO_SCHEMAS_DIR) + " " + argumentos);
+}
 
 }  // namespace appteste
