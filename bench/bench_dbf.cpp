@@ -31,16 +31,22 @@ std::string Folder(const char* name) {
 
 // Writes a dBase III table shaped like RF_2010N (no_reg, per_apur, cnpj_pre, values, receipt).
 void WriteTable(const std::string& path, uint32_t rows) {
-  struct F { const char* name; char type; int len, dec; } fs_[] = {
-      {"NO_REG", 'N', 10, 0}, {"PER_APUR", 'C', 7, 0}, {"CNPJ_PRE", 'C', 14, 0}, {"CNPJ_TOM", 'C', 14, 0},
-      {"NUM_DOCTO", 'C', 15, 0}, {"DT_EMISSAO", 'D', 8, 0}, {"VR_BRUTO", 'N', 14, 2}, {"VR_B_RET", 'N', 14, 2},
-      {"VR_RET", 'N', 14, 2}, {"NR_RECIBO", 'C', 40, 0}, {"ALTERADO", 'C', 1, 0}};
+  struct F {
+    const char* name;
+    char type;
+    int len, dec;
+  } fs_[] = {{"NO_REG", 'N', 10, 0},    {"PER_APUR", 'C', 7, 0},   {"CNPJ_PRE", 'C', 14, 0},
+             {"CNPJ_TOM", 'C', 14, 0},  {"NUM_DOCTO", 'C', 15, 0}, {"DT_EMISSAO", 'D', 8, 0},
+             {"VR_BRUTO", 'N', 14, 2},  {"VR_B_RET", 'N', 14, 2},  {"VR_RET", 'N', 14, 2},
+             {"NR_RECIBO", 'C', 40, 0}, {"ALTERADO", 'C', 1, 0}};
   const int n = sizeof fs_ / sizeof fs_[0];
   int reclen = 1;
   for (auto& f : fs_) reclen += f.len;
   std::string h(32 + 32 * n + 1, '\0');
   h[0] = 0x03;
-  h[1] = 126; h[2] = 12; h[3] = 13;
+  h[1] = 126;
+  h[2] = 12;
+  h[3] = 13;
   std::memcpy(&h[4], &rows, 4);
   uint16_t hl = static_cast<uint16_t>(h.size()), rl = static_cast<uint16_t>(reclen);
   std::memcpy(&h[8], &hl, 2);
@@ -118,16 +124,22 @@ void Query(benchmark::State& state, const std::string& folder) {
   state.counters["rows"] = static_cast<double>(rows);
 }
 
-void BM_Scan_TwoColumns_1M(benchmark::State& state) { Query(state, Big().scanDir); }
-void BM_Seek_TwoColumns_1M(benchmark::State& state) { Query(state, Big().seekDir); }
+void BM_Scan_TwoColumns_1M(benchmark::State& state) {
+  Query(state, Big().scanDir);
+}
+void BM_Seek_TwoColumns_1M(benchmark::State& state) {
+  Query(state, Big().seekDir);
+}
 
 // python3-dbfread reading the same table with the same condition, timed as a child process.
 void BM_Dbfread_TwoColumns_1M(benchmark::State& state) {
-  std::string cmd = "/usr/bin/python3 -c \"import dbfread,sys\n"
-                    "n=0\n"
-                    "for r in dbfread.DBF(sys.argv[1], encoding='cp850'):\n"
-                    "  n += r['PER_APUR']=='2019-02' and r['CNPJ_PRE']=='00000011111146'\n"
-                    "print(n)\" " + Big().scanDir + "/rf_2010n.dbf";
+  std::string cmd =
+      "/usr/bin/python3 -c \"import dbfread,sys\n"
+      "n=0\n"
+      "for r in dbfread.DBF(sys.argv[1], encoding='cp850'):\n"
+      "  n += r['PER_APUR']=='2019-02' and r['CNPJ_PRE']=='00000011111146'\n"
+      "print(n)\" " +
+      Big().scanDir + "/rf_2010n.dbf";
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     FILE* p = popen(cmd.c_str(), "r");

@@ -61,8 +61,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kEventos = 100;
-using bench::CNPJ;
 using bench::ClienteCurl;
+using bench::CNPJ;
 using bench::kCertificados;
 using bench::Relogio;
 using bench::Segundos;
@@ -91,7 +91,8 @@ class Ambiente {
     const std::string periodo =
         std::to_string(2000 + mes / 12) + (mes % 12 < 9 ? "-0" : "-") + std::to_string(1 + mes % 12);
     for (int i = 0; i < kEventos; ++i) {
-      auto& e = dynamic_cast<TevtServTom&>(AmostraReinf("R-2010")->Preencher(r.Eventos().ReinfEventos, "original"));
+      auto& e =
+          dynamic_cast<TevtServTom&>(AmostraReinf("R-2010")->Preencher(r.Eventos().ReinfEventos, "original"));
       e.ideEvento.perApur = periodo;
       e.Sequencial = 1 + FSequencial++ % 99999;
       // A provider new to the run, so that its invoices are new to the service too.
@@ -115,7 +116,8 @@ class Ambiente {
     const TRetEnvioLote& r = reinf->WebServices().EnvioLote().RetEnvioLote();
     if (r.evento.Count() != esperados)
       return "lote com " + std::to_string(r.evento.Count()) + " eventos na resposta (esperados " +
-             std::to_string(esperados) + "): " + std::to_string(r.Status.cdStatus) + " " + r.Status.descRetorno;
+             std::to_string(esperados) + "): " + std::to_string(r.Status.cdStatus) + " " +
+             r.Status.descRetorno;
     for (const auto& ev : r.evento) {
       const TEvtTotal& t = ev.evtTotal;
       if (t.IdeStatus.cdRetorno != "0" || t.InfoTotal.nrRecArqBase.empty()) {
@@ -146,8 +148,10 @@ class Ambiente {
     {
       std::ofstream out(ini);
       for (const char* secao : {"Reinf_H", "Reinf_P"})
-        out << "[" << secao << "]\nEnviarLoteEventos_1.40=" << FSimulador.URL("/WsREINF/RecepcaoLoteReinf.svc")
-            << "\nConsultarLoteEventos_1.40=" << FSimulador.URL("/WsREINFConsultas/ConsultasReinf.svc") << "\n";
+        out << "[" << secao
+            << "]\nEnviarLoteEventos_1.40=" << FSimulador.URL("/WsREINF/RecepcaoLoteReinf.svc")
+            << "\nConsultarLoteEventos_1.40=" << FSimulador.URL("/WsREINFConsultas/ConsultasReinf.svc")
+            << "\n";
     }
     const std::string senha = bench::SenhaPFX();
 
@@ -171,7 +175,8 @@ class Ambiente {
     LimparDocumentos();
     try {
       reinf->Eventos().Clear();
-      auto& e = dynamic_cast<TevtInfoContri&>(AmostraReinf("R-1000")->Preencher(reinf->Eventos().ReinfEventos, "inclusao"));
+      auto& e = dynamic_cast<TevtInfoContri&>(
+          AmostraReinf("R-1000")->Preencher(reinf->Eventos().ReinfEventos, "inclusao"));
       e.infoContribuinte.idePeriodo.IniValid = "2000-01";
       reinf->AssinarEventos();
       reinf->Enviar();

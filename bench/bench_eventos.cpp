@@ -61,21 +61,31 @@ void Medir(benchmark::State& state, P preparar, M medir) {
 }
 
 void BM_Lote100_Gerar(benchmark::State& state) {
-  Medir(state, [](TEventos&) {}, [](TEventos& ev) { ev.Gerar(); });
+  Medir(
+      state, [](TEventos&) {}, [](TEventos& ev) { ev.Gerar(); });
 }
 void BM_Lote100_Assinar(benchmark::State& state) {
-  Medir(state, [](TEventos& ev) { ev.Gerar(); }, [](TEventos& ev) { ev.Assinar(); });
+  Medir(
+      state, [](TEventos& ev) { ev.Gerar(); }, [](TEventos& ev) { ev.Assinar(); });
 }
 void BM_Lote100_Validar(benchmark::State& state) {
-  Medir(state, [](TEventos& ev) { ev.Gerar(); ev.Assinar(); }, [](TEventos& ev) { ev.Validar(); });
+  Medir(
+      state,
+      [](TEventos& ev) {
+        ev.Gerar();
+        ev.Assinar();
+      },
+      [](TEventos& ev) { ev.Validar(); });
 }
 void BM_Lote100_Completo(benchmark::State& state) {
-  Medir(state, [](TEventos&) {}, [](TEventos& ev) {
-    ev.GerarXMLs();
-    TLoteEventos lote(Amb().dono.get(), ev.ReinfEventos);
-    lote.GerarXML();
-    benchmark::DoNotOptimize(lote.XML.data());
-  });
+  Medir(
+      state, [](TEventos&) {},
+      [](TEventos& ev) {
+        ev.GerarXMLs();
+        TLoteEventos lote(Amb().dono.get(), ev.ReinfEventos);
+        lote.GerarXML();
+        benchmark::DoNotOptimize(lote.XML.data());
+      });
 }
 
 BENCHMARK(BM_Lote100_Gerar)->Unit(benchmark::kMillisecond);

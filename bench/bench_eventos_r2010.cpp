@@ -79,9 +79,13 @@ TAmbiente& Ambiente() {
   return ambiente;
 }
 
-TReinfDonoAvulso& Dono() { return Ambiente().dono; }
+TReinfDonoAvulso& Dono() {
+  return Ambiente().dono;
+}
 
-std::string ArquivoPFX() { return Ambiente().pfx; }
+std::string ArquivoPFX() {
+  return Ambiente().pfx;
+}
 
 void BM_R2010_999_Preencher(benchmark::State& state) {
   for (auto _ : state) {

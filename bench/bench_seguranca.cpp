@@ -61,7 +61,8 @@ std::unique_ptr<TDFeSSL> FacadeToken() {
 
 void BM_AssinarR1000(benchmark::State& st) {
   auto ssl = FacadePFX();
-  for (auto _ : st) benchmark::DoNotOptimize(ssl->Assinar(Amb().r1000, "Reinf", "evtInfoContri", "", "", "", "id"));
+  for (auto _ : st)
+    benchmark::DoNotOptimize(ssl->Assinar(Amb().r1000, "Reinf", "evtInfoContri", "", "", "", "id"));
 }
 BENCHMARK(BM_AssinarR1000)->Unit(benchmark::kMicrosecond);
 
@@ -113,7 +114,8 @@ BENCHMARK(BM_AssinaturaSoftHSM)->Unit(benchmark::kMicrosecond);
 
 void BM_AssinarR1000SoftHSM(benchmark::State& st) {
   auto ssl = FacadeToken();
-  for (auto _ : st) benchmark::DoNotOptimize(ssl->Assinar(Amb().r1000, "Reinf", "evtInfoContri", "", "", "", "id"));
+  for (auto _ : st)
+    benchmark::DoNotOptimize(ssl->Assinar(Amb().r1000, "Reinf", "evtInfoContri", "", "", "", "id"));
 }
 BENCHMARK(BM_AssinarR1000SoftHSM)->Unit(benchmark::kMicrosecond);
 

@@ -120,8 +120,9 @@ std::string Sign(const std::string& xml, const std::string& ns, const std::strin
                  const std::string& tmp) {
   std::string in = tmp + ".in.xml", out = tmp + ".out.xml";
   std::ofstream(in) << xml;
-  if (Exec({"xmlsec1", "--sign", "--privkey-pem", teste::Cert("empresa.key") + "," + teste::Cert("empresa.crt"),
-            "--id-attr:id", ns + ":" + evt, "--output", out, in}) != 0)
+  if (Exec({"xmlsec1", "--sign", "--privkey-pem",
+            teste::Cert("empresa.key") + "," + teste::Cert("empresa.crt"), "--id-attr:id", ns + ":" + evt,
+            "--output", out, in}) != 0)
     throw std::runtime_error("xmlsec1 --sign failed");
   std::string s = teste::LerArquivo(out);
   if (s.rfind("<?xml", 0) == 0) s = s.substr(s.find("?>") + 2);

@@ -56,7 +56,8 @@ struct TAmbiente {
     app::TOpcoesLaboratorio lab;
     lab.PastaSchemas = TAVO_SCHEMAS_DIR;
     f = std::make_unique<app::TfrmPrincipal>(
-        app::TParametros::DeArgumentos({"2", o.Pasta, "bench", "99", "08/2021", empresa::kPrestadorVolume}), ui, lab);
+        app::TParametros::DeArgumentos({"2", o.Pasta, "bench", "99", "08/2021", empresa::kPrestadorVolume}),
+        ui, lab);
     f->SomenteGerarXML = true;
     f->FormCreate();
     f->FormShow();

@@ -28,7 +28,11 @@ void ConferirTextoXml(std::string_view s) {
              resto.starts_with("&quot;") || resto.starts_with("&#39;"));
     }
     Exigir(b >= 32 || b == 9 || b == 10 || b == 13);
-    std::size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    std::size_t n = b < 0x80             ? 1
+                    : (b & 0xE0) == 0xC0 ? 2
+                    : (b & 0xF0) == 0xE0 ? 3
+                    : (b & 0xF8) == 0xF0 ? 4
+                                         : 0;
     Exigir(n != 0 && i + n <= s.size());
     for (std::size_t k = 1; k < n; ++k) Exigir((static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80);
     i += n;

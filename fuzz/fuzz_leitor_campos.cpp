@@ -18,8 +18,9 @@
 
 namespace {
 
-const char* const kNomes[] = {"evento", "evtTotal", "dhProcess", "cdStatus", "descRetorno", "RTom",
-                              "infoCRTom", "status", "id", "id=", "tpInsc", "a", "b", "", " x ", "Reinf"};
+const char* const kNomes[] = {"evento",    "evtTotal", "dhProcess", "cdStatus", "descRetorno", "RTom",
+                              "infoCRTom", "status",   "id",        "id=",      "tpInsc",      "a",
+                              "b",         "",         " x ",       "Reinf"};
 constexpr std::size_t kQtdNomes = sizeof kNomes / sizeof kNomes[0];
 
 std::string Nome(std::uint8_t b, std::string_view resto) {

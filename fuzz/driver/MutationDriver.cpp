@@ -109,7 +109,8 @@ void Rodar(const std::string& entrada) {
 
 std::string Mutar(std::string s, const std::vector<std::string>& pool, const std::vector<std::string>& dict,
                   Xorshift& rnd) {
-  static const char kEspeciais[] = {'\0', '\xff', '<', '>', '/', '&', ';', '"', '\'', ' ', ':', '=', '#', 'x', '9'};
+  static const char kEspeciais[] = {'\0', '\xff', '<', '>', '/', '&', ';', '"',
+                                    '\'', ' ',    ':', '=', '#', 'x', '9'};
   const std::size_t passos = 1 + rnd.Ate(4);
   for (std::size_t p = 0; p < passos; ++p) {
     switch (rnd.Ate(8)) {
@@ -219,6 +220,7 @@ int main(int argc, char** argv) {
     }
   }
   const double seg = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-  std::cout << "mutacoes: " << sementes << " sementes e " << feitas << " mutações em " << seg << " s, sem falhas\n";
+  std::cout << "mutacoes: " << sementes << " sementes e " << feitas << " mutações em " << seg
+            << " s, sem falhas\n";
   return 0;
 }

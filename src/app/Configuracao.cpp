@@ -38,14 +38,17 @@ std::string Transformar(const std::string& texto, const std::string& chave, int 
 
 const char* const ChaveSenhaPadrao = kChave;
 
-std::string DecifraSenha(const std::string& texto, const std::string& chave) { return Transformar(texto, chave, -1); }
+std::string DecifraSenha(const std::string& texto, const std::string& chave) {
+  return Transformar(texto, chave, -1);
+}
 
 bool CifraSenha(const std::string& senha, std::string& cifrada, const std::string& chave) {
   cifrada = Transformar(senha, chave, +1);
   const std::string bytes = UTF8ParaCP1252(cifrada);
   for (char c : bytes)
     if (c == '\0' || c == '\r' || c == '\n') return false;
-  if (!bytes.empty() && (static_cast<unsigned char>(bytes.front()) <= 32 || static_cast<unsigned char>(bytes.back()) <= 32))
+  if (!bytes.empty() &&
+      (static_cast<unsigned char>(bytes.front()) <= 32 || static_cast<unsigned char>(bytes.back()) <= 32))
     return false;
   return DecifraSenha(cifrada, chave) == senha;
 }

@@ -16,7 +16,7 @@ extern const char* const ChaveSenhaPadrao;
 // The vendor's identification R-1000 carries as SoftwareHouse ([SOFTWAREHOUSE] of the program
 // settings); each key left out keeps the built-in value.
 struct TSoftwareHouse {
-  std::string CNPJ = "11222333000181";                 // CNPJ, 14 digits
+  std::string CNPJ = "11222333000181";                // CNPJ, 14 digits
   std::string RazaoSocial = "TAVO SISTEMAS LTDA";     // RAZAOSOCIAL
   std::string Contato = "Suporte Tavo Sistemas";      // CONTATO
   std::string Telefone = "3133330000";                // TELEFONE, area code + number, digits
@@ -29,7 +29,7 @@ struct TConfiguracaoPrograma {
   std::string ChaveSenha = ChaveSenhaPadrao;  // [SENHA] CHAVE
   std::string ModuloPKCS11;                   // [CERTIFICADO] MODULOPKCS11 (empty: p11-kit-proxy)
   std::string ParamsPKCS11;                   // [CERTIFICADO] PARAMSPKCS11
-  int EsperaConsultaMs = 5000;                // [ESPERA] CONSULTAFECHAMENTO: wait before a closing is consulted
+  int EsperaConsultaMs = 5000;  // [ESPERA] CONSULTAFECHAMENTO: wait before a closing is consulted
   // Layout 2.x, the consultations of a batch after it was posted: [ESPERA] CONSULTALOTEINICIAL (the
   // first wait), CONSULTALOTEMAXIMA (the wait doubles up to it) and CONSULTALOTELIMITE (no more
   // consultations after this much waiting: the batch is left in processing). Milliseconds.
@@ -38,8 +38,8 @@ struct TConfiguracaoPrograma {
   // server certificate (the ICP-Brasil chain); a relative path is taken from this file's folder.
   // --ca on the command line overrides it.
   std::string ArquivoCA;
-  TSoftwareHouse SoftwareHouse;               // [SOFTWAREHOUSE]
-  std::string Arquivo;                        // the file read (for messages)
+  TSoftwareHouse SoftwareHouse;  // [SOFTWAREHOUSE]
+  std::string Arquivo;           // the file read (for messages)
   static TConfiguracaoPrograma Ler();
 };
 

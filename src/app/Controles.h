@@ -37,7 +37,7 @@ struct TEdit : TControle {
   int MaxLength = 0;      // 0: no limit
   bool Password = false;  // shown masked
   bool ReadOnly = false;
-  bool SelectAll = false; // the whole text selected (after a validation message)
+  bool SelectAll = false;  // the whole text selected (after a validation message)
 };
 
 struct TLabel : TControle {};
@@ -50,7 +50,9 @@ struct TRadioGroup : TControle {
 struct TComboBox : TControle {
   std::vector<std::string> Items;
   int ItemIndex = -1;
-  std::string Text() const { return ItemIndex >= 0 && ItemIndex < static_cast<int>(Items.size()) ? Items[ItemIndex] : ""; }
+  std::string Text() const {
+    return ItemIndex >= 0 && ItemIndex < static_cast<int>(Items.size()) ? Items[ItemIndex] : "";
+  }
 };
 
 // A memo; the observers see each line added and each clearing (the console prints them).
@@ -88,7 +90,9 @@ struct TPageControl : TControle {
     for (size_t i = 0; i < Tabs.size(); ++i)
       if (Tabs[i] == &t) ActivePage = static_cast<int>(i);
   }
-  const TTabSheet* Active() const { return ActivePage >= 0 && ActivePage < static_cast<int>(Tabs.size()) ? Tabs[ActivePage] : nullptr; }
+  const TTabSheet* Active() const {
+    return ActivePage >= 0 && ActivePage < static_cast<int>(Tabs.size()) ? Tabs[ActivePage] : nullptr;
+  }
 };
 
 struct TStatusBar : TControle {

@@ -10,7 +10,7 @@
 namespace app {
 
 struct TIdentificacaoEmpresa {
-  std::string tipoInsc;      // "1" CNPJ, other CPF
+  std::string tipoInsc;  // "1" CNPJ, other CPF
   std::string nroInsc;
   std::string UF;
   std::string Empresa;

@@ -20,8 +20,12 @@ std::string TInterfaceConsole::QuebrasDeLinha(const std::string& texto) {
   return r;
 }
 
-void TInterfaceConsole::Informacao(const std::string& texto) { err_ << QuebrasDeLinha(texto) << std::endl; }
-void TInterfaceConsole::Erro(const std::string& texto) { err_ << "Erro: " << QuebrasDeLinha(texto) << std::endl; }
+void TInterfaceConsole::Informacao(const std::string& texto) {
+  err_ << QuebrasDeLinha(texto) << std::endl;
+}
+void TInterfaceConsole::Erro(const std::string& texto) {
+  err_ << "Erro: " << QuebrasDeLinha(texto) << std::endl;
+}
 void TInterfaceConsole::Aguarde(const std::string& texto) {
   if (!texto.empty()) err_ << "Aguarde: " << texto << std::endl;
 }
@@ -32,8 +36,8 @@ bool TInterfaceConsole::SelecionarCertificado(TGradeCertificados& grade) {
   // No dialog without a window: the list is printed so that the user can pass --serie.
   out_ << "Num.Série\tRazão Social\tCNPJ\tValidade\tCertificadora\n";
   for (const auto& l : grade.Linhas)
-    out_ << l.NumeroSerie << '\t' << l.RazaoSocial << '\t' << l.CNPJ << '\t' << l.Validade << '\t' << l.Certificadora
-         << '\n';
+    out_ << l.NumeroSerie << '\t' << l.RazaoSocial << '\t' << l.CNPJ << '\t' << l.Validade << '\t'
+         << l.Certificadora << '\n';
   return false;
 }
 bool TInterfaceConsole::Confirmar(const std::string& pergunta) {

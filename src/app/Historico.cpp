@@ -33,7 +33,9 @@ int GravarHistorico(TsDM& dm, const TLinhaHistorico& l) {
   t.Append([&](data::TDbfRecord& r) {
     // Runs under the table's append lock: no other writer can take the same number meanwhile.
     gravado = static_cast<int>(MaiorCodReg(t, codReg) + 1);
-    auto texto = [&](const char* campo, const std::string& valor) { r.SetString(t.FieldIndexOrThrow(campo), valor); };
+    auto texto = [&](const char* campo, const std::string& valor) {
+      r.SetString(t.FieldIndexOrThrow(campo), valor);
+    };
     r.SetInteger(t.FieldIndexOrThrow("NO_REG"), l.NO_REG);
     r.SetInteger(codReg, gravado);
     r.SetInteger(t.FieldIndexOrThrow("TIPO_REG"), l.TIPO_REG);

@@ -12,9 +12,9 @@
 namespace app {
 
 struct TEventoHistorico {
-  int Codigo;                  // TIPO_REG
-  std::string_view Evento;     // EVENTO
-  std::string_view Tipo;       // TIPO
+  int Codigo;               // TIPO_REG
+  std::string_view Evento;  // EVENTO
+  std::string_view Tipo;    // TIPO
 };
 
 inline constexpr std::array<TEventoHistorico, 10> EventosHistorico{{

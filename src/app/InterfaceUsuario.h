@@ -17,7 +17,8 @@ struct TLinhaCertificado {
 // The dialog "Selecionar Certificado Digital": its grid, kept between openings.
 struct TGradeCertificados {
   static constexpr int Larguras[5] = {220, 250, 120, 80, 150};
-  static constexpr const char* Titulos[5] = {"Num.Série", "Razão Social", "CNPJ", "Validade", "Certificadora"};
+  static constexpr const char* Titulos[5] = {"Num.Série", "Razão Social", "CNPJ", "Validade",
+                                             "Certificadora"};
   std::vector<TLinhaCertificado> Linhas;
   int LinhaAtual = -1;
 };
@@ -54,11 +55,11 @@ class EEncerramento : public std::exception {
 // Exit codes of the program (also the headless runner's).
 enum TCodigoSaida : int {
   csSucesso = 0,
-  csInicio = 1,       // start-up or usage error
-  csDados = 2,        // stopped for data or validation: nothing to send, missing company data
-  csServico = 3,      // the service did not answer "SUCESSO", or the closing is still processing
-  csTransmissao = 4,  // signing or transport error
-  csGravacaoLocal = 5 // a local write failed after the service accepted
+  csInicio = 1,        // start-up or usage error
+  csDados = 2,         // stopped for data or validation: nothing to send, missing company data
+  csServico = 3,       // the service did not answer "SUCESSO", or the closing is still processing
+  csTransmissao = 4,   // signing or transport error
+  csGravacaoLocal = 5  // a local write failed after the service accepted
 };
 
 }  // namespace app

@@ -13,7 +13,20 @@ namespace app {
 
 // The event check boxes, in the order of the window.
 enum TCaixaEvento {
-  ce1000, ce1070, ce2010, ce2020, ce2030, ce2040, ce2050, ce2055, ce2060, ce2070, ce3010, ce2098, ce2099, ce9000,
+  ce1000,
+  ce1070,
+  ce2010,
+  ce2020,
+  ce2030,
+  ce2040,
+  ce2050,
+  ce2055,
+  ce2060,
+  ce2070,
+  ce3010,
+  ce2098,
+  ce2099,
+  ce9000,
   ceNenhum
 };
 inline constexpr int NumCaixasEvento = ce9000 + 1;

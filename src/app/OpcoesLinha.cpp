@@ -68,12 +68,13 @@ local falhou depois que o serviço aceitou.
 
 namespace {
 
-const char* const kComValor[] = {"--eventos", "--operacao", "--retificar", "--excluir", "--competencia",
-                                 "--primeira-comp", "--declarar", "--consultar", "--pfx", "--senha",
-                                 "--serie", "--versao", "--schemas", "--servicos", "--ca", "--pin",
-                                 "--consultar-recibos"};
-const char* const kSemValor[] = {"--headless", "--limpar-base", "--enviar", "--gerar-xml", "--salvar-config",
-                                 "--listar-certificados", "--help"};
+const char* const kComValor[] = {
+    "--eventos",       "--operacao",         "--retificar", "--excluir",  "--competencia",
+    "--primeira-comp", "--declarar",         "--consultar", "--pfx",      "--senha",
+    "--serie",         "--versao",           "--schemas",   "--servicos", "--ca",
+    "--pin",           "--consultar-recibos"};
+const char* const kSemValor[] = {"--headless",      "--limpar-base",         "--enviar", "--gerar-xml",
+                                 "--salvar-config", "--listar-certificados", "--help"};
 
 }  // namespace
 
@@ -138,7 +139,8 @@ void Digitar(TEdit& campo, const std::string& valor, F filtro) {
   for (char c : texto) {
     char k = c;
     filtro(k);
-    if (k != 0 && (campo.MaxLength == 0 || static_cast<int>(campo.Text.size()) < campo.MaxLength)) campo.Text += k;
+    if (k != 0 && (campo.MaxLength == 0 || static_cast<int>(campo.Text.size()) < campo.MaxLength))
+      campo.Text += k;
   }
 }
 
@@ -180,7 +182,8 @@ void AplicarEventos(TfrmPrincipal& f, const TOpcoesLinha& o) {
   if (auto v = o.Valor("--operacao")) {
     const std::map<std::string, int> ops = {{"inclusao", 0}, {"alteracao", 1}, {"exclusao", 2}};
     auto it = ops.find(*v);
-    if (it == ops.end()) throw EUso("Operação desconhecida: " + *v + " (use inclusao, alteracao ou exclusao).");
+    if (it == ops.end())
+      throw EUso("Operação desconhecida: " + *v + " (use inclusao, alteracao ou exclusao).");
     if (!f.rgOperacao.Enabled) throw EUso("\"Operação:\" não está disponível neste modo.");
     f.rgOperacao.ItemIndex = it->second;
   }
@@ -211,8 +214,8 @@ bool AplicarFechamento(TfrmPrincipal& f, const TOpcoesLinha& o) {
   if (auto v = o.Valor("--declarar")) {
     if (!f.grupoFechamento.Visible || !f.tabFechamento.TabVisible)
       throw EUso("As informações do fechamento não estão disponíveis neste modo.");
-    TCheckBox* caixas[] = {&f.ckevtServTm, &f.ckevtServPr, &f.ckevtAssDespRec, &f.ckevtAssDespRep,
-                           &f.ckevtComProd, &f.ckevtAquis, &f.ckevtCPRB, &f.ckevtPgtos};
+    TCheckBox* caixas[] = {&f.ckevtServTm,  &f.ckevtServPr, &f.ckevtAssDespRec, &f.ckevtAssDespRep,
+                           &f.ckevtComProd, &f.ckevtAquis,  &f.ckevtCPRB,       &f.ckevtPgtos};
     // The declarations as the user leaves them: the named boxes checked, every other enabled one
     // unchecked (the period's history may have prefilled a kind that was excluded since).
     std::vector<TCheckBox*> marcadas;
@@ -225,7 +228,8 @@ bool AplicarFechamento(TfrmPrincipal& f, const TOpcoesLinha& o) {
       marcadas.push_back(achada);
     }
     for (TCheckBox* c : caixas)
-      if (c->Enabled && std::find(marcadas.begin(), marcadas.end(), c) == marcadas.end()) c->SetChecked(false);
+      if (c->Enabled && std::find(marcadas.begin(), marcadas.end(), c) == marcadas.end())
+        c->SetChecked(false);
   }
   if (o.Tem("--limpar-base")) Marcar(f.ckLimparBase, "\"Limpar base de dados\"");
   return true;
@@ -251,7 +255,9 @@ TOpcoesLaboratorio OpcoesLaboratorio(const TOpcoesLinha& o) {
   return lab;
 }
 
-void AplicarAntesDaCriacao(TfrmPrincipal& f, const TOpcoesLinha& o) { f.SomenteGerarXML = o.Tem("--gerar-xml"); }
+void AplicarAntesDaCriacao(TfrmPrincipal& f, const TOpcoesLinha& o) {
+  f.SomenteGerarXML = o.Tem("--gerar-xml");
+}
 
 bool AplicarAcoesUsuario(TfrmPrincipal& f, const TOpcoesLinha& o) {
   AplicarConfiguracoes(f, o);
@@ -260,7 +266,8 @@ bool AplicarAcoesUsuario(TfrmPrincipal& f, const TOpcoesLinha& o) {
 }
 
 bool PedeAcao(const TOpcoesLinha& o) {
-  return o.Valor("--consultar") || o.Tem("--enviar") || o.Tem("--gerar-xml") || o.Valor("--consultar-recibos");
+  return o.Valor("--consultar") || o.Tem("--enviar") || o.Tem("--gerar-xml") ||
+         o.Valor("--consultar-recibos");
 }
 
 void PressionarBotoes(TfrmPrincipal& f, const TOpcoesLinha& o) {

@@ -25,8 +25,12 @@ std::string ComBarra(const std::string& pasta) {
 }
 }  // namespace
 
-std::string TParametros::PastaSaida() const { return ComBarra(PastaEmpresa) + "DocREINF/"; }
-std::string TParametros::PastaTemp() const { return PastaSaida() + "TEMP/"; }
+std::string TParametros::PastaSaida() const {
+  return ComBarra(PastaEmpresa) + "DocREINF/";
+}
+std::string TParametros::PastaTemp() const {
+  return PastaSaida() + "TEMP/";
+}
 
 std::string TParametros::ArquivoSkins() const {
   // Without "/FIRMA" the prefix is empty and the file is looked up at the root.

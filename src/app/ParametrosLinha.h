@@ -8,7 +8,8 @@
 namespace app {
 
 struct TParametros {
-  std::string SistemaTipo;   // 1: "1" = DADOS + the eSocial program's settings; other = DADOSSIS + ConfigTavo.ini
+  std::string
+      SistemaTipo;  // 1: "1" = DADOS + the eSocial program's settings; other = DADOSSIS + ConfigTavo.ini
   std::string PastaEmpresa;  // 2: the company folder (its tables, ConfigTavo.ini, DocREINF)
   std::string Usuario;       // 3: the suite's user (for the skin only)
   std::string Modo;          // 4: mode code

@@ -47,7 +47,9 @@ std::vector<TEventoEnviado> CasarRespostas(std::vector<TEventoEnviado> enviados,
   return enviados;
 }
 
-std::string DataHoraProcessamento(TDateTime dh) { return dh == 0 ? "" : FormatDateTime("dd/mm/yyyy hh:nn:ss", dh); }
+std::string DataHoraProcessamento(TDateTime dh) {
+  return dh == 0 ? "" : FormatDateTime("dd/mm/yyyy hh:nn:ss", dh);
+}
 
 void LinhasOcorrencias(const TideStatus& status, std::vector<std::string>& l) {
   for (int i = 0; i < status.regOcorrs.Count(); ++i) {
@@ -184,11 +186,14 @@ std::vector<std::string> ArquivarArquivos(const std::string& pasta, const std::s
       para = destino / (fs::path(arquivo).stem().string() + "-" + std::to_string(n) +
                         fs::path(arquivo).extension().string());
     if (fs::exists(para, ec)) {
-      problemas.push_back("O arquivo " + arquivo + " já existe em " + destino.string() + " e ficou em " + pasta + ".");
+      problemas.push_back("O arquivo " + arquivo + " já existe em " + destino.string() + " e ficou em " +
+                          pasta + ".");
       continue;
     }
     fs::rename(de, para, ec);
-    if (ec) problemas.push_back("Não foi possível mover " + arquivo + " para " + destino.string() + ": " + ec.message());
+    if (ec)
+      problemas.push_back("Não foi possível mover " + arquivo + " para " + destino.string() + ": " +
+                          ec.message());
   }
   return problemas;
 }

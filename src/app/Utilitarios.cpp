@@ -27,7 +27,8 @@ std::string MaiusculoAscii(const std::string& texto) {
   return r;
 }
 
-std::string SubstituiCaractere(const std::string& texto, const std::string& caractere, const std::string& novo) {
+std::string SubstituiCaractere(const std::string& texto, const std::string& caractere,
+                               const std::string& novo) {
   if (caractere.empty()) return texto;
   std::string r;
   r.reserve(texto.size());
@@ -82,7 +83,9 @@ void SalvaSQLConsulta(const std::string& diagnostico, const std::string& pasta, 
   if (out) out << diagnostico << "\n";
 }
 
-std::string VersaoPrograma() { return TAVO_VERSAO; }
+std::string VersaoPrograma() {
+  return TAVO_VERSAO;
+}
 
 std::string PastaPrograma() {
   std::error_code ec;

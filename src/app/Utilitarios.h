@@ -10,7 +10,8 @@ std::string Aparar(const std::string& texto);
 // Letters a-z turned into A-Z; every other character (accented letters included) unchanged.
 std::string MaiusculoAscii(const std::string& texto);
 // Every occurrence of the one-character text `caractere` replaced by `novo` (which may be empty).
-std::string SubstituiCaractere(const std::string& texto, const std::string& caractere, const std::string& novo);
+std::string SubstituiCaractere(const std::string& texto, const std::string& caractere,
+                               const std::string& novo);
 // Deletes every file of `diretorio` whose name matches `mascara` ("*.xml": case-insensitive
 // wildcard); failures are ignored. Sub-folders are never touched.
 void ExcluiArquivos(const std::string& diretorio, const std::string& mascara);

@@ -13,7 +13,9 @@ void TsDM::Conectar(const std::string& pasta) {
   AdsConnection1.Connect(pasta);
 }
 
-data::TDbfTable& TsDM::Tabela(const std::string& nome) { return AdsConnection1.Table(nome); }
+data::TDbfTable& TsDM::Tabela(const std::string& nome) {
+  return AdsConnection1.Table(nome);
+}
 
 uint32_t LocalizarChaveInteira(const data::TDbfTable& tabela, const std::string& campo, int64_t chave) {
   const int f = tabela.FieldIndexOrThrow(campo);

@@ -10,12 +10,14 @@
 namespace app {
 
 namespace {
-const char* const kAmbienteNaoConfigurado = "Favor configurar o tipo de ambiente!\r \rProdução ou homologação.";
+const char* const kAmbienteNaoConfigurado =
+    "Favor configurar o tipo de ambiente!\r \rProdução ou homologação.";
 const char* const kConverterDados = "Favor converter os dados da empresa!";
 const char* const kVersaoMinima = "Favor converter os dados da empresa! Versão mínima: 370.";
 }  // namespace
 
-TfrmPrincipal::TfrmPrincipal(const TParametros& parametros, TInterfaceUsuario& ui, TOpcoesLaboratorio laboratorio)
+TfrmPrincipal::TfrmPrincipal(const TParametros& parametros, TInterfaceUsuario& ui,
+                             TOpcoesLaboratorio laboratorio)
     : Programa(TConfiguracaoPrograma::Ler()), p_(parametros), ui_(ui), lab_(std::move(laboratorio)) {
   CriarControles();
 }
@@ -116,8 +118,10 @@ void TfrmPrincipal::CriarControles() {
     bool habilitada;
   };
   const Declaracao declaracoes[] = {
-      {ckevtServTm, "ckevtServTm", "Contratou serviços sujeitos à retenção de contribuição previdenciária: R-2010", true},
-      {ckevtServPr, "ckevtServPr", "Prestou serviços sujeitos à retenção de contribuição previdenciária: R-2020", true},
+      {ckevtServTm, "ckevtServTm",
+       "Contratou serviços sujeitos à retenção de contribuição previdenciária: R-2010", true},
+      {ckevtServPr, "ckevtServPr",
+       "Prestou serviços sujeitos à retenção de contribuição previdenciária: R-2020", true},
       {ckevtAssDespRec, "ckevtAssDespRec",
        "A associação desportiva que mantém equipe de futebol profissional, possui informações sobre recursos "
        "recebidos: R-2030 ",
@@ -130,8 +134,10 @@ void TfrmPrincipal::CriarControles() {
        "O produtor rural PJ/Agroindústria possui informações de comercialização de produção: R-2050", true},
       {ckevtAquis, "ckevtAquis", "R-2055 – Aquisição de Produção Rural ", true},
       {ckevtCPRB, "ckevtCPRB",
-       "Possui informações sobre a apuração da Contribuição Previdenciária sobre a Receita Bruta: R-2060", true},
-      {ckevtPgtos, "ckevtPgtos", "Possui informações de pagamentos diversos no período de apuração: R-2070 ", false}};
+       "Possui informações sobre a apuração da Contribuição Previdenciária sobre a Receita Bruta: R-2060",
+       true},
+      {ckevtPgtos, "ckevtPgtos", "Possui informações de pagamentos diversos no período de apuração: R-2070 ",
+       false}};
   for (const auto& d : declaracoes) {
     d.c.Name = d.nome;
     d.c.Caption = d.titulo;
@@ -204,7 +210,9 @@ void TfrmPrincipal::EncerrarInicio(const std::string& mensagem, bool mensagemErr
   Encerrar(csInicio, false);
 }
 
-void TfrmPrincipal::btnFecharClick() { Encerrar(CodigoSaida, true); }
+void TfrmPrincipal::btnFecharClick() {
+  Encerrar(CodigoSaida, true);
+}
 
 void TfrmPrincipal::ConectarEmpresa() {
   try {
@@ -250,7 +258,8 @@ void TfrmPrincipal::VerificacoesIniciais(bool exigeAmbienteConfigurado) {
 void TfrmPrincipal::FormShow() {
   const std::string& m = p_.Modo;
   if (m == "12" || m == "11") {
-    for (TTabSheet* t : {&tabTabelasIniciais, &tabConsultaStatus, &tabDadosEmpresa, &tabConferencia, &tabValidacoes})
+    for (TTabSheet* t :
+         {&tabTabelasIniciais, &tabConsultaStatus, &tabDadosEmpresa, &tabConferencia, &tabValidacoes})
       t->TabVisible = false;
     pagePrincipal.SetActive(tabFechamento);
     Foco = edtCompFechamento.Name;
@@ -351,9 +360,12 @@ void TfrmPrincipal::FormActivate() {
 
 TTipoOperacao TfrmPrincipal::GetTipoOperacao() const {
   switch (rgOperacao.ItemIndex) {
-    case 1: return toAlteracao;
-    case 2: return toExclusao;
-    default: return toInclusao;
+    case 1:
+      return toAlteracao;
+    case 2:
+      return toExclusao;
+    default:
+      return toInclusao;
   }
 }
 

@@ -122,8 +122,8 @@ class TfrmPrincipal {
   // ---- controls
   std::string Caption = "Tavo EFD-REINF";
   TPageControl pagePrincipal;
-  TTabSheet tabTabelasIniciais, tabDadosRetorno, tabXMLEnvio, tabXMLRetorno, tabConsultaStatus, tabDadosEmpresa,
-      tabValidacoes, tabConferencia, tabFechamento, cxTabConfig;
+  TTabSheet tabTabelasIniciais, tabDadosRetorno, tabXMLEnvio, tabXMLRetorno, tabConsultaStatus,
+      tabDadosEmpresa, tabValidacoes, tabConferencia, tabFechamento, cxTabConfig;
   TCheckBox chk1000, chk1070, chk2010, chk2020, chk2030, chk2040, chk2050, chk2055, chk2060, chk2070, chk3010,
       chk2098, chk2099, chk9000;
   TRadioGroup rgOperacao;

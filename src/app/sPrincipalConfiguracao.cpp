@@ -32,7 +32,8 @@ std::string TfrmPrincipal::EscolherPastaSchemas() const {
   // Otherwise the program's own "Schemas", the flat folder of a build tree, or the installed copy.
   const fs::path programa = PastaPrograma();
   std::vector<fs::path> candidatas = {programa / "Schemas"};
-  for (fs::path d = programa; !d.empty() && d != d.root_path(); d = d.parent_path()) candidatas.push_back(d / "schemas");
+  for (fs::path d = programa; !d.empty() && d != d.root_path(); d = d.parent_path())
+    candidatas.push_back(d / "schemas");
   candidatas.push_back("/usr/share/tavo-reinf/schemas");
   for (const auto& c : candidatas)
     if (TemArquivo(c, kLoteTeste) || TemArquivo(c, kLoteAtual)) return c.string();
@@ -107,9 +108,10 @@ bool TfrmPrincipal::LerConfiguracao() {
   const TCertificadoArmazenado c = arquivo.Ler();
   if (c.Diretorio.empty() && c.Serie.empty()) {
     if (p_.SistemaDados()) {
-      for (const char* l : {" ", "Certificado não configurado no TavoeSocial.", " ",
-                            "Favor configurar o certificado no programa TavoeSocial para enviar as informações do EFD "
-                            "REINF."})
+      for (const char* l :
+           {" ", "Certificado não configurado no TavoeSocial.", " ",
+            "Favor configurar o certificado no programa TavoeSocial para enviar as informações do EFD "
+            "REINF."})
         mmoDados.Add(l);
     } else {
       mmoDados.Add(" ");
@@ -184,8 +186,8 @@ void TfrmPrincipal::edtCertDigitalPropertiesButtonClick() {
   for (int i = 0; i < lista.Count(); ++i) {
     const TDadosCertificado& d = lista[i];
     if (d.CNPJ().empty()) continue;
-    GradeCertificados.Linhas.push_back(
-        {d.NumeroSerie, d.RazaoSocial(), d.CNPJ(), FormatDateTime("dd/mm/yyyy", d.DataVenc), d.Certificadora()});
+    GradeCertificados.Linhas.push_back({d.NumeroSerie, d.RazaoSocial(), d.CNPJ(),
+                                        FormatDateTime("dd/mm/yyyy", d.DataVenc), d.Certificadora()});
   }
   if (!GradeCertificados.Linhas.empty()) GradeCertificados.LinhaAtual = 0;
   if (ui_.SelecionarCertificado(GradeCertificados) && GradeCertificados.LinhaAtual >= 0 &&

@@ -34,7 +34,8 @@ void TfrmPrincipal::ExecutarConsulta() {
   const std::string protocolo = Aparar(edtProtocolo.Text);
   if (!ProtocoloValido(protocolo)) {
     MostraAguarde("");
-    ui_.Informacao("Protocolo inválido: \"" + protocolo + "\".\r \rO protocolo tem apenas algarismos, \".\" e \"-\".");
+    ui_.Informacao("Protocolo inválido: \"" + protocolo +
+                   "\".\r \rO protocolo tem apenas algarismos, \".\" e \"-\".");
     CodigoSaida = csDados;
     return;
   }

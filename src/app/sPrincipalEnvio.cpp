@@ -36,7 +36,8 @@ const char* PalavraResultado(bool retificadora, bool exclusao) {
 
 }  // namespace
 
-void TfrmPrincipal::SalvarTemporario(const std::string& nome, const std::string& conteudo, TNavegadorXML onde) {
+void TfrmPrincipal::SalvarTemporario(const std::string& nome, const std::string& conteudo,
+                                     TNavegadorXML onde) {
   const std::string arquivo = p_.PastaTemp() + nome;
   std::error_code ec;
   std::filesystem::create_directories(p_.PastaTemp(), ec);
@@ -47,7 +48,8 @@ void TfrmPrincipal::SalvarTemporario(const std::string& nome, const std::string&
 }
 
 void TfrmPrincipal::MarcarSomenteR1000() {
-  // The clean base sends the contributor's removal alone: R-1000 checked, the other boxes unchecked and disabled.
+  // The clean base sends the contributor's removal alone: R-1000 checked, the other boxes unchecked and
+  // disabled.
   for (int i = 0; i < NumCaixasEvento; ++i) {
     const auto c = static_cast<TCaixaEvento>(i);
     Caixa(c).SetChecked(c == ce1000);
@@ -75,7 +77,8 @@ bool TfrmPrincipal::ValidarEntradasEnvio() {
     return false;
   }
   if ((chk9000.Checked() || ckRetificadora.Checked()) && Aparar(edtRecibo.Text).empty()) {
-    ui_.Informacao("Favor informar o número do recibo!\r\n \r\nCampo obrigatório para exclusão ou retificação!");
+    ui_.Informacao(
+        "Favor informar o número do recibo!\r\n \r\nCampo obrigatório para exclusão ou retificação!");
     Foco = edtRecibo.Name;
     CodigoSaida = csDados;
     return false;
@@ -132,8 +135,9 @@ void TfrmPrincipal::btnEnviarClick() {
 
   const bool limparBase = ckLimparBase.Checked() && ckLimparBase.Visible && tipoAmbiente != "P";
   if (limparBase) {
-    if (!ui_.Confirmar("Todos os recibos, marcas de envio e o histórico do EFD-Reinf desta empresa serão apagados "
-                       "depois que o serviço aceitar a remoção do contribuinte (R-1000).\r \rConfirma?"))
+    if (!ui_.Confirmar(
+            "Todos os recibos, marcas de envio e o histórico do EFD-Reinf desta empresa serão apagados "
+            "depois que o serviço aceitar a remoção do contribuinte (R-1000).\r \rConfirma?"))
       return;
     MarcarSomenteR1000();
   }
@@ -284,14 +288,15 @@ void TfrmPrincipal::ArquivarEnvio(const std::string& reciboOuProtocolo, const TR
   if (Aparar(reciboOuProtocolo).empty()) return;
   const std::string nome = NomePastaRecibo(reciboOuProtocolo);
   if (nome.empty()) {
-    mmoDados.Add("O recibo \"" + reciboOuProtocolo + "\" não pode nomear uma pasta: os arquivos XML ficaram em " +
-                 p_.PastaSaida());
+    mmoDados.Add("O recibo \"" + reciboOuProtocolo +
+                 "\" não pode nomear uma pasta: os arquivos XML ficaram em " + p_.PastaSaida());
     return;
   }
   for (const auto& problema : ArquivarArquivos(p_.PastaSaida(), nome, antes)) mmoDados.Add(problema);
 }
 
-void TfrmPrincipal::FalhaGravacaoLocal(const std::string& erro, const std::string& recibo, const std::string& onde) {
+void TfrmPrincipal::FalhaGravacaoLocal(const std::string& erro, const std::string& recibo,
+                                       const std::string& onde) {
   MostraAguarde("");
   std::string texto = "O serviço aceitou o envio, mas a gravação nas tabelas da empresa falhou";
   if (!onde.empty()) texto += " (" + onde + ")";
@@ -321,7 +326,8 @@ void TfrmPrincipal::ConcluirFechamento(const TResultadoEvento& r) {
   }
   if (r.CodRetorno != "1") {
     mmoDados.Clear();
-    for (const char* l : {"  ", "Registro R-2099 em processamento.", "  ", "Consulte o protocolo de envio mais tarde."})
+    for (const char* l :
+         {"  ", "Registro R-2099 em processamento.", "  ", "Consulte o protocolo de envio mais tarde."})
       mmoDados.Add(l);
   }
   pagePrincipal.SetActive(tabDadosRetorno);
@@ -355,7 +361,8 @@ void TfrmPrincipal::GravarResultadoNasTabelas(const std::vector<TEventoEnviado>&
         } else {
           const std::string recibo = reciboDe(tipo);
           if (!TextoInteiro(p_.Chave5) || !GravarRecibo(DM, tabela, std::stoll(p_.Chave5), recibo))
-            throw data::EDbfError(tabela + " não tem registro com NO_REG " + p_.Chave5 + "; recibo " + recibo);
+            throw data::EDbfError(tabela + " não tem registro com NO_REG " + p_.Chave5 + "; recibo " +
+                                  recibo);
         }
         ui_.Informacao("Registro " + std::string(EventoHistorico(m.CodigoHistorico)->Evento) + " " +
                        PalavraResultado(retificadora, exclusao) + " com sucesso!");

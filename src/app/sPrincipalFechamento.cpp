@@ -25,8 +25,11 @@ struct TBuscaRecibo {
   TCaixaEvento caixa;
   const char* tabela;
 };
-constexpr TBuscaRecibo kBuscas[] = {
-    {ce2010, "RF_2010N"}, {ce2020, "RF_2020N"}, {ce2040, "RF_2040N"}, {ce2050, "RF_2050N"}, {ce2060, "RF_2060C"}};
+constexpr TBuscaRecibo kBuscas[] = {{ce2010, "RF_2010N"},
+                                    {ce2020, "RF_2020N"},
+                                    {ce2040, "RF_2040N"},
+                                    {ce2050, "RF_2050N"},
+                                    {ce2060, "RF_2060C"}};
 
 // MM/YYYY as YYYY-MM; any other text stays as it is.
 std::string PeriodoAnoMes(const std::string& mmaaaa) {
@@ -43,8 +46,12 @@ void TfrmPrincipal::FiltrarTeclaPeriodo(TEdit& campo, char& Key) {
   if (!mantida) Key = 0;
 }
 
-void TfrmPrincipal::edtCompFechamentoKeyPress(char& Key) { FiltrarTeclaPeriodo(edtCompFechamento, Key); }
-void TfrmPrincipal::edtPrimeiraCompKeyPress(char& Key) { FiltrarTeclaPeriodo(edtPrimeiraComp, Key); }
+void TfrmPrincipal::edtCompFechamentoKeyPress(char& Key) {
+  FiltrarTeclaPeriodo(edtCompFechamento, Key);
+}
+void TfrmPrincipal::edtPrimeiraCompKeyPress(char& Key) {
+  FiltrarTeclaPeriodo(edtPrimeiraComp, Key);
+}
 
 bool TfrmPrincipal::ValidarPeriodo(TEdit& campo) {
   campo.SelectAll = false;
@@ -88,8 +95,11 @@ void TfrmPrincipal::ConsultarDeclaracoesFechamento() {
     int codigo;
     TCheckBox* caixa;
   };
-  const Declaracao declaracoes[] = {
-      {152, &ckevtServTm}, {153, &ckevtServPr}, {154, &ckevtCPRB}, {155, &ckevtAssDespRep}, {156, &ckevtComProd}};
+  const Declaracao declaracoes[] = {{152, &ckevtServTm},
+                                    {153, &ckevtServPr},
+                                    {154, &ckevtCPRB},
+                                    {155, &ckevtAssDespRep},
+                                    {156, &ckevtComProd}};
   auto& q = DM.ibqAuxiliar;
   AbrirConsulta(q, " select * from RF_HIST    where perapur = ? ", edtCompFechamento.Text);
   for (q.First(); !q.Eof(); q.Next()) {
@@ -114,7 +124,8 @@ void TfrmPrincipal::BuscarReciboDoRegistro(bool atualizarPeriodos) {
   // No key, no look-up: an empty or non-numeric key never reaches the table.
   if (!busca || p_.Chave5.empty() || !TextoInteiro(p_.Chave5)) return;
   auto& q = DM.ibqAuxiliar;
-  AbrirConsulta(q, std::string(" select c.* from ") + busca->tabela + " C where c.no_reg = ? ", std::stoll(p_.Chave5));
+  AbrirConsulta(q, std::string(" select c.* from ") + busca->tabela + " C where c.no_reg = ? ",
+                std::stoll(p_.Chave5));
   if (!q.Eof()) {
     edtRecibo.Text = Aparar(q.FieldByName("nr_recibo").AsString());
     if (atualizarPeriodos) {
@@ -132,6 +143,8 @@ void TfrmPrincipal::chk9000PropertiesEditValueChanged() {
   BuscarReciboDoRegistro(true);
 }
 
-void TfrmPrincipal::ckRetificadoraPropertiesEditValueChanged() { BuscarReciboDoRegistro(false); }
+void TfrmPrincipal::ckRetificadoraPropertiesEditValueChanged() {
+  BuscarReciboDoRegistro(false);
+}
 
 }  // namespace app

@@ -28,11 +28,15 @@ struct TChecker {
   }
 
   // Walks one tree level by level; returns the leaf entries in order.
-  bool Tree(const std::string& what, uint32_t root, uint16_t keylen, char pad, std::vector<TCdxEntry>& leaves) {
+  bool Tree(const std::string& what, uint32_t root, uint16_t keylen, char pad,
+            std::vector<TCdxEntry>& leaves) {
     std::vector<uint32_t> level{root};
     bool first = true;
     for (int depth = 0; !level.empty(); ++depth) {
-      if (depth > 32) { Report(what + ": árvore profunda demais (ciclo?)"); return false; }
+      if (depth > 32) {
+        Report(what + ": árvore profunda demais (ciclo?)");
+        return false;
+      }
       std::vector<uint32_t> next;
       std::vector<TCdxNode> nodes;
       for (uint32_t off : level) {
@@ -40,10 +44,16 @@ struct TChecker {
           Report(what + ": ponteiro de página inválido " + std::to_string(off));
           return false;
         }
-        if (!used.insert(off).second) { Report(what + ": página " + std::to_string(off) + " usada duas vezes"); return false; }
+        if (!used.insert(off).second) {
+          Report(what + ": página " + std::to_string(off) + " usada duas vezes");
+          return false;
+        }
         TCdxNode n;
         std::string err;
-        if (!DecodeCdxNode(pg.Get(off), off, keylen, pad, n, &err)) { Report(what + ": " + err); return false; }
+        if (!DecodeCdxNode(pg.Get(off), off, keylen, pad, n, &err)) {
+          Report(what + ": " + err);
+          return false;
+        }
         if (n.Root() != first) Report(what + ": página " + std::to_string(off) + " com marca de raiz errada");
         nodes.push_back(std::move(n));
       }
@@ -57,7 +67,8 @@ struct TChecker {
         auto norm = [](uint32_t v) { return v == 0 ? kCdxNone : v; };
         if (norm(n.left) != wantLeft || norm(n.right) != wantRight)
           Report(what + ": ligações de irmãos erradas na página " + std::to_string(n.off));
-        if (n.e.empty() && !(n.Root() && n.Leaf())) Report(what + ": página " + std::to_string(n.off) + " vazia");
+        if (n.e.empty() && !(n.Root() && n.Leaf()))
+          Report(what + ": página " + std::to_string(n.off) + " vazia");
         if (!leaf) {
           for (const auto& e : n.e) next.push_back(e.child);
         } else {
@@ -106,7 +117,8 @@ std::vector<std::string> TCdxIndex::Check(const TDbfTable& table, bool stopAtFir
     if (file_.Size() % kCdxPage) ck.Report("tamanho do arquivo não é múltiplo de 512");
     std::vector<TCdxEntry> dir;
     ck.Tree("diretório", RootAt(file_, 0), 10, ' ', dir);
-    if (dir.size() != tags_.size()) ck.Report("diretório de tags com " + std::to_string(dir.size()) + " entradas");
+    if (dir.size() != tags_.size())
+      ck.Report("diretório de tags com " + std::to_string(dir.size()) + " entradas");
     uint32_t count = table.RecordCount();
     std::string buf;
     for (const auto& t : tags_) {
@@ -114,7 +126,8 @@ std::vector<std::string> TCdxIndex::Check(const TDbfTable& table, bool stopAtFir
       ck.used.insert(t.HeaderOffset);
       ck.used.insert(t.HeaderOffset + kCdxPage);
       std::vector<TCdxEntry> leaves;
-      if (!ck.Tree(what, RootAt(file_, t.HeaderOffset), t.KeyLength, t.KeyType == 'C' ? ' ' : '\0', leaves)) continue;
+      if (!ck.Tree(what, RootAt(file_, t.HeaderOffset), t.KeyLength, t.KeyType == 'C' ? ' ' : '\0', leaves))
+        continue;
       if (!t.Key) {
         ck.Report(what + ": " + t.ExprError);
         continue;
@@ -129,7 +142,8 @@ std::vector<std::string> TCdxIndex::Check(const TDbfTable& table, bool stopAtFir
       for (uint32_t first = 1; first <= count; first += chunk) {
         uint32_t n = table.ReadRaw(first, std::min(chunk, count - first + 1), buf);
         for (uint32_t i = 0; i < n; ++i) {
-          std::string_view rec(buf.data() + static_cast<size_t>(i) * table.RecordLength(), table.RecordLength());
+          std::string_view rec(buf.data() + static_cast<size_t>(i) * table.RecordLength(),
+                               table.RecordLength());
           std::string key;
           if (KeyOf(t, rec, first + i, key)) want.push_back({key, first + i, 0});
         }
@@ -140,8 +154,8 @@ std::vector<std::string> TCdxIndex::Check(const TDbfTable& table, bool stopAtFir
       if (t.Unique() || t.Candidate()) {
         for (size_t i = 1; i < leaves.size(); ++i)
           if (leaves[i].key == leaves[i - 1].key)
-            ck.Report(what + ": chave repetida em tag única (registros " + std::to_string(leaves[i - 1].rec) + " e " +
-                      std::to_string(leaves[i].rec) + ")");
+            ck.Report(what + ": chave repetida em tag única (registros " + std::to_string(leaves[i - 1].rec) +
+                      " e " + std::to_string(leaves[i].rec) + ")");
         if (t.Unique()) {  // a unique tag holds the first record of each key
           std::vector<TCdxEntry> u;
           for (auto& e : want)
@@ -150,8 +164,8 @@ std::vector<std::string> TCdxIndex::Check(const TDbfTable& table, bool stopAtFir
         }
       }
       if (leaves.size() != want.size())
-        ck.Report(what + ": " + std::to_string(leaves.size()) + " chaves no índice, " + std::to_string(want.size()) +
-                  " esperadas");
+        ck.Report(what + ": " + std::to_string(leaves.size()) + " chaves no índice, " +
+                  std::to_string(want.size()) + " esperadas");
       for (size_t i = 0; i < std::min(leaves.size(), want.size()); ++i)
         if (leaves[i].key != want[i].key || leaves[i].rec != want[i].rec) {
           ck.Report(what + ": chave do registro " + std::to_string(want[i].rec) +
@@ -165,9 +179,18 @@ std::vector<std::string> TCdxIndex::Check(const TDbfTable& table, bool stopAtFir
     uint32_t fr = GetLE32(h + 4);
     std::set<uint32_t> seen;
     while (fr != 0 && fr != kCdxNone) {
-      if (fr % kCdxPage || fr + static_cast<uint64_t>(kCdxPage) > file_.Size()) { ck.Report("lista livre: página inválida " + std::to_string(fr)); break; }
-      if (ck.used.count(fr)) { ck.Report("lista livre: página " + std::to_string(fr) + " está em uso"); break; }
-      if (!seen.insert(fr).second) { ck.Report("lista livre: ciclo"); break; }
+      if (fr % kCdxPage || fr + static_cast<uint64_t>(kCdxPage) > file_.Size()) {
+        ck.Report("lista livre: página inválida " + std::to_string(fr));
+        break;
+      }
+      if (ck.used.count(fr)) {
+        ck.Report("lista livre: página " + std::to_string(fr) + " está em uso");
+        break;
+      }
+      if (!seen.insert(fr).second) {
+        ck.Report("lista livre: ciclo");
+        break;
+      }
       uint8_t b[4];
       file_.ReadExact(fr, b, 4);
       fr = GetLE32(b);

@@ -20,14 +20,18 @@ std::string UpperAscii(std::string_view s) {
   return r;
 }
 
-char PadOf(const TCdxTag& t) { return t.KeyType == 'C' ? ' ' : '\0'; }
+char PadOf(const TCdxTag& t) {
+  return t.KeyType == 'C' ? ' ' : '\0';
+}
 
 void PutDoubleKey(std::string& out, double v) {
   if (v == 0) v = 0;  // -0 -> +0
   uint64_t bits;
   std::memcpy(&bits, &v, 8);
-  if (v >= 0) bits ^= 1ull << 63;
-  else bits = ~bits;
+  if (v >= 0)
+    bits ^= 1ull << 63;
+  else
+    bits = ~bits;
   char b[8];
   for (int i = 0; i < 8; ++i) b[i] = static_cast<char>((bits >> (8 * (7 - i))) & 0xFF);
   out.assign(b, 8);
@@ -69,7 +73,8 @@ void WalkTree(const TDbfFile& f, uint32_t root, uint16_t keylen, char pad,
   std::string err;
   for (;;) {  // leftmost leaf
     if (!seen.insert(off).second) throw EDbfError("Índice inválido (ciclo): " + f.Path());
-    if (!DecodeCdxNode(pg.Get(off), off, keylen, pad, n, &err)) throw EDbfError("Índice inválido, " + err + ": " + f.Path());
+    if (!DecodeCdxNode(pg.Get(off), off, keylen, pad, n, &err))
+      throw EDbfError("Índice inválido, " + err + ": " + f.Path());
     if (n.Leaf()) break;
     if (n.e.empty()) return;
     off = n.e.front().child;
@@ -80,7 +85,8 @@ void WalkTree(const TDbfFile& f, uint32_t root, uint16_t keylen, char pad,
     if (n.right == kCdxNone || n.right == 0) return;
     off = n.right;
     if (!seen.insert(off).second) throw EDbfError("Índice inválido (ciclo): " + f.Path());
-    if (!DecodeCdxNode(pg.Get(off), off, keylen, pad, n, &err)) throw EDbfError("Índice inválido, " + err + ": " + f.Path());
+    if (!DecodeCdxNode(pg.Get(off), off, keylen, pad, n, &err))
+      throw EDbfError("Índice inválido, " + err + ": " + f.Path());
   }
 }
 
@@ -106,7 +112,8 @@ void TCdxIndex::EnsureCurrent() {
   });
   std::sort(now.begin(), now.end(), [](const auto& x, const auto& y) { return x.second < y.second; });
   bool same = now.size() == tags_.size();
-  for (size_t i = 0; same && i < now.size(); ++i) same = now[i].first == tags_[i].Name && now[i].second == tags_[i].HeaderOffset;
+  for (size_t i = 0; same && i < now.size(); ++i)
+    same = now[i].first == tags_[i].Name && now[i].second == tags_[i].HeaderOffset;
   if (!same) Load();
 }
 
@@ -120,13 +127,15 @@ void TCdxIndex::Load() {
     file_.ReadExact(0, b, 4);
     root = GetLE32(b);
   }
-  if (dir.KeyLength == 0 || dir.KeyLength > 240) throw EDbfError("Índice inválido (diretório): " + file_.Path());
+  if (dir.KeyLength == 0 || dir.KeyLength > 240)
+    throw EDbfError("Índice inválido (diretório): " + file_.Path());
   WalkTree(file_, root, dir.KeyLength, ' ', [&](const TCdxEntry& e) {
     std::string name(TrimRight(e.key));
     tags_.push_back(ReadTagHeader(file_, e.rec, UpperAscii(name)));
     return true;
   });
-  std::sort(tags_.begin(), tags_.end(), [](const TCdxTag& a, const TCdxTag& b) { return a.HeaderOffset < b.HeaderOffset; });
+  std::sort(tags_.begin(), tags_.end(),
+            [](const TCdxTag& a, const TCdxTag& b) { return a.HeaderOffset < b.HeaderOffset; });
   for (auto& t : tags_) {
     try {
       t.Key = std::make_shared<TXBaseExpr>(t.KeyExpr, *table_);
@@ -134,14 +143,23 @@ void TCdxIndex::Load() {
       TDbfRecord blank = table_->Blank();
       TXValue v = t.Key->Evaluate(blank.Bytes(), 1);
       switch (v.Type) {
-        case 'C': t.KeyType = 'C'; break;
+        case 'C':
+          t.KeyType = 'C';
+          break;
         case 'N':
           t.KeyType = v.FieldType == 'I' && t.KeyLength == 4 ? 'I' : v.FieldType == 'Y' ? 'Y' : 'N';
           break;
-        case 'D': t.KeyType = 'D'; break;
-        case 'T': t.KeyType = 'T'; break;
-        case 'L': t.KeyType = 'L'; break;
-        default: t.KeyType = 'C';
+        case 'D':
+          t.KeyType = 'D';
+          break;
+        case 'T':
+          t.KeyType = 'T';
+          break;
+        case 'L':
+          t.KeyType = 'L';
+          break;
+        default:
+          t.KeyType = 'C';
       }
       if (t.KeyType == 'C' && v.Str.size() != t.KeyLength && v.Str.size() > t.KeyLength) {
         // keys longer than the tag's length are cut; nothing else to check here

@@ -23,21 +23,21 @@ class TDbfTable;
 struct TCdxTag {
   std::string Name;
   std::string KeyExpr, ForExpr;
-  uint8_t Options = 0;        // 0x01 unique, 0x04 candidate, 0x08 FOR clause, 0x20 compact, 0x40 compound
+  uint8_t Options = 0;  // 0x01 unique, 0x04 candidate, 0x08 FOR clause, 0x20 compact, 0x40 compound
   uint16_t KeyLength = 0;
   bool Descending = false;
-  std::string Collation;      // "" = MACHINE
+  std::string Collation;  // "" = MACHINE
   uint32_t HeaderOffset = 0;
-  char KeyType = 'C';         // C (space padded), N/D/T (double), I (4-byte integer), Y (currency), L
+  char KeyType = 'C';  // C (space padded), N/D/T (double), I (4-byte integer), Y (currency), L
   std::shared_ptr<TXBaseExpr> Key, For;  // null when the expression is not supported
-  std::string ExprError;      // why Key/For are missing
+  std::string ExprError;                 // why Key/For are missing
 
   bool Unique() const { return Options & 0x01; }
   bool Candidate() const { return Options & 0x04; }
   bool Writable() const { return Key && (ForExpr.empty() || For) && Collation.empty(); }
 };
 
-struct TCdxTagSpec {   // for building a new index
+struct TCdxTagSpec {  // for building a new index
   std::string Name, KeyExpr, ForExpr;
   bool Unique = false, Candidate = false, Descending = false;
 };

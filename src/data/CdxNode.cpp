@@ -49,7 +49,10 @@ namespace data {
 namespace {
 int BitLen(uint64_t v) {
   int n = 0;
-  while (v) { ++n; v >>= 1; }
+  while (v) {
+    ++n;
+    v >>= 1;
+  }
   return n;
 }
 }  // namespace
@@ -61,7 +64,8 @@ int CompareCdx(const std::string& k1, uint32_t r1, const std::string& k2, uint32
   return r1 < r2 ? -1 : r1 > r2;
 }
 
-bool DecodeCdxNode(const std::string& pg, uint32_t off, uint16_t keylen, char pad, TCdxNode& n, std::string* err) {
+bool DecodeCdxNode(const std::string& pg, uint32_t off, uint16_t keylen, char pad, TCdxNode& n,
+                   std::string* err) {
   auto fail = [&](const std::string& why) {
     if (err) *err = "página " + std::to_string(off) + ": " + why;
     return false;

@@ -32,7 +32,8 @@ struct TCdxNode {
 };
 
 // Decodes a page; returns false with a reason in err when the page is malformed.
-bool DecodeCdxNode(const std::string& page, uint32_t off, uint16_t keylen, char pad, TCdxNode& n, std::string* err);
+bool DecodeCdxNode(const std::string& page, uint32_t off, uint16_t keylen, char pad, TCdxNode& n,
+                   std::string* err);
 // Encodes a node into page (512 bytes); false when it does not fit in one page.
 bool EncodeCdxNode(const TCdxNode& n, uint16_t keylen, char pad, std::string& page);
 // Compares (key, rec) pairs the way the tree orders them.

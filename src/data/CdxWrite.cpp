@@ -11,7 +11,6 @@
 
 namespace data {
 
-
 namespace {
 
 struct TPathItem {
@@ -40,7 +39,8 @@ class TTree {
   void Remove(const std::string& key, uint32_t rec) {
     auto path = Descend(key, rec);
     auto& leaf = path.back().node;
-    auto it = std::find_if(leaf.e.begin(), leaf.e.end(), [&](const TCdxEntry& e) { return e.key == key && e.rec == rec; });
+    auto it = std::find_if(leaf.e.begin(), leaf.e.end(),
+                           [&](const TCdxEntry& e) { return e.key == key && e.rec == rec; });
     if (it == leaf.e.end()) Broken("a chave do registro " + std::to_string(rec) + " não está no índice");
     leaf.e.erase(it);
     Shrink(path, path.size() - 1);
@@ -128,8 +128,14 @@ class TTree {
     size_t cut = atEnd ? n.e.size() - 1 : n.e.size() / 2;
     r.e.assign(n.e.begin() + static_cast<long>(cut), n.e.end());
     n.e.resize(cut);
-    while (!Fits(n) && n.e.size() > 1) { r.e.insert(r.e.begin(), n.e.back()); n.e.pop_back(); }
-    while (!Fits(r) && r.e.size() > 1) { n.e.push_back(r.e.front()); r.e.erase(r.e.begin()); }
+    while (!Fits(n) && n.e.size() > 1) {
+      r.e.insert(r.e.begin(), n.e.back());
+      n.e.pop_back();
+    }
+    while (!Fits(r) && r.e.size() > 1) {
+      n.e.push_back(r.e.front());
+      r.e.erase(r.e.begin());
+    }
     r.left = n.off;
     r.right = n.right;
     if (n.right != kCdxNone && n.right != 0) SetLeft(n.right, r.off);
@@ -210,7 +216,9 @@ std::unique_ptr<TCdxIndex::TChange> TCdxIndex::Plan(const std::string* oldRec, c
   bool any = false;
   for (const auto& t : tags_) {
     if (!t.Writable()) {
-      std::string why = !t.Key || (!t.ForExpr.empty() && !t.For) ? t.ExprError : "ordenação " + t.Collation + " não suportada";
+      std::string why = !t.Key || (!t.ForExpr.empty() && !t.For)
+                            ? t.ExprError
+                            : "ordenação " + t.Collation + " não suportada";
       throw EDbfError("Não é possível manter o índice " + file_.Path() + " (tag " + t.Name + ": " + why +
                       "); gravação recusada");
     }
@@ -220,7 +228,8 @@ std::unique_ptr<TCdxIndex::TChange> TCdxIndex::Plan(const std::string* oldRec, c
     if (oldHas == newHas && (!oldHas || oldKey == newKey)) continue;
     TTree tree(c->pg, t, file_.Path());
     if (newHas && (t.Unique() || t.Candidate()) && tree.HasOther(newKey, recno))
-      throw EDbfError("Chave duplicada na tag " + t.Name + " (única) de " + file_.Path() + "; gravação recusada");
+      throw EDbfError("Chave duplicada na tag " + t.Name + " (única) de " + file_.Path() +
+                      "; gravação recusada");
     if (oldHas) tree.Remove(oldKey, recno);
     if (newHas) tree.Insert(newKey, recno);
     any = true;
@@ -239,7 +248,9 @@ std::vector<std::pair<uint32_t, std::string>> TCdxIndex::Images(const TChange& c
   return out;
 }
 
-uint64_t TCdxIndex::SizeBefore(const TChange& c) const { return c.pg.SizeBefore(); }
+uint64_t TCdxIndex::SizeBefore(const TChange& c) const {
+  return c.pg.SizeBefore();
+}
 
 void TCdxIndex::Apply(TChange& c) {
   for (uint32_t off : c.pg.Dirty()) {
@@ -271,7 +282,8 @@ std::string TagHeader(uint32_t root, uint16_t keylen, uint8_t options, bool desc
 }
 
 // Packs sorted entries into full leaves and interior levels; pages get offsets from `next`.
-uint32_t BuildTree(std::vector<TCdxEntry> entries, uint16_t keylen, char pad, uint32_t& next, std::string& out) {
+uint32_t BuildTree(std::vector<TCdxEntry> entries, uint16_t keylen, char pad, uint32_t& next,
+                   std::string& out) {
   std::vector<TCdxNode> level;
   TCdxNode cur;
   cur.attr = 2;
@@ -317,7 +329,8 @@ uint32_t BuildTree(std::vector<TCdxEntry> entries, uint16_t keylen, char pad, ui
 
 }  // namespace
 
-void TCdxIndex::Create(const std::string& path, const TDbfTable& table, const std::vector<TCdxTagSpec>& specs) {
+void TCdxIndex::Create(const std::string& path, const TDbfTable& table,
+                       const std::vector<TCdxTagSpec>& specs) {
   // Evaluate every tag first, so a bad expression fails before the file is touched.
   TCdxIndex probe;
   probe.table_ = &table;
@@ -332,19 +345,36 @@ void TCdxIndex::Create(const std::string& path, const TDbfTable& table, const st
     t.ForExpr = s.ForExpr;
     t.Key = std::make_shared<TXBaseExpr>(s.KeyExpr, table);
     if (!s.ForExpr.empty()) t.For = std::make_shared<TXBaseExpr>(s.ForExpr, table);
-    if (s.KeyExpr.size() + s.ForExpr.size() + 2 > 512) throw EDbfError("Expressões longas demais na tag " + t.Name);
+    if (s.KeyExpr.size() + s.ForExpr.size() + 2 > 512)
+      throw EDbfError("Expressões longas demais na tag " + t.Name);
     TXValue v = t.Key->Evaluate(table.Blank().Bytes(), 1);
     switch (v.Type) {
-      case 'C': t.KeyType = 'C'; t.KeyLength = static_cast<uint16_t>(v.Str.size()); break;
-      case 'N': t.KeyType = v.FieldType == 'I' ? 'I' : v.FieldType == 'Y' ? 'Y' : 'N';
-                t.KeyLength = t.KeyType == 'I' ? 4 : 8; break;
-      case 'D': t.KeyType = 'D'; t.KeyLength = 8; break;
-      case 'T': t.KeyType = 'T'; t.KeyLength = 8; break;
-      case 'L': t.KeyType = 'L'; t.KeyLength = 1; break;
-      default: throw EDbfError("Tipo de chave não suportado na tag " + t.Name);
+      case 'C':
+        t.KeyType = 'C';
+        t.KeyLength = static_cast<uint16_t>(v.Str.size());
+        break;
+      case 'N':
+        t.KeyType = v.FieldType == 'I' ? 'I' : v.FieldType == 'Y' ? 'Y' : 'N';
+        t.KeyLength = t.KeyType == 'I' ? 4 : 8;
+        break;
+      case 'D':
+        t.KeyType = 'D';
+        t.KeyLength = 8;
+        break;
+      case 'T':
+        t.KeyType = 'T';
+        t.KeyLength = 8;
+        break;
+      case 'L':
+        t.KeyType = 'L';
+        t.KeyLength = 1;
+        break;
+      default:
+        throw EDbfError("Tipo de chave não suportado na tag " + t.Name);
     }
     if (t.KeyLength == 0 || t.KeyLength > 240) throw EDbfError("Tamanho de chave inválido na tag " + t.Name);
-    t.Options = static_cast<uint8_t>(0x60 | (s.ForExpr.empty() ? 0 : 0x08) | (s.Unique ? 0x01 : 0) | (s.Candidate ? 0x04 : 0));
+    t.Options = static_cast<uint8_t>(0x60 | (s.ForExpr.empty() ? 0 : 0x08) | (s.Unique ? 0x01 : 0) |
+                                     (s.Candidate ? 0x04 : 0));
     t.Descending = s.Descending;
     tags.push_back(std::move(t));
   }
@@ -358,13 +388,15 @@ void TCdxIndex::Create(const std::string& path, const TDbfTable& table, const st
     for (uint32_t first = 1; first <= count; first += 4096) {
       uint32_t n = table.ReadRaw(first, std::min<uint32_t>(4096, count - first + 1), buf);
       for (uint32_t i = 0; i < n; ++i) {
-        std::string_view rec(buf.data() + static_cast<size_t>(i) * table.RecordLength(), table.RecordLength());
+        std::string_view rec(buf.data() + static_cast<size_t>(i) * table.RecordLength(),
+                             table.RecordLength());
         std::string key;
         if (probe.KeyOf(t, rec, first + i, key)) entries.push_back({key, first + i, 0});
       }
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const TCdxEntry& a, const TCdxEntry& b) { return CompareCdx(a.key, a.rec, b.key, b.rec) < 0; });
+    std::sort(entries.begin(), entries.end(), [](const TCdxEntry& a, const TCdxEntry& b) {
+      return CompareCdx(a.key, a.rec, b.key, b.rec) < 0;
+    });
     if (t.Unique() || t.Candidate()) {
       for (size_t i = 1; i < entries.size(); ++i)
         if (entries[i].key == entries[i - 1].key) {

@@ -53,40 +53,74 @@ char32_t LowerOf(char32_t c) {
 
 int TDbfCodePage::FromMark(uint8_t mark) {
   switch (mark) {
-    case 0x01: return 437;
-    case 0x02: return 850;
-    case 0x03: return 1252;
-    case 0x64: return 852;
-    case 0x65: return 866;
-    case 0x66: return 865;
-    case 0x67: return 861;
-    case 0x6A: return 737;
-    case 0x6B: return 857;
-    case 0x26: return 866;
-    case 0x57: return 1252;
-    case 0xC8: return 1250;
-    case 0xC9: return 1251;
-    case 0xCA: return 1254;
-    case 0xCB: return 1253;
-    case 0x7D: return 1255;
-    case 0x7E: return 1256;
-    case 0x0A: case 0x0E: case 0x10: case 0x12: case 0x14: case 0x16:
-    case 0x1A: case 0x1D: case 0x25: case 0x37:
+    case 0x01:
+      return 437;
+    case 0x02:
       return 850;
-    default: return 0;
+    case 0x03:
+      return 1252;
+    case 0x64:
+      return 852;
+    case 0x65:
+      return 866;
+    case 0x66:
+      return 865;
+    case 0x67:
+      return 861;
+    case 0x6A:
+      return 737;
+    case 0x6B:
+      return 857;
+    case 0x26:
+      return 866;
+    case 0x57:
+      return 1252;
+    case 0xC8:
+      return 1250;
+    case 0xC9:
+      return 1251;
+    case 0xCA:
+      return 1254;
+    case 0xCB:
+      return 1253;
+    case 0x7D:
+      return 1255;
+    case 0x7E:
+      return 1256;
+    case 0x0A:
+    case 0x0E:
+    case 0x10:
+    case 0x12:
+    case 0x14:
+    case 0x16:
+    case 0x1A:
+    case 0x1D:
+    case 0x25:
+    case 0x37:
+      return 850;
+    default:
+      return 0;
   }
 }
 
 uint8_t TDbfCodePage::ToMark(int cp) {
   switch (cp) {
-    case 437: return 0x01;
-    case 850: return 0x02;
-    case 1252: return 0x03;
-    case 852: return 0x64;
-    case 866: return 0x65;
-    case 1250: return 0xC8;
-    case 1251: return 0xC9;
-    default: return 0;
+    case 437:
+      return 0x01;
+    case 850:
+      return 0x02;
+    case 1252:
+      return 0x03;
+    case 852:
+      return 0x64;
+    case 866:
+      return 0x65;
+    case 1250:
+      return 0xC8;
+    case 1251:
+      return 0xC9;
+    default:
+      return 0;
   }
 }
 
@@ -145,11 +179,20 @@ std::string TDbfCodePage::FromUtf8(std::string_view s) const {
     unsigned char c = s[i];
     char32_t cp;
     int n;
-    if (c < 0x80) { cp = c; n = 1; }
-    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; n = 2; }
-    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; n = 3; }
-    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; n = 4; }
-    else throw EDbfError("Texto UTF-8 inválido");
+    if (c < 0x80) {
+      cp = c;
+      n = 1;
+    } else if ((c & 0xE0) == 0xC0) {
+      cp = c & 0x1F;
+      n = 2;
+    } else if ((c & 0xF0) == 0xE0) {
+      cp = c & 0x0F;
+      n = 3;
+    } else if ((c & 0xF8) == 0xF0) {
+      cp = c & 0x07;
+      n = 4;
+    } else
+      throw EDbfError("Texto UTF-8 inválido");
     if (i + n > s.size()) throw EDbfError("Texto UTF-8 inválido");
     for (int k = 1; k < n; ++k) {
       unsigned char cc = s[i + k];
@@ -157,10 +200,16 @@ std::string TDbfCodePage::FromUtf8(std::string_view s) const {
       cp = (cp << 6) | (cc & 0x3F);
     }
     i += n;
-    if (cp < 0x80) { out += static_cast<char>(cp); continue; }
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+      continue;
+    }
     int found = -1;
     for (int b = 0x80; b < 256; ++b)
-      if (uni_[b] == cp) { found = b; break; }
+      if (uni_[b] == cp) {
+        found = b;
+        break;
+      }
     if (found < 0) {
       std::string ch;
       AppendUtf8(ch, cp);

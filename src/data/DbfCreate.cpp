@@ -20,8 +20,7 @@ void Put16(std::string& s, size_t at, uint32_t v) {
 TDbfFieldSpec Normalised(const TDbfFieldSpec& f) {
   TDbfFieldSpec r = f;
   for (char& c : r.Name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (r.Name.empty() || r.Name.size() > 10)
-    throw EDbfError("Nome de campo inválido: '" + f.Name + "'");
+  if (r.Name.empty() || r.Name.size() > 10) throw EDbfError("Nome de campo inválido: '" + f.Name + "'");
   for (char c : r.Name)
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
       throw EDbfError("Nome de campo inválido: '" + f.Name + "'");
@@ -34,17 +33,26 @@ TDbfFieldSpec Normalised(const TDbfFieldSpec& f) {
       if (r.Length == 0 || r.Length > 20 || (r.Decimals && r.Decimals + 2 > r.Length))
         throw EDbfError("Campo " + r.Name + ": tamanho numérico inválido");
       break;
-    case 'D': r.Length = 8; r.Decimals = 0; break;
-    case 'L': r.Length = 1; r.Decimals = 0; break;
-    default: throw EDbfError("Campo " + r.Name + ": tipo '" + std::string(1, r.Type) + "' não suportado");
+    case 'D':
+      r.Length = 8;
+      r.Decimals = 0;
+      break;
+    case 'L':
+      r.Length = 1;
+      r.Decimals = 0;
+      break;
+    default:
+      throw EDbfError("Campo " + r.Name + ": tipo '" + std::string(1, r.Type) + "' não suportado");
   }
   return r;
 }
 
 }  // namespace
 
-void CreateDbfTable(const std::string& path, const std::vector<TDbfFieldSpec>& fields, int codePage, bool hasCdx) {
-  if (fields.empty() || fields.size() > 254) throw EDbfError("Tabela sem campos ou com campos demais: " + path);
+void CreateDbfTable(const std::string& path, const std::vector<TDbfFieldSpec>& fields, int codePage,
+                    bool hasCdx) {
+  if (fields.empty() || fields.size() > 254)
+    throw EDbfError("Tabela sem campos ou com campos demais: " + path);
   std::string header(32, '\0');
   std::set<std::string> names;
   uint32_t recordLength = 1;  // the delete flag

@@ -11,9 +11,9 @@
 namespace data {
 
 struct TDbfFieldSpec {
-  std::string Name;   // at most 10 characters, letters, digits and '_'
-  char Type = 'C';    // C, N, D, L
-  uint8_t Length = 1; // D is always 8 and L always 1, whatever is given
+  std::string Name;    // at most 10 characters, letters, digits and '_'
+  char Type = 'C';     // C, N, D, L
+  uint8_t Length = 1;  // D is always 8 and L always 1, whatever is given
   uint8_t Decimals = 0;
 };
 

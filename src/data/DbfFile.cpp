@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -35,8 +35,12 @@ std::function<void(const char*)>& TDbfFile::FaultHook() {
   return hook;
 }
 
-TDbfFile::~TDbfFile() { Close(); }
-TDbfFile::TDbfFile(TDbfFile&& o) noexcept : fd_(o.fd_), path_(std::move(o.path_)) { o.fd_ = -1; }
+TDbfFile::~TDbfFile() {
+  Close();
+}
+TDbfFile::TDbfFile(TDbfFile&& o) noexcept : fd_(o.fd_), path_(std::move(o.path_)) {
+  o.fd_ = -1;
+}
 TDbfFile& TDbfFile::operator=(TDbfFile&& o) noexcept {
   if (this != &o) {
     Close();
@@ -51,8 +55,7 @@ void TDbfFile::Open(const std::string& path, bool writable, bool create) {
   Close();
   int flags = (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC | (create ? O_CREAT : 0);
   fd_ = ::open(path.c_str(), flags, 0644);
-  if (fd_ < 0)
-    throw EDbfError("Não foi possível abrir o arquivo " + path + ": " + std::strerror(errno));
+  if (fd_ < 0) throw EDbfError("Não foi possível abrir o arquivo " + path + ": " + std::strerror(errno));
   path_ = path;
 }
 
@@ -112,7 +115,8 @@ void TDbfFile::Truncate(uint64_t size) {
 
 void TDbfFile::Flush() {
   Fault("flush");
-  if (::fdatasync(fd_) != 0) throw EDbfError("Erro ao gravar " + path_ + " no disco: " + std::strerror(errno));
+  if (::fdatasync(fd_) != 0)
+    throw EDbfError("Erro ao gravar " + path_ + " no disco: " + std::strerror(errno));
 }
 
 void TDbfFile::Unlink(const std::string& path) {
@@ -189,7 +193,8 @@ std::string FindSibling(const std::string& path, std::string_view ext) {
 bool IsSafeTableName(std::string_view name) {
   if (name.empty() || name.size() > 64) return false;
   for (char c : name) {
-    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    bool ok =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
     if (!ok) return false;
   }
   return true;

@@ -42,7 +42,8 @@ uint64_t Get64(const char* p) {
 std::string Encode(const TJournal& j) {
   std::string s(kActive, 8);
   Put64(s, 0);  // length of the whole journal, set below
-  for (uint64_t v : {j.dbfSize, j.cdxSize, j.dbfSizeAfter, j.cdxSizeAfter, j.dbfInode, j.cdxInode}) Put64(s, v);
+  for (uint64_t v : {j.dbfSize, j.cdxSize, j.dbfSizeAfter, j.cdxSizeAfter, j.dbfInode, j.cdxInode})
+    Put64(s, v);
   Put64(s, j.segments.size());
   for (const auto& g : j.segments) {
     s += static_cast<char>(g.file);
@@ -158,7 +159,8 @@ void TJournalFile::End() {
 void TJournalFile::RemoveIfIdle() {
   if (!file_.IsOpen()) return;
   char magic[8] = {};
-  bool idle = PathInode(path_) == file_.Inode() && file_.ReadAt(0, magic, 8) == 8 && std::memcmp(magic, kIdle, 8) == 0;
+  bool idle = PathInode(path_) == file_.Inode() && file_.ReadAt(0, magic, 8) == 8 &&
+              std::memcmp(magic, kIdle, 8) == 0;
   file_.Close();
   if (idle) TDbfFile::Unlink(path_);
 }

@@ -22,10 +22,10 @@
 namespace data {
 
 struct TJournalSegment {
-  uint8_t file = 0;         // 0 table, 1 index
+  uint8_t file = 0;  // 0 table, 1 index
   uint64_t offset = 0;
-  uint64_t length = 0;      // bytes the write puts here
-  std::string before;       // what was there; shorter than length past the old end of the file
+  uint64_t length = 0;       // bytes the write puts here
+  std::string before;        // what was there; shorter than length past the old end of the file
   uint64_t afterDigest = 0;  // JournalDigest of the length bytes the write puts here
 };
 
@@ -40,10 +40,10 @@ struct TJournal {
 };
 
 enum class TJournalState {
-  Absent,      // no journal file
-  Idle,        // the last write finished
-  Torn,        // the journal itself was not finished: the write never touched the table
-  Active,      // a write was interrupted after its journal was flushed
+  Absent,  // no journal file
+  Idle,    // the last write finished
+  Torn,    // the journal itself was not finished: the write never touched the table
+  Active,  // a write was interrupted after its journal was flushed
 };
 
 uint64_t JournalDigest(std::string_view bytes);

@@ -34,26 +34,34 @@ bool ToNumber(std::string_view s, double& v) {
 struct TMatcher {
   const TDbfField* f = nullptr;
   bool notEqual = false;
-  bool never = false;        // the value cannot occur in this field (e.g. unrepresentable text)
-  std::string text;          // C: value in the table code page, right-trimmed
-  double num = 0;            // numeric fields
-  int32_t jdn = 0;           // D
-  char log = 0;              // L: 'T', 'F' or 0 for empty
+  bool never = false;  // the value cannot occur in this field (e.g. unrepresentable text)
+  std::string text;    // C: value in the table code page, right-trimmed
+  double num = 0;      // numeric fields
+  int32_t jdn = 0;     // D
+  char log = 0;        // L: 'T', 'F' or 0 for empty
 
   bool Equal(std::string_view rec) const {
     if (never) return false;
     std::string_view raw = rec.substr(f->Offset, f->Length);
     switch (f->Type) {
-      case 'C': case 'V': return TrimRight(raw) == text;
-      case 'D': return ParseDate(raw) == jdn;
+      case 'C':
+      case 'V':
+        return TrimRight(raw) == text;
+      case 'D':
+        return ParseDate(raw) == jdn;
       case 'L': {
         char c = raw.empty() ? ' ' : raw[0];
-        char v = (c == 'T' || c == 't' || c == 'Y' || c == 'y') ? 'T' : (c == 'F' || c == 'f' || c == 'N' || c == 'n') ? 'F' : 0;
+        char v = (c == 'T' || c == 't' || c == 'Y' || c == 'y')   ? 'T'
+                 : (c == 'F' || c == 'f' || c == 'N' || c == 'n') ? 'F'
+                                                                  : 0;
         return v == log;
       }
-      case 'I': return static_cast<int32_t>(GetLE32(raw.data())) == num;
-      case 'Y': return ReadI64(raw.data()) == std::llround(num * 10000.0);
-      case 'B': return ReadF64(raw.data()) == num;
+      case 'I':
+        return static_cast<int32_t>(GetLE32(raw.data())) == num;
+      case 'Y':
+        return ReadI64(raw.data()) == std::llround(num * 10000.0);
+      case 'B':
+        return ReadF64(raw.data()) == num;
       default: {
         double v = ParseNumber(raw);
         return std::fabs(v - num) <= 1e-9 * std::max(1.0, std::fabs(num));
@@ -80,7 +88,8 @@ TMatcher Prepare(const TDbfTable& t, const TSqlCondition& c, const std::vector<s
     v = c.Value.Literal;
   }
   switch (m.f->Type) {
-    case 'C': case 'V':
+    case 'C':
+    case 'V':
       // A number compared with a character field compares the trimmed text.
       try {
         m.text = std::string(TrimRight(TDbfCodePage::Get(t.CodePage()).FromUtf8(v)));
@@ -99,14 +108,18 @@ TMatcher Prepare(const TDbfTable& t, const TSqlCondition& c, const std::vector<s
     case 'L': {
       std::string u = Upper(std::string(TrimLeft(TrimRight(v))));
       m.log = (u == "T" || u == "TRUE" || u == ".T." || u == "1" || u == "Y" || u == "S") ? 'T'
-              : (u == "F" || u == "FALSE" || u == ".F." || u == "0" || u == "N") ? 'F' : 0;
+              : (u == "F" || u == "FALSE" || u == ".F." || u == "0" || u == "N")          ? 'F'
+                                                                                          : 0;
       break;
     }
     default:
-      if (IsBlank(v)) m.num = 0;
+      if (IsBlank(v))
+        m.num = 0;
       else if (!ToNumber(v, m.num)) {
-        if (isText) m.never = true;
-        else throw EDbfError("Valor \"" + v + "\" inválido para a coluna numérica " + c.Column);
+        if (isText)
+          m.never = true;
+        else
+          throw EDbfError("Valor \"" + v + "\" inválido para a coluna numérica " + c.Column);
       }
   }
   return m;
@@ -155,10 +168,16 @@ void TDbfQuery::SQL(const std::string& text) {
   params_.clear();
 }
 
-void TDbfQuery::AddParam(const std::string& text) { params_.push_back(text); }
-void TDbfQuery::AddParam(int64_t v) { params_.push_back(std::to_string(v)); }
+void TDbfQuery::AddParam(const std::string& text) {
+  params_.push_back(text);
+}
+void TDbfQuery::AddParam(int64_t v) {
+  params_.push_back(std::to_string(v));
+}
 
-bool TDbfQuery::IsSelect() const { return TDbfStatement::Parse(sql_).Kind == TDbfStatement::skSelect; }
+bool TDbfQuery::IsSelect() const {
+  return TDbfStatement::Parse(sql_).Kind == TDbfStatement::skSelect;
+}
 
 std::vector<uint32_t> TDbfQuery::Match(TDbfTable& t, const TDbfStatement& st) const {
   for (const auto& c : st.Where)
@@ -225,7 +244,8 @@ void TDbfQuery::Open() {
   Close();
   TDbfStatement st = TDbfStatement::Parse(sql_);
   if (st.Kind != TDbfStatement::skSelect) throw EDbfError("Open exige um select; use ExecSQL");
-  if (static_cast<int>(params_.size()) < st.ParamCount) throw EDbfError("Parâmetros insuficientes para o comando");
+  if (static_cast<int>(params_.size()) < st.ParamCount)
+    throw EDbfError("Parâmetros insuficientes para o comando");
   TDbfTable& t = conn_->Table(st.Table);
   table_ = &t;
   std::vector<uint32_t> recs = Match(t, st);
@@ -239,10 +259,14 @@ void TDbfQuery::Open() {
       TDbfRecord rec = t.Read(r);
       if (rec.IsEmpty(fi)) continue;
       bool better;
-      if (!best) better = true;
-      else if (f.Type == 'C') better = rec.AsString(fi) > best->AsString(fi);
-      else if (f.Type == 'D') better = rec.AsJulianDay(fi) > best->AsJulianDay(fi);
-      else better = rec.AsFloat(fi) > best->AsFloat(fi);
+      if (!best)
+        better = true;
+      else if (f.Type == 'C')
+        better = rec.AsString(fi) > best->AsString(fi);
+      else if (f.Type == 'D')
+        better = rec.AsJulianDay(fi) > best->AsJulianDay(fi);
+      else
+        better = rec.AsFloat(fi) > best->AsFloat(fi);
       if (better) best = std::move(rec);
     }
     max_ = best ? best->AsString(fi) : std::string();
@@ -274,7 +298,8 @@ int TDbfQuery::ExecSQL() {
     Open();
     return RecordCount();
   }
-  if (static_cast<int>(params_.size()) < st.ParamCount) throw EDbfError("Parâmetros insuficientes para o comando");
+  if (static_cast<int>(params_.size()) < st.ParamCount)
+    throw EDbfError("Parâmetros insuficientes para o comando");
   TDbfTable& t = conn_->Table(st.Table);
   std::vector<std::pair<int, std::string>> sets;
   for (const auto& [col, v] : st.Sets) {
@@ -292,7 +317,8 @@ int TDbfQuery::ExecSQL() {
       for (const auto& m : ms)
         if (!m.Test(rec.Bytes())) return;
       hit = true;
-      if (st.Kind == TDbfStatement::skDelete) rec.SetDeleted(true);
+      if (st.Kind == TDbfStatement::skDelete)
+        rec.SetDeleted(true);
       else
         for (const auto& [fi, val] : sets) rec.SetString(fi, val);
     });
@@ -301,7 +327,9 @@ int TDbfQuery::ExecSQL() {
   return changed;
 }
 
-uint32_t TDbfQuery::RecNo() const { return Eof() ? 0 : rows_[pos_].RecNo(); }
+uint32_t TDbfQuery::RecNo() const {
+  return Eof() ? 0 : rows_[pos_].RecNo();
+}
 
 TDbfQueryField TDbfQuery::FieldByName(const std::string& name) const {
   if (!active_) throw EDbfError("A consulta não está aberta");
@@ -341,19 +369,25 @@ std::string TDbfQuery::Diagnostic() const {
 
 // ---- field
 
-std::string TDbfQueryField::AsString() const { return computed_ ? *computed_ : rec_->AsString(field_); }
-bool TDbfQueryField::IsNull() const { return computed_ ? computed_->empty() : rec_->IsEmpty(field_); }
+std::string TDbfQueryField::AsString() const {
+  return computed_ ? *computed_ : rec_->AsString(field_);
+}
+bool TDbfQueryField::IsNull() const {
+  return computed_ ? computed_->empty() : rec_->IsEmpty(field_);
+}
 
 int64_t TDbfQueryField::AsInteger() const {
   if (!computed_) return rec_->AsInteger(field_);
   double v = 0;
-  if (!computed_->empty() && !ToNumber(*computed_, v)) throw EDbfError("\"" + *computed_ + "\" não é um inteiro");
+  if (!computed_->empty() && !ToNumber(*computed_, v))
+    throw EDbfError("\"" + *computed_ + "\" não é um inteiro");
   return std::llround(v);
 }
 double TDbfQueryField::AsFloat() const {
   if (!computed_) return rec_->AsFloat(field_);
   double v = 0;
-  if (!computed_->empty() && !ToNumber(*computed_, v)) throw EDbfError("\"" + *computed_ + "\" não é um número");
+  if (!computed_->empty() && !ToNumber(*computed_, v))
+    throw EDbfError("\"" + *computed_ + "\" não é um número");
   return v;
 }
 int64_t TDbfQueryField::AsCurrency() const {
@@ -362,7 +396,8 @@ int64_t TDbfQueryField::AsCurrency() const {
 double TDbfQueryField::AsDateTime() const {
   if (computed_) {
     int d, m, y;
-    if (std::sscanf(computed_->c_str(), "%d/%d/%d", &d, &m, &y) == 3) return JulianDay(y, m, d) - kJdnOf18991230;
+    if (std::sscanf(computed_->c_str(), "%d/%d/%d", &d, &m, &y) == 3)
+      return JulianDay(y, m, d) - kJdnOf18991230;
     return 0;
   }
   const TDbfField& f = rec_->Table().Fields().at(field_);

@@ -63,13 +63,15 @@ class TDbfQuery {
   void AddParam(int64_t value);
   bool IsSelect() const;
 
-  void Open();     // select
-  int ExecSQL();   // update / delete: rows changed
+  void Open();    // select
+  int ExecSQL();  // update / delete: rows changed
   bool Active() const { return active_; }
 
   int RecordCount() const { return static_cast<int>(rows_.size()); }
   void First() { pos_ = 0; }
-  void Next() { if (pos_ < rows_.size()) ++pos_; }
+  void Next() {
+    if (pos_ < rows_.size()) ++pos_;
+  }
   bool Eof() const { return pos_ >= rows_.size(); }
   const std::vector<std::string>& FieldNames() const { return names_; }
   TDbfQueryField FieldByName(const std::string& name) const;  // missing field: EDbfError

@@ -19,7 +19,10 @@ std::vector<TTok> Lex(std::string_view q) {
   size_t i = 0;
   while (i < q.size()) {
     char c = q[i];
-    if (std::isspace(static_cast<unsigned char>(c))) { ++i; continue; }
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      ++i;
+      continue;
+    }
     TTok t;
     t.pos = i;
     if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
@@ -32,28 +35,41 @@ std::vector<TTok> Lex(std::string_view q) {
       t.k = TTok::Str;
       ++i;
       for (;;) {
-        if (i >= q.size()) throw EDbfError("SQL: texto sem apóstrofo final na posição " + std::to_string(t.pos + 1));
+        if (i >= q.size())
+          throw EDbfError("SQL: texto sem apóstrofo final na posição " + std::to_string(t.pos + 1));
         if (q[i] == '\'') {
-          if (i + 1 < q.size() && q[i + 1] == '\'') { t.s += '\''; i += 2; continue; }
+          if (i + 1 < q.size() && q[i + 1] == '\'') {
+            t.s += '\'';
+            i += 2;
+            continue;
+          }
           ++i;
           break;
         }
         t.s += q[i++];
       }
     } else if (std::isdigit(static_cast<unsigned char>(c)) ||
-               ((c == '-' || c == '.') && i + 1 < q.size() && std::isdigit(static_cast<unsigned char>(q[i + 1])))) {
+               ((c == '-' || c == '.') && i + 1 < q.size() &&
+                std::isdigit(static_cast<unsigned char>(q[i + 1])))) {
       size_t b = i++;
       while (i < q.size() && (std::isdigit(static_cast<unsigned char>(q[i])) || q[i] == '.')) ++i;
       t.k = TTok::Num;
       t.s = std::string(q.substr(b, i - b));
     } else if (c == '<' && i + 1 < q.size() && q[i + 1] == '>') {
-      t.k = TTok::Sym; t.s = "<>"; i += 2;
+      t.k = TTok::Sym;
+      t.s = "<>";
+      i += 2;
     } else if (c == '!' && i + 1 < q.size() && q[i + 1] == '=') {
-      t.k = TTok::Sym; t.s = "<>"; i += 2;
+      t.k = TTok::Sym;
+      t.s = "<>";
+      i += 2;
     } else if (std::string_view("=*,().?;").find(c) != std::string_view::npos) {
-      t.k = TTok::Sym; t.s = std::string(1, c); ++i;
+      t.k = TTok::Sym;
+      t.s = std::string(1, c);
+      ++i;
     } else {
-      throw EDbfError("SQL: caractere inesperado '" + std::string(1, c) + "' na posição " + std::to_string(i + 1));
+      throw EDbfError("SQL: caractere inesperado '" + std::string(1, c) + "' na posição " +
+                      std::to_string(i + 1));
     }
     out.push_back(std::move(t));
   }
@@ -74,14 +90,21 @@ struct TParser {
   }
   bool IsWord(const char* w) const { return Peek().k == TTok::Ident && Peek().s == w; }
   bool IsSym(const char* s) const { return Peek().k == TTok::Sym && Peek().s == s; }
-  void Word(const char* w) { if (!IsWord(w)) Fail(w); ++p; }
-  void Sym(const char* s) { if (!IsSym(s)) Fail(std::string("'") + s + "'"); ++p; }
+  void Word(const char* w) {
+    if (!IsWord(w)) Fail(w);
+    ++p;
+  }
+  void Sym(const char* s) {
+    if (!IsSym(s)) Fail(std::string("'") + s + "'");
+    ++p;
+  }
   std::string Ident(const char* what) {
     if (Peek().k != TTok::Ident) Fail(what);
     return t[p++].s;
   }
   static bool Reserved(const std::string& s) {
-    return s == "WHERE" || s == "AND" || s == "FROM" || s == "SET" || s == "OR" || s == "ORDER" || s == "GROUP";
+    return s == "WHERE" || s == "AND" || s == "FROM" || s == "SET" || s == "OR" || s == "ORDER" ||
+           s == "GROUP";
   }
   // [alias.]column
   void ColRef(std::string& alias, std::string& col) {
@@ -97,9 +120,23 @@ struct TParser {
   TSqlValue Value() {
     TSqlValue v;
     const TTok& k = Peek();
-    if (k.k == TTok::Str) { v.IsText = true; v.Literal = k.s; ++p; return v; }
-    if (k.k == TTok::Num) { v.Literal = k.s; ++p; return v; }
-    if (IsSym("?")) { v.IsParam = true; v.Param = st.ParamCount++; ++p; return v; }
+    if (k.k == TTok::Str) {
+      v.IsText = true;
+      v.Literal = k.s;
+      ++p;
+      return v;
+    }
+    if (k.k == TTok::Num) {
+      v.Literal = k.s;
+      ++p;
+      return v;
+    }
+    if (IsSym("?")) {
+      v.IsParam = true;
+      v.Param = st.ParamCount++;
+      ++p;
+      return v;
+    }
     Fail("um valor ('texto', número ou ?)");
   }
   void TableRef() {
@@ -112,9 +149,13 @@ struct TParser {
     for (;;) {
       TSqlCondition c;
       ColRef(c.Alias, c.Column);
-      if (IsSym("=")) ++p;
-      else if (IsSym("<>")) { ++p; c.NotEqual = true; }
-      else Fail("'=' ou '<>'");
+      if (IsSym("="))
+        ++p;
+      else if (IsSym("<>")) {
+        ++p;
+        c.NotEqual = true;
+      } else
+        Fail("'=' ou '<>'");
       c.Value = Value();
       st.Where.push_back(std::move(c));
       if (!IsWord("AND")) break;
@@ -141,8 +182,8 @@ struct TParser {
         st.Max = true;
         st.MaxName = "MAX";
         if (Peek().k == TTok::Ident && !Reserved(Peek().s)) st.MaxName = t[p++].s;
-      } else if (Peek().k == TTok::Ident && t[p + 1].k == TTok::Sym && t[p + 1].s == "." && t[p + 2].k == TTok::Sym &&
-                 t[p + 2].s == "*") {
+      } else if (Peek().k == TTok::Ident && t[p + 1].k == TTok::Sym && t[p + 1].s == "." &&
+                 t[p + 2].k == TTok::Sym && t[p + 2].s == "*") {
         p += 3;
         st.Star = true;
       } else {

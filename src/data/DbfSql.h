@@ -14,9 +14,9 @@ namespace data {
 
 struct TSqlValue {
   bool IsParam = false;
-  int Param = -1;         // index of the `?` (0-based)
-  bool IsText = false;    // quoted literal
-  std::string Literal;    // literal text as written (unquoted)
+  int Param = -1;       // index of the `?` (0-based)
+  bool IsText = false;  // quoted literal
+  std::string Literal;  // literal text as written (unquoted)
 };
 
 struct TSqlCondition {
@@ -27,11 +27,11 @@ struct TSqlCondition {
 
 struct TDbfStatement {
   enum TKind { skSelect, skUpdate, skDelete } Kind = skSelect;
-  std::string Table, Alias;            // Table upper case
-  bool Star = false;                   // * or alias.*
-  std::vector<std::string> Columns;    // select col, col
+  std::string Table, Alias;          // Table upper case
+  bool Star = false;                 // * or alias.*
+  std::vector<std::string> Columns;  // select col, col
   bool Max = false;
-  std::string MaxColumn, MaxName;      // max (col) [name]
+  std::string MaxColumn, MaxName;  // max (col) [name]
   std::vector<std::pair<std::string, TSqlValue>> Sets;
   std::vector<TSqlCondition> Where;
   int ParamCount = 0;

@@ -24,7 +24,15 @@ std::string UpperAscii(std::string_view s) {
 
 bool IsKnownVersion(uint8_t v) {
   switch (v) {
-    case 0x02: case 0x03: case 0x30: case 0x31: case 0x32: case 0x83: case 0x8B: case 0xF5: case 0xFB:
+    case 0x02:
+    case 0x03:
+    case 0x30:
+    case 0x31:
+    case 0x32:
+    case 0x83:
+    case 0x8B:
+    case 0xF5:
+    case 0xFB:
       return true;
     default:
       return false;
@@ -33,17 +41,23 @@ bool IsKnownVersion(uint8_t v) {
 
 }  // namespace
 
-std::string JournalPath(const std::string& dbfPath) { return dbfPath + "-journal"; }
+std::string JournalPath(const std::string& dbfPath) {
+  return dbfPath + "-journal";
+}
 
-void TDbfTable::TImpl::ReadHeader() { file.ReadExact(0, hdr, sizeof hdr); }
-uint32_t TDbfTable::TImpl::HeaderCount() const { return GetLE32(hdr + 4); }
+void TDbfTable::TImpl::ReadHeader() {
+  file.ReadExact(0, hdr, sizeof hdr);
+}
+uint32_t TDbfTable::TImpl::HeaderCount() const {
+  return GetLE32(hdr + 4);
+}
 
 std::string TDbfTable::TImpl::Damage() const {
   uint64_t size = file.Size();
   uint64_t count = HeaderCount();
   if (size < headerLength)
-    return "o arquivo (" + std::to_string(size) + " bytes) é menor que o cabeçalho (" + std::to_string(headerLength) +
-           " bytes)";
+    return "o arquivo (" + std::to_string(size) + " bytes) é menor que o cabeçalho (" +
+           std::to_string(headerLength) + " bytes)";
   uint64_t data = size - headerLength;
   uint64_t inFile = data / recordLength, rest = data % recordLength;
   if (count > inFile)
@@ -58,11 +72,13 @@ std::string TDbfTable::TImpl::Damage() const {
   return "";
 }
 
-void RecoverJournal(TDbfTable::TImpl& impl);     // DbfWrite.cpp
+void RecoverJournal(TDbfTable::TImpl& impl);         // DbfWrite.cpp
 void CloseJournal(TDbfTable::TImpl& impl) noexcept;  // DbfWrite.cpp
 
 TDbfTable::TDbfTable(std::unique_ptr<TImpl> impl) : impl_(std::move(impl)) {}
-TDbfTable::~TDbfTable() { CloseJournal(*impl_); }
+TDbfTable::~TDbfTable() {
+  CloseJournal(*impl_);
+}
 
 std::unique_ptr<TDbfTable> TDbfTable::OpenInFolder(const std::string& folder, std::string_view name,
                                                    const TDbfOptions& opt) {
@@ -78,7 +94,8 @@ std::unique_ptr<TDbfTable> TDbfTable::Open(const std::string& pathIn, const TDbf
   std::string path = pathIn;
   if (!std::filesystem::exists(path)) {
     std::filesystem::path p(pathIn);
-    std::string found = FindFileNoCase(p.has_parent_path() ? p.parent_path().string() : ".", p.filename().string());
+    std::string found =
+        FindFileNoCase(p.has_parent_path() ? p.parent_path().string() : ".", p.filename().string());
     if (found.empty()) throw EDbfError("Tabela não encontrada: " + pathIn);
     path = found;
   }
@@ -121,7 +138,8 @@ std::unique_ptr<TDbfTable> TDbfTable::Open(const std::string& pathIn, const TDbf
     }
     f.Hidden = f.Type == '0';
     if (std::string_view("CNFDLIYBTMGPVQW0").find(f.Type) == std::string_view::npos)
-      throw EDbfError("Tipo de campo não suportado '" + std::string(1, f.Type) + "' (" + f.Name + ") em " + path);
+      throw EDbfError("Tipo de campo não suportado '" + std::string(1, f.Type) + "' (" + f.Name + ") em " +
+                      path);
     f.Offset = offset;
     offset += f.Length;
     impl->fields.push_back(std::move(f));
@@ -129,14 +147,18 @@ std::unique_ptr<TDbfTable> TDbfTable::Open(const std::string& pathIn, const TDbf
   if (impl->fields.empty() || offset > impl->recordLength)
     throw EDbfError("Cabeçalho de tabela inválido: " + path);
 
-  if (h[0] == 0x83 || h[0] == 0x8B || h[0] == 0xF5 || h[0] == 0x30 || h[0] == 0x31 || h[0] == 0x32 || h[0] == 0xFB) {
-    bool hasMemoField = std::any_of(impl->fields.begin(), impl->fields.end(),
-                                    [](const TDbfField& f) { return f.Type == 'M' || f.Type == 'G' || f.Type == 'P'; });
+  if (h[0] == 0x83 || h[0] == 0x8B || h[0] == 0xF5 || h[0] == 0x30 || h[0] == 0x31 || h[0] == 0x32 ||
+      h[0] == 0xFB) {
+    bool hasMemoField = std::any_of(impl->fields.begin(), impl->fields.end(), [](const TDbfField& f) {
+      return f.Type == 'M' || f.Type == 'G' || f.Type == 'P';
+    });
     if (hasMemoField) {
       std::string fpt = FindSibling(path, ".fpt");
       std::string dbt = FindSibling(path, ".dbt");
-      if (!fpt.empty()) impl->memo.Open(fpt, 'F');
-      else if (!dbt.empty()) impl->memo.Open(dbt, h[0] == 0x8B ? '4' : '3');
+      if (!fpt.empty())
+        impl->memo.Open(fpt, 'F');
+      else if (!dbt.empty())
+        impl->memo.Open(dbt, h[0] == 0x8B ? '4' : '3');
     }
   }
 
@@ -151,20 +173,49 @@ std::unique_ptr<TDbfTable> TDbfTable::Open(const std::string& pathIn, const TDbf
   return t;
 }
 
-const std::string& TDbfTable::Path() const { return impl_->path; }
-std::string TDbfTable::Name() const { return UpperAscii(std::filesystem::path(impl_->path).stem().string()); }
-uint8_t TDbfTable::Version() const { return impl_->hdr[0]; }
-uint8_t TDbfTable::TableFlags() const { return impl_->hdr[28]; }
-uint8_t TDbfTable::CodePageMark() const { return impl_->hdr[29]; }
-int TDbfTable::CodePage() const { return impl_->codePage; }
-uint16_t TDbfTable::HeaderLength() const { return impl_->headerLength; }
-uint16_t TDbfTable::RecordLength() const { return impl_->recordLength; }
-int TDbfTable::LastUpdateYear() const { int y = impl_->hdr[1]; return y > 99 ? 1900 + y : 2000 + y; }
-int TDbfTable::LastUpdateMonth() const { return impl_->hdr[2]; }
-int TDbfTable::LastUpdateDay() const { return impl_->hdr[3]; }
-const std::vector<TDbfField>& TDbfTable::Fields() const { return impl_->fields; }
-const TDbfOptions& TDbfTable::Options() const { return impl_->opt; }
-TCdxIndex* TDbfTable::Index() const { return impl_->index.get(); }
+const std::string& TDbfTable::Path() const {
+  return impl_->path;
+}
+std::string TDbfTable::Name() const {
+  return UpperAscii(std::filesystem::path(impl_->path).stem().string());
+}
+uint8_t TDbfTable::Version() const {
+  return impl_->hdr[0];
+}
+uint8_t TDbfTable::TableFlags() const {
+  return impl_->hdr[28];
+}
+uint8_t TDbfTable::CodePageMark() const {
+  return impl_->hdr[29];
+}
+int TDbfTable::CodePage() const {
+  return impl_->codePage;
+}
+uint16_t TDbfTable::HeaderLength() const {
+  return impl_->headerLength;
+}
+uint16_t TDbfTable::RecordLength() const {
+  return impl_->recordLength;
+}
+int TDbfTable::LastUpdateYear() const {
+  int y = impl_->hdr[1];
+  return y > 99 ? 1900 + y : 2000 + y;
+}
+int TDbfTable::LastUpdateMonth() const {
+  return impl_->hdr[2];
+}
+int TDbfTable::LastUpdateDay() const {
+  return impl_->hdr[3];
+}
+const std::vector<TDbfField>& TDbfTable::Fields() const {
+  return impl_->fields;
+}
+const TDbfOptions& TDbfTable::Options() const {
+  return impl_->opt;
+}
+TCdxIndex* TDbfTable::Index() const {
+  return impl_->index.get();
+}
 
 int TDbfTable::FieldIndex(std::string_view name) const {
   std::string up = UpperAscii(name);
@@ -211,8 +262,8 @@ std::vector<std::string> TDbfTable::KeptJournals() const {
 
 uint32_t TDbfTable::ReadRaw(uint32_t first, uint32_t count, std::string& buf) const {
   buf.resize(static_cast<size_t>(count) * impl_->recordLength);
-  size_t got = impl_->file.ReadAt(impl_->headerLength + static_cast<uint64_t>(first - 1) * impl_->recordLength,
-                                  buf.data(), buf.size());
+  size_t got = impl_->file.ReadAt(
+      impl_->headerLength + static_cast<uint64_t>(first - 1) * impl_->recordLength, buf.data(), buf.size());
   uint32_t n = static_cast<uint32_t>(got / impl_->recordLength);
   buf.resize(static_cast<size_t>(n) * impl_->recordLength);
   return n;
@@ -222,7 +273,8 @@ TDbfRecord TDbfTable::Read(uint32_t recno) const {
   if (recno == 0 || recno > RecordCount())
     throw EDbfError("Registro " + std::to_string(recno) + " fora da tabela " + Name());
   std::string buf;
-  if (ReadRaw(recno, 1, buf) != 1) throw EDbfError("Registro " + std::to_string(recno) + " truncado em " + Name());
+  if (ReadRaw(recno, 1, buf) != 1)
+    throw EDbfError("Registro " + std::to_string(recno) + " truncado em " + Name());
   return TDbfRecord(*this, recno, std::move(buf));
 }
 
@@ -230,7 +282,8 @@ TDbfRecord TDbfTable::Blank() const {
   std::string b(impl_->recordLength, ' ');
   for (const auto& f : impl_->fields) {
     if (f.Type == 'I' || f.Type == 'Y' || f.Type == 'B' || f.Type == 'T' || f.Hidden ||
-        ((f.Type == 'M' || f.Type == 'G' || f.Type == 'W' || f.Type == 'Q') && f.Length == 4) || f.Type == 'V')
+        ((f.Type == 'M' || f.Type == 'G' || f.Type == 'W' || f.Type == 'Q') && f.Length == 4) ||
+        f.Type == 'V')
       std::fill_n(b.begin() + f.Offset, f.Length, '\0');
   }
   return TDbfRecord(*this, 0, std::move(b));
@@ -285,7 +338,9 @@ bool TDbfRecord::IsEmpty(int field) const {
   const TDbfField& f = table_->Fields().at(field);
   std::string_view raw = Raw(*this, field);
   switch (f.Type) {
-    case 'I': case 'Y': case 'B':
+    case 'I':
+    case 'Y':
+    case 'B':
       return false;
     case 'T':
       return GetLE32(raw.data()) == 0 && GetLE32(raw.data() + 4) == 0;
@@ -293,7 +348,9 @@ bool TDbfRecord::IsEmpty(int field) const {
       return ParseDate(raw) == 0;
     case 'L':
       return raw.empty() || raw[0] == ' ' || raw[0] == '?';
-    case 'M': case 'G': case 'P':
+    case 'M':
+    case 'G':
+    case 'P':
       return f.Length == 4 ? GetLE32(raw.data()) == 0 : ParseNumber(raw) == 0;
     default:
       return IsBlank(raw);
@@ -348,12 +405,19 @@ double TDbfRecord::AsFloat(int field) const {
   const TDbfField& f = table_->Fields().at(field);
   std::string_view raw = Raw(*this, field);
   switch (f.Type) {
-    case 'I': return static_cast<int32_t>(GetLE32(raw.data()));
-    case 'Y': return static_cast<double>(ReadI64(raw.data())) / 10000.0;
-    case 'B': return ReadF64(raw.data());
-    case 'D': return ParseDate(raw);
-    case 'L': return AsString(field) == "T" ? 1 : 0;
-    case 'N': case 'F': return ParseNumber(raw);
+    case 'I':
+      return static_cast<int32_t>(GetLE32(raw.data()));
+    case 'Y':
+      return static_cast<double>(ReadI64(raw.data())) / 10000.0;
+    case 'B':
+      return ReadF64(raw.data());
+    case 'D':
+      return ParseDate(raw);
+    case 'L':
+      return AsString(field) == "T" ? 1 : 0;
+    case 'N':
+    case 'F':
+      return ParseNumber(raw);
     default: {
       std::string s = AsString(field);
       std::string_view t = TrimLeft(TrimRight(s));

@@ -23,10 +23,10 @@ class TCdxIndex;
 class TDbfTable;
 
 struct TDbfOptions {
-  int DefaultCodePage = 850;   // used when header byte 29 is 0 or unknown
-  int LockTimeoutMs = 5000;    // bounded wait for every lock
+  int DefaultCodePage = 850;  // used when header byte 29 is 0 or unknown
+  int LockTimeoutMs = 5000;   // bounded wait for every lock
   bool ReadOnly = false;
-  bool Durable = true;         // flush (fdatasync) before every unlock
+  bool Durable = true;  // flush (fdatasync) before every unlock
   // The rollback journal stays beside the table between writes and is reused (one flush per
   // file and write). false: it is created and removed around each write instead.
   bool KeepJournalOpen = true;
@@ -53,11 +53,11 @@ class TDbfRecord {
   bool Deleted() const { return !bytes_.empty() && bytes_[0] == '*'; }
   void SetDeleted(bool d) { bytes_[0] = d ? '*' : ' '; }
 
-  std::string AsString(int field) const;     // UTF-8, right-trimmed; "" for empty
+  std::string AsString(int field) const;  // UTF-8, right-trimmed; "" for empty
   int64_t AsInteger(int field) const;
   double AsFloat(int field) const;
-  int64_t AsCurrency(int field) const;        // value x 10 000
-  int32_t AsJulianDay(int field) const;       // 0 for an empty date
+  int64_t AsCurrency(int field) const;   // value x 10 000
+  int32_t AsJulianDay(int field) const;  // 0 for an empty date
   bool IsEmpty(int field) const;
 
   // Parsed by the field's type. Text longer than a character field is refused (EDbfError naming
@@ -94,7 +94,7 @@ class TDbfTable {
   uint8_t Version() const;
   uint8_t TableFlags() const;
   uint8_t CodePageMark() const;
-  int CodePage() const;      // the code page in use
+  int CodePage() const;  // the code page in use
   uint16_t HeaderLength() const;
   uint16_t RecordLength() const;
   int LastUpdateYear() const, LastUpdateMonth() const, LastUpdateDay() const;
@@ -116,7 +116,7 @@ class TDbfTable {
   TDbfRecord Read(uint32_t recno) const;
   // Raw records [first, first+count) into buf (count*RecordLength bytes); returns the count read.
   uint32_t ReadRaw(uint32_t first, uint32_t count, std::string& buf) const;
-  TDbfRecord Blank() const;  // a new record image, every field empty
+  TDbfRecord Blank() const;                                // a new record image, every field empty
   std::string Memo(const TDbfRecord& r, int field) const;  // memo text in UTF-8
 
   TCdxIndex* Index() const;  // production index, nullptr when the table has none
@@ -129,6 +129,7 @@ class TDbfTable {
   void Delete(uint32_t recno);
 
   struct TImpl;
+
  private:
   explicit TDbfTable(std::unique_ptr<TImpl> impl);
   std::unique_ptr<TImpl> impl_;

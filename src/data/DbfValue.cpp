@@ -18,7 +18,9 @@ std::string_view TrimLeft(std::string_view s) {
   while (i < s.size() && (s[i] == ' ' || s[i] == '\0')) ++i;
   return s.substr(i);
 }
-bool IsBlank(std::string_view s) { return TrimRight(s).empty(); }
+bool IsBlank(std::string_view s) {
+  return TrimRight(s).empty();
+}
 
 double ParseNumber(std::string_view s) {
   s = TrimLeft(TrimRight(s));

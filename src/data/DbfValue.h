@@ -22,15 +22,22 @@ inline uint32_t GetBE32(const void* p) {
 }
 inline void PutLE32(void* p, uint32_t v) {
   auto* b = static_cast<uint8_t*>(p);
-  b[0] = v & 0xFF; b[1] = (v >> 8) & 0xFF; b[2] = (v >> 16) & 0xFF; b[3] = (v >> 24) & 0xFF;
+  b[0] = v & 0xFF;
+  b[1] = (v >> 8) & 0xFF;
+  b[2] = (v >> 16) & 0xFF;
+  b[3] = (v >> 24) & 0xFF;
 }
 inline void PutLE16(void* p, uint16_t v) {
   auto* b = static_cast<uint8_t*>(p);
-  b[0] = v & 0xFF; b[1] = (v >> 8) & 0xFF;
+  b[0] = v & 0xFF;
+  b[1] = (v >> 8) & 0xFF;
 }
 inline void PutBE32(void* p, uint32_t v) {
   auto* b = static_cast<uint8_t*>(p);
-  b[0] = (v >> 24) & 0xFF; b[1] = (v >> 16) & 0xFF; b[2] = (v >> 8) & 0xFF; b[3] = v & 0xFF;
+  b[0] = (v >> 24) & 0xFF;
+  b[1] = (v >> 16) & 0xFF;
+  b[2] = (v >> 8) & 0xFF;
+  b[3] = v & 0xFF;
 }
 
 std::string_view TrimRight(std::string_view s);  // spaces and NULs

@@ -43,7 +43,9 @@ namespace data {
 
 namespace {
 
-char* FieldPtr(std::string& bytes, const TDbfField& f) { return bytes.data() + f.Offset; }
+char* FieldPtr(std::string& bytes, const TDbfField& f) {
+  return bytes.data() + f.Offset;
+}
 
 [[noreturn]] void NotFit(const TDbfField& f, std::string_view v) {
   throw EDbfError("Valor \"" + std::string(v) + "\" não cabe no campo " + f.Name);
@@ -93,9 +95,9 @@ void TDbfRecord::SetString(int field, std::string_view v) {
       // A receipt or a key cut to the column would be stored damaged: only blanks may go.
       std::string b = TDbfCodePage::Get(table_->CodePage()).FromUtf8(v);
       if (b.size() > f.Length && b.find_first_not_of(' ', f.Length) != std::string::npos)
-        throw EDbfError("Texto de " + std::to_string(b.size()) + " caracteres não cabe no campo " + f.Name + " (" +
-                        std::to_string(f.Length) + " caracteres) da tabela " + table_->Name() + ": \"" +
-                        std::string(v) + "\"");
+        throw EDbfError("Texto de " + std::to_string(b.size()) + " caracteres não cabe no campo " + f.Name +
+                        " (" + std::to_string(f.Length) + " caracteres) da tabela " + table_->Name() +
+                        ": \"" + std::string(v) + "\"");
       b.resize(f.Length, ' ');
       std::memcpy(FieldPtr(bytes_, f), b.data(), f.Length);
       return;
@@ -103,14 +105,21 @@ void TDbfRecord::SetString(int field, std::string_view v) {
     case 'L': {
       std::string t(TrimLeft(TrimRight(v)));
       for (auto& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      if (t.empty()) { Clear(field); return; }
-      if (t == "T" || t == "Y" || t == "S" || t == "1" || t == "TRUE" || t == ".T.") return SetLogical(field, true);
+      if (t.empty()) {
+        Clear(field);
+        return;
+      }
+      if (t == "T" || t == "Y" || t == "S" || t == "1" || t == "TRUE" || t == ".T.")
+        return SetLogical(field, true);
       if (t == "F" || t == "N" || t == "0" || t == "FALSE" || t == ".F.") return SetLogical(field, false);
       NotFit(f, v);
     }
     case 'D': {
       std::string t(TrimLeft(TrimRight(v)));
-      if (t.empty()) { Clear(field); return; }
+      if (t.empty()) {
+        Clear(field);
+        return;
+      }
       int d = 0, m = 0, y = 0;
       char tail;
       if (std::sscanf(t.c_str(), "%d/%d/%d%c", &d, &m, &y, &tail) == 3 ||
@@ -127,7 +136,10 @@ void TDbfRecord::SetString(int field, std::string_view v) {
       return SetJulianDay(field, j);
     }
     default: {
-      if (IsBlank(v)) { Clear(field); return; }
+      if (IsBlank(v)) {
+        Clear(field);
+        return;
+      }
       double d;
       if (!ParseDecimal(v, d)) NotFit(f, v);
       if (f.Type == 'I') {
@@ -204,7 +216,10 @@ void TDbfRecord::SetCurrency(int field, int64_t c) {
 void TDbfRecord::SetJulianDay(int field, int32_t jdn) {
   const TDbfField& f = table_->Fields().at(field);
   if (f.Type != 'D') throw EDbfError("O campo " + f.Name + " não é uma data");
-  if (jdn == 0) { Clear(field); return; }
+  if (jdn == 0) {
+    Clear(field);
+    return;
+  }
   int y, m, d;
   CivilFromJulian(jdn, y, m, d);
   char buf[16];
@@ -229,7 +244,8 @@ struct TLockSet {
   std::vector<std::tuple<TDbfFile*, uint64_t, uint64_t>> held;
   ~TLockSet() { Release(); }
   void Release() {
-    for (auto it = held.rbegin(); it != held.rend(); ++it) std::get<0>(*it)->Unlock(std::get<1>(*it), std::get<2>(*it));
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+      std::get<0>(*it)->Unlock(std::get<1>(*it), std::get<2>(*it));
     held.clear();
   }
   bool TryTake(TDbfFile& f, uint64_t off, int timeoutMs) {
@@ -245,9 +261,12 @@ struct TLockSet {
 };
 
 bool FoxLocks(const TDbfTable::TImpl& impl) {
-  return impl.index || (impl.hdr[28] & 0x01) || impl.hdr[0] == 0x30 || impl.hdr[0] == 0x31 || impl.hdr[0] == 0x32;
+  return impl.index || (impl.hdr[28] & 0x01) || impl.hdr[0] == 0x30 || impl.hdr[0] == 0x31 ||
+         impl.hdr[0] == 0x32;
 }
-uint64_t AppendLockOffset(const TDbfTable::TImpl& impl) { return FoxLocks(impl) ? kFoxLockBase : kDbaseLockBase; }
+uint64_t AppendLockOffset(const TDbfTable::TImpl& impl) {
+  return FoxLocks(impl) ? kFoxLockBase : kDbaseLockBase;
+}
 uint64_t RecordLockOffset(const TDbfTable::TImpl& impl, uint32_t recno) {
   if (FoxLocks(impl)) return kFoxLockBase - recno;
   return kDbaseLockBase + impl.headerLength + static_cast<uint64_t>(recno - 1) * impl.recordLength;
@@ -303,7 +322,9 @@ enum class TVerdict {
   Foreign,   // something else changed since: leave everything as it is
 };
 
-bool SizeWithin(uint64_t now, uint64_t a, uint64_t b) { return now >= std::min(a, b) && now <= std::max(a, b); }
+bool SizeWithin(uint64_t now, uint64_t a, uint64_t b) {
+  return now >= std::min(a, b) && now <= std::max(a, b);
+}
 
 // Whether the files hold, region by region, either what was there before the journaled write or
 // exactly what it wrote; why names what moved otherwise.
@@ -326,8 +347,10 @@ TVerdict Judge(const TJournal& j, const TDbfFile& dbf, const TDbfFile* cdx, std:
   }
   // Every byte of the write in place: nothing to undo, whatever else changed around it.
   if (complete) return TVerdict::Complete;
-  if (!SizeWithin(dbf.Size(), j.dbfSize, j.dbfSizeAfter)) moved = "o tamanho da tabela";
-  else if (j.cdxInode && !SizeWithin(cdx->Size(), j.cdxSize, j.cdxSizeAfter)) moved = "o tamanho do índice";
+  if (!SizeWithin(dbf.Size(), j.dbfSize, j.dbfSizeAfter))
+    moved = "o tamanho da tabela";
+  else if (j.cdxInode && !SizeWithin(cdx->Size(), j.cdxSize, j.cdxSizeAfter))
+    moved = "o tamanho do índice";
   if (moved.empty()) return TVerdict::Partial;
   why = moved;
   return TVerdict::Foreign;
@@ -377,8 +400,8 @@ void RollBackLocked(TDbfTable::TImpl& impl, TDbfFile* cdx) {
       std::string kept = KeptJournalPath(jp);
       TDbfFile::Rename(jp, kept);
       Log(impl, "Tabela " + name + ": gravação interrompida não desfeita, porque " + why +
-                    " mudou depois da interrupção (outro programa gravou na tabela); diário guardado em " + kept +
-                    ". Confira a tabela com \"reinfctl dbf check\".");
+                    " mudou depois da interrupção (outro programa gravou na tabela); diário guardado em " +
+                    kept + ". Confira a tabela com \"reinfctl dbf check\".");
       return;
     }
     case TVerdict::Partial:
@@ -387,8 +410,8 @@ void RollBackLocked(TDbfTable::TImpl& impl, TDbfFile* cdx) {
   Restore(impl, j, cdx);
   TDbfFile::Unlink(jp);
   impl.ReadHeader();
-  Log(impl, "Tabela " + name + ": gravação interrompida desfeita pelo diário (" + std::to_string(j.segments.size()) +
-                " trechos restaurados).");
+  Log(impl, "Tabela " + name + ": gravação interrompida desfeita pelo diário (" +
+                std::to_string(j.segments.size()) + " trechos restaurados).");
 }
 
 // Refuses a write to a table whose header disagrees with its file.
@@ -464,7 +487,8 @@ void RecoverJournal(TDbfTable::TImpl& impl) {
   std::string cdxPath = FindSibling(impl.path, ".cdx");
   if (!cdxPath.empty()) cdx.Open(cdxPath, true);
   if (!TakeWriterLock(impl, cdx.IsOpen() ? &cdx : nullptr, locks, impl.opt.LockTimeoutMs))
-    throw EDbfLockError("A tabela " + TableName(impl) + " está em uso por outro programa; tente novamente mais tarde.");
+    throw EDbfLockError("A tabela " + TableName(impl) +
+                        " está em uso por outro programa; tente novamente mais tarde.");
   RollBackLocked(impl, cdx.IsOpen() ? &cdx : nullptr);
 }
 
@@ -472,7 +496,8 @@ void CloseJournal(TDbfTable::TImpl& impl) noexcept {
   if (!impl.journal || !impl.journal->IsOpen()) return;
   try {
     TLockSet locks;  // without waiting: a busy table keeps its idle journal
-    if (TakeWriterLock(impl, impl.index ? &impl.index->File() : nullptr, locks, 0)) impl.journal->RemoveIfIdle();
+    if (TakeWriterLock(impl, impl.index ? &impl.index->File() : nullptr, locks, 0))
+      impl.journal->RemoveIfIdle();
   } catch (...) {
   }
 }
@@ -481,11 +506,13 @@ void TDbfTable::Update(uint32_t recno, const std::function<void(TDbfRecord&)>& c
   TImpl& im = *impl_;
   if (im.opt.ReadOnly) throw EDbfError("Tabela " + Name() + " aberta somente para leitura");
   TLockSet locks;
-  locks.Take(im.file, RecordLockOffset(im, recno), Name(), im.opt.LockTimeoutMs, "registro " + std::to_string(recno));
+  locks.Take(im.file, RecordLockOffset(im, recno), Name(), im.opt.LockTimeoutMs,
+             "registro " + std::to_string(recno));
   TDbfFile* cdx = im.index ? &im.index->File() : nullptr;
   if (!TakeWriterLock(im, cdx, locks, im.opt.LockTimeoutMs))
     throw EDbfLockError("A tabela " + Name() + " está em uso por outro programa (" +
-                        std::string(cdx ? "índice" : "cabeçalho") + " bloqueado); tente novamente mais tarde.");
+                        std::string(cdx ? "índice" : "cabeçalho") +
+                        " bloqueado); tente novamente mais tarde.");
   RollBackLocked(im, cdx);
   if (im.index) im.index->EnsureCurrent();
   im.ReadHeader();
@@ -522,7 +549,8 @@ uint32_t TDbfTable::Append(const std::function<void(TDbfRecord&)>& fill) {
   count = static_cast<uint32_t>(std::max<uint64_t>(count, inFile));
   if (count == UINT32_MAX) throw EDbfError("Tabela " + Name() + " cheia; nada foi gravado.");
   uint32_t recno = count + 1;
-  locks.Take(im.file, RecordLockOffset(im, recno), Name(), im.opt.LockTimeoutMs, "registro " + std::to_string(recno));
+  locks.Take(im.file, RecordLockOffset(im, recno), Name(), im.opt.LockTimeoutMs,
+             "registro " + std::to_string(recno));
   uint64_t end = im.headerLength + static_cast<uint64_t>(count) * im.recordLength;
   bool hadEof = false;
   if (size > end) {

@@ -47,9 +47,15 @@ struct TParser {
       for (size_t i = 0; i < tok.size(); ++i) {
         char a = s[p + i], b = tok[i];
         if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 32);
-        if (a != b) { same = false; break; }
+        if (a != b) {
+          same = false;
+          break;
+        }
       }
-      if (same) { p += tok.size(); return true; }
+      if (same) {
+        p += tok.size();
+        return true;
+      }
     }
     return false;
   }
@@ -103,7 +109,8 @@ struct TParser {
     auto l = Mul();
     for (;;) {
       Ws();
-      if (p < s.size() && (s[p] == '+' || s[p] == '-') && !(s[p] == '-' && p + 1 < s.size() && s[p + 1] == '>')) {
+      if (p < s.size() && (s[p] == '+' || s[p] == '-') &&
+          !(s[p] == '-' && p + 1 < s.size() && s[p + 1] == '>')) {
         std::string op(1, s[p++]);
         l = Make(TNode::Bin, op, std::move(l), Mul());
       } else {
@@ -125,8 +132,14 @@ struct TParser {
   }
   std::unique_ptr<TNode> Unary() {
     Ws();
-    if (p < s.size() && s[p] == '-') { ++p; return Make(TNode::Neg, "", Unary()); }
-    if (p < s.size() && s[p] == '+') { ++p; return Unary(); }
+    if (p < s.size() && s[p] == '-') {
+      ++p;
+      return Make(TNode::Neg, "", Unary());
+    }
+    if (p < s.size() && s[p] == '+') {
+      ++p;
+      return Unary();
+    }
     return Primary();
   }
   std::unique_ptr<TNode> Primary() {
@@ -148,8 +161,18 @@ struct TParser {
       p = end + 1;
       return n;
     }
-    if (Eat(".T.") || Eat(".Y.")) { auto n = std::make_unique<TNode>(); n->lit.Type = 'L'; n->lit.Log = true; return n; }
-    if (Eat(".F.") || Eat(".N.")) { auto n = std::make_unique<TNode>(); n->lit.Type = 'L'; n->lit.Log = false; return n; }
+    if (Eat(".T.") || Eat(".Y.")) {
+      auto n = std::make_unique<TNode>();
+      n->lit.Type = 'L';
+      n->lit.Log = true;
+      return n;
+    }
+    if (Eat(".F.") || Eat(".N.")) {
+      auto n = std::make_unique<TNode>();
+      n->lit.Type = 'L';
+      n->lit.Log = false;
+      return n;
+    }
     if ((c >= '0' && c <= '9') || c == '.') {
       size_t b = p;
       while (p < s.size() && ((s[p] >= '0' && s[p] <= '9') || s[p] == '.')) ++p;
@@ -202,11 +225,14 @@ struct TParser {
     Fail(std::string("caractere '") + c + "'");
   }
   void CheckFunc(const TNode& n) {
-    struct F { const char* name; size_t min, max; };
-    static const F fs[] = {{"UPPER", 1, 1}, {"LOWER", 1, 1}, {"TRIM", 1, 1}, {"RTRIM", 1, 1},
-                           {"LTRIM", 1, 1}, {"ALLTRIM", 1, 1}, {"LEFT", 2, 2}, {"RIGHT", 2, 2},
-                           {"SUBSTR", 2, 3}, {"STR", 1, 3}, {"DTOS", 1, 1}, {"VAL", 1, 1},
-                           {"DELETED", 0, 0}, {"RECNO", 0, 0}, {"IIF", 3, 3}, {"EMPTY", 1, 1}};
+    struct F {
+      const char* name;
+      size_t min, max;
+    };
+    static const F fs[] = {{"UPPER", 1, 1},   {"LOWER", 1, 1},   {"TRIM", 1, 1}, {"RTRIM", 1, 1},
+                           {"LTRIM", 1, 1},   {"ALLTRIM", 1, 1}, {"LEFT", 2, 2}, {"RIGHT", 2, 2},
+                           {"SUBSTR", 2, 3},  {"STR", 1, 3},     {"DTOS", 1, 1}, {"VAL", 1, 1},
+                           {"DELETED", 0, 0}, {"RECNO", 0, 0},   {"IIF", 3, 3},  {"EMPTY", 1, 1}};
     for (const auto& f : fs)
       if (n.name == f.name) {
         if (n.args.size() < f.min || n.args.size() > f.max) Fail("argumentos de " + n.name);
@@ -237,7 +263,9 @@ TXValue Log(bool b) {
   return r;
 }
 
-[[noreturn]] void TypeError(const std::string& what) { throw EDbfError("Expressão com tipos incompatíveis: " + what); }
+[[noreturn]] void TypeError(const std::string& what) {
+  throw EDbfError("Expressão com tipos incompatíveis: " + what);
+}
 
 int Compare(const TXValue& a, const TXValue& b, bool exact) {
   if (a.Type == 'C' && b.Type == 'C') {
@@ -252,11 +280,20 @@ int Compare(const TXValue& a, const TXValue& b, bool exact) {
     return c < 0 ? -1 : c > 0;
   }
   double x, y;
-  if (a.Type == 'N' && b.Type == 'N') { x = a.Num; y = b.Num; }
-  else if (a.Type == 'D' && b.Type == 'D') { x = a.Jdn; y = b.Jdn; }
-  else if (a.Type == 'T' && b.Type == 'T') { x = a.Num; y = b.Num; }
-  else if (a.Type == 'L' && b.Type == 'L') { x = a.Log; y = b.Log; }
-  else TypeError("comparação");
+  if (a.Type == 'N' && b.Type == 'N') {
+    x = a.Num;
+    y = b.Num;
+  } else if (a.Type == 'D' && b.Type == 'D') {
+    x = a.Jdn;
+    y = b.Jdn;
+  } else if (a.Type == 'T' && b.Type == 'T') {
+    x = a.Num;
+    y = b.Num;
+  } else if (a.Type == 'L' && b.Type == 'L') {
+    x = a.Log;
+    y = b.Log;
+  } else
+    TypeError("comparação");
   return x < y ? -1 : x > y;
 }
 
@@ -361,8 +398,13 @@ TXValue Eval(const TNode& n, std::string_view rec, uint32_t recno, const TDbfTab
       TXValue b = Eval(*n.args[1], rec, recno, t);
       if (op == "+") {
         if (a.Type == 'C' && b.Type == 'C') return Str(a.Str + b.Str);
-        if (a.Type == 'N' && b.Type == 'N') return Num(a.Num + b.Num, std::max(a.Len, b.Len), std::max(a.Dec, b.Dec));
-        if (a.Type == 'D' && b.Type == 'N') { a.Jdn += static_cast<int32_t>(b.Num); a.FieldType = 0; return a; }
+        if (a.Type == 'N' && b.Type == 'N')
+          return Num(a.Num + b.Num, std::max(a.Len, b.Len), std::max(a.Dec, b.Dec));
+        if (a.Type == 'D' && b.Type == 'N') {
+          a.Jdn += static_cast<int32_t>(b.Num);
+          a.FieldType = 0;
+          return a;
+        }
         TypeError("+");
       }
       if (op == "-") {
@@ -371,9 +413,14 @@ TXValue Eval(const TNode& n, std::string_view rec, uint32_t recno, const TDbfTab
           size_t pad = a.Str.size() - l.size();
           return Str(l + b.Str + std::string(pad, ' '));
         }
-        if (a.Type == 'N' && b.Type == 'N') return Num(a.Num - b.Num, std::max(a.Len, b.Len), std::max(a.Dec, b.Dec));
+        if (a.Type == 'N' && b.Type == 'N')
+          return Num(a.Num - b.Num, std::max(a.Len, b.Len), std::max(a.Dec, b.Dec));
         if (a.Type == 'D' && b.Type == 'D') return Num(a.Jdn - b.Jdn);
-        if (a.Type == 'D' && b.Type == 'N') { a.Jdn -= static_cast<int32_t>(b.Num); a.FieldType = 0; return a; }
+        if (a.Type == 'D' && b.Type == 'N') {
+          a.Jdn -= static_cast<int32_t>(b.Num);
+          a.FieldType = 0;
+          return a;
+        }
         TypeError("-");
       }
       if (op == "*" || op == "/") {
@@ -401,8 +448,12 @@ TXValue Eval(const TNode& n, std::string_view rec, uint32_t recno, const TDbfTab
   if (f == "DELETED") return Log(!rec.empty() && rec[0] == '*');
   if (f == "RECNO") return Num(recno);
   TXValue a = Eval(*n.args[0], rec, recno, t);
-  auto needC = [&](const TXValue& v) { if (v.Type != 'C') TypeError(f); };
-  auto needN = [&](const TXValue& v) { if (v.Type != 'N') TypeError(f); };
+  auto needC = [&](const TXValue& v) {
+    if (v.Type != 'C') TypeError(f);
+  };
+  auto needN = [&](const TXValue& v) {
+    if (v.Type != 'N') TypeError(f);
+  };
   if (f == "IIF") {
     if (a.Type != 'L') TypeError(f);
     return Eval(*n.args[a.Log ? 1 : 2], rec, recno, t);
@@ -417,16 +468,30 @@ TXValue Eval(const TNode& n, std::string_view rec, uint32_t recno, const TDbfTab
     a.FieldType = 0;
     return a;
   }
-  if (f == "TRIM" || f == "RTRIM") { needC(a); return Str(std::string(TrimRight(a.Str))); }
-  if (f == "LTRIM") { needC(a); return Str(std::string(TrimLeft(a.Str))); }
-  if (f == "ALLTRIM") { needC(a); return Str(std::string(TrimLeft(TrimRight(a.Str)))); }
+  if (f == "TRIM" || f == "RTRIM") {
+    needC(a);
+    return Str(std::string(TrimRight(a.Str)));
+  }
+  if (f == "LTRIM") {
+    needC(a);
+    return Str(std::string(TrimLeft(a.Str)));
+  }
+  if (f == "ALLTRIM") {
+    needC(a);
+    return Str(std::string(TrimLeft(TrimRight(a.Str))));
+  }
   if (f == "EMPTY") {
     switch (a.Type) {
-      case 'C': return Log(IsBlank(a.Str));
-      case 'N': return Log(a.Num == 0);
-      case 'D': return Log(a.Jdn == 0);
-      case 'L': return Log(!a.Log);
-      default: return Log(a.Num == 0);
+      case 'C':
+        return Log(IsBlank(a.Str));
+      case 'N':
+        return Log(a.Num == 0);
+      case 'D':
+        return Log(a.Jdn == 0);
+      case 'L':
+        return Log(!a.Log);
+      default:
+        return Log(a.Num == 0);
     }
   }
   if (f == "LEFT" || f == "RIGHT") {
@@ -481,7 +546,8 @@ TXValue Eval(const TNode& n, std::string_view rec, uint32_t recno, const TDbfTab
     needC(a);
     std::string_view sv = TrimLeft(TrimRight(a.Str));
     auto dot = sv.find('.');
-    return Num(ParseNumber(sv), 10, dot == std::string_view::npos ? 0 : static_cast<int>(sv.size() - dot - 1));
+    return Num(ParseNumber(sv), 10,
+               dot == std::string_view::npos ? 0 : static_cast<int>(sv.size() - dot - 1));
   }
   TypeError(f);
 }

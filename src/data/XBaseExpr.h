@@ -14,14 +14,14 @@ namespace data {
 class TDbfTable;
 
 struct TXValue {
-  char Type = 'U';      // C text, N number, D date, L logical, T date-time, U unknown
-  std::string Str;      // C: bytes in the table code page
-  double Num = 0;       // N: value; T: Julian day + fraction
-  int32_t Jdn = 0;      // D: Julian day number, 0 when empty
-  bool Log = false;     // L
+  char Type = 'U';        // C text, N number, D date, L logical, T date-time, U unknown
+  std::string Str;        // C: bytes in the table code page
+  double Num = 0;         // N: value; T: Julian day + fraction
+  int32_t Jdn = 0;        // D: Julian day number, 0 when empty
+  bool Log = false;       // L
   int Len = 10, Dec = 0;  // N: the width STR() uses when none is given
-  char FieldType = 0;   // when the value is a bare field: its DBF type (I, Y, B, N ...)
-  int64_t Cur = 0;      // Y field: value x 10 000
+  char FieldType = 0;     // when the value is a bare field: its DBF type (I, Y, B, N ...)
+  int64_t Cur = 0;        // Y field: value x 10 000
 };
 
 class TXBaseExpr {
@@ -37,6 +37,7 @@ class TXBaseExpr {
   bool IsTrue(std::string_view record, uint32_t recno) const;
 
   struct TNode;
+
  private:
   std::string text_;
   const TDbfTable* table_;

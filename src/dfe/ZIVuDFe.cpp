@@ -25,8 +25,8 @@ bool NomeArquivoExternoValido(const std::string& nome) {
   if (nome.empty() || nome.size() > 200) return false;
   if (nome.find("..") != std::string::npos) return false;
   return std::all_of(nome.begin(), nome.end(), [](unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-           c == '.';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.';
   });
 }
 
@@ -49,10 +49,12 @@ void TZIVuDFe::GerarException(const std::string& Msg, const std::exception* E) {
   if (!Tratado) throw EZIVuDFeException(mensagem);
 }
 
-void TZIVuDFe::ExibirMensagem(const std::string& Msg) { std::cerr << Msg << '\n'; }
+void TZIVuDFe::ExibirMensagem(const std::string& Msg) {
+  std::cerr << Msg << '\n';
+}
 
-bool TZIVuDFe::Gravar(const std::string& NomeArquivo, const std::string& ConteudoXML, const std::string& aPath,
-                      bool ConteudoEhUTF8) {
+bool TZIVuDFe::Gravar(const std::string& NomeArquivo, const std::string& ConteudoXML,
+                      const std::string& aPath, bool ConteudoEhUTF8) {
   try {
     const fs::path nome(NomeArquivo);
     if (nome.filename().empty()) throw EZIVuDFeException("Nome de arquivo não informado");

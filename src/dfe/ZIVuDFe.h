@@ -21,14 +21,13 @@ class TZIVuDFe;
 using TDFeGerarLogEvent = std::function<void(const std::string& ALogLine, bool& Tratado)>;
 // Transmission hook: when set, it does the transmission in place of the facade. It returns the
 // answer body in Resposta; a non-zero InternalErrorCode counts as a failed transmission.
-using TDFeTransmitEvent =
-    std::function<void(const std::string& Dados, const std::string& URL, const std::string& SoapAction,
-                       const std::string& MimeType, std::string& Resposta, int& HTTPResultCode,
-                       int& InternalErrorCode)>;
+using TDFeTransmitEvent = std::function<void(
+    const std::string& Dados, const std::string& URL, const std::string& SoapAction,
+    const std::string& MimeType, std::string& Resposta, int& HTTPResultCode, int& InternalErrorCode)>;
 // Called on a failed transmission: Retentar sends again, Tratado goes on without an answer.
-using TDFeTransmitErrorEvent =
-    std::function<void(int HttpError, int InternalError, const std::string& URL, const std::string& DadosEnviados,
-                       const std::string& SoapAction, bool& Retentar, bool& Tratado)>;
+using TDFeTransmitErrorEvent = std::function<void(
+    int HttpError, int InternalError, const std::string& URL, const std::string& DadosEnviados,
+    const std::string& SoapAction, bool& Retentar, bool& Tratado)>;
 using TDFeStatusChangeEvent = std::function<void(TZIVuDFe& Sender)>;
 
 // The UTF-8 declaration every written or sent document starts with.

@@ -5,7 +5,8 @@
 std::string NormalizarNumeroSerie(const std::string& v) {
   std::string s;
   for (char c : v)
-    if (!std::isspace(static_cast<unsigned char>(c))) s += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!std::isspace(static_cast<unsigned char>(c)))
+      s += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
 

@@ -52,13 +52,19 @@ int CifrarPrivado(int flen, const unsigned char* from, unsigned char* to, RSA* r
   if (!lig || !*lig) return -1;
   unsigned long mecanismo;
   switch (padding) {
-    case RSA_PKCS1_PADDING: mecanismo = CKM_RSA_PKCS; break;  // from = DigestInfo
-    case RSA_NO_PADDING: mecanismo = CKM_RSA_X_509; break;    // from = a full, padded block
-    default: return -1;
+    case RSA_PKCS1_PADDING:
+      mecanismo = CKM_RSA_PKCS;
+      break;  // from = DigestInfo
+    case RSA_NO_PADDING:
+      mecanismo = CKM_RSA_X_509;
+      break;  // from = a full, padded block
+    default:
+      return -1;
   }
   const int k = RSA_size(rsa);
   std::string assinatura;
-  if (!(*lig)->Assinar(mecanismo, std::string(reinterpret_cast<const char*>(from), static_cast<std::size_t>(flen)),
+  if (!(*lig)->Assinar(mecanismo,
+                       std::string(reinterpret_cast<const char*>(from), static_cast<std::size_t>(flen)),
                        assinatura) ||
       assinatura.empty() || assinatura.size() > static_cast<std::size_t>(k))
     return -1;

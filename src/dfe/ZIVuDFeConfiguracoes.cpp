@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +29,8 @@ std::string ComSeparador(const std::string& s) {
 }
 
 std::string Maiusculo(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   return s;
 }
 
@@ -49,11 +50,11 @@ void TGeralConf::SetSSLLib(TSSLLib v) {
     TSSLXmlSignLib x;
   };
   static const Linha presets[] = {
-      {cryNone, httpNone, xsNone},                   // libNone
-      {cryOpenSSL, httpOpenSSL, xsLibXml2},          // libOpenSSL
-      {cryCapicom, httpWinINet, xsMsXmlCapicom},     // libCapicom
-      {cryCapicom, httpIndy, xsMsXmlCapicom},        // libCapicomSoap
-      {cryWinCrypt, httpWinHttp, xsLibXml2},         // libWinCrypt
+      {cryNone, httpNone, xsNone},                // libNone
+      {cryOpenSSL, httpOpenSSL, xsLibXml2},       // libOpenSSL
+      {cryCapicom, httpWinINet, xsMsXmlCapicom},  // libCapicom
+      {cryCapicom, httpIndy, xsMsXmlCapicom},     // libCapicomSoap
+      {cryWinCrypt, httpWinHttp, xsLibXml2},      // libWinCrypt
   };
   if (v != libCustom) {
     FAplicandoPreset = true;
@@ -176,7 +177,8 @@ void TWebServicesConf::LerIni(const TMemIniFile& AIni) {
   t.ProxyHost = AIni.ReadString(s, "ProxyHost", t.ProxyHost);
   t.ProxyPort = AIni.ReadString(s, "ProxyPort", t.ProxyPort);
   t.ProxyUser = AIni.ReadString(s, "ProxyUser", t.ProxyUser);
-  t.VerificarCertificadoServidor = AIni.ReadBool(s, "VerificarCertificadoServidor", t.VerificarCertificadoServidor);
+  t.VerificarCertificadoServidor =
+      AIni.ReadBool(s, "VerificarCertificadoServidor", t.VerificarCertificadoServidor);
   t.ArquivoCA = AIni.ReadString(s, "ArquivoCA", t.ArquivoCA);
   t.CAsDoSistema = AIni.ReadBool(s, "CAsDoSistema", t.CAsDoSistema);
 }
@@ -222,14 +224,28 @@ void TCertificadosConf::Alterado(bool mudou) {
   if (TDFeSSL* ssl = FConfiguracoes.SSL()) ssl->DescarregarCertificado();
 }
 
-void TCertificadosConf::SetArquivoPFX(const std::string& v) { Alterado(FCertificado.SetArquivoPFX(v)); }
-void TCertificadosConf::SetDadosPFX(const std::string& v) { Alterado(FCertificado.SetDadosPFX(v)); }
-void TCertificadosConf::SetURLPFX(const std::string& v) { Alterado(FCertificado.SetURLPFX(v)); }
+void TCertificadosConf::SetArquivoPFX(const std::string& v) {
+  Alterado(FCertificado.SetArquivoPFX(v));
+}
+void TCertificadosConf::SetDadosPFX(const std::string& v) {
+  Alterado(FCertificado.SetDadosPFX(v));
+}
+void TCertificadosConf::SetURLPFX(const std::string& v) {
+  Alterado(FCertificado.SetURLPFX(v));
+}
 // The same password again changes nothing: no new key, no reload.
-void TCertificadosConf::SetSenha(const std::string& v) { Alterado(FCertificado.SetSenha(v)); }
-void TCertificadosConf::SetNumeroSerie(const std::string& v) { Alterado(FCertificado.SetNumeroSerie(v)); }
-void TCertificadosConf::SetModuloPKCS11(const std::string& v) { Alterado(FCertificado.SetModuloPKCS11(v)); }
-void TCertificadosConf::SetParamsPKCS11(const std::string& v) { Alterado(FCertificado.SetParamsPKCS11(v)); }
+void TCertificadosConf::SetSenha(const std::string& v) {
+  Alterado(FCertificado.SetSenha(v));
+}
+void TCertificadosConf::SetNumeroSerie(const std::string& v) {
+  Alterado(FCertificado.SetNumeroSerie(v));
+}
+void TCertificadosConf::SetModuloPKCS11(const std::string& v) {
+  Alterado(FCertificado.SetModuloPKCS11(v));
+}
+void TCertificadosConf::SetParamsPKCS11(const std::string& v) {
+  Alterado(FCertificado.SetParamsPKCS11(v));
+}
 
 void TCertificadosConf::Assign(const TCertificadosConf& o) {
   // Through the setters, so that the owner's certificate is unloaded only when something changed.
@@ -279,8 +295,9 @@ void TArquivosConf::SetSepararPorDia(bool v) {
   if (v) FSepararPorMes = true;
 }
 
-std::string TArquivosConf::GetPath(const std::string& APath, const std::string& ALiteral, const std::string& CNPJ,
-                                   const std::string& IE, TDateTime Data, const std::string& ModeloDescr) {
+std::string TArquivosConf::GetPath(const std::string& APath, const std::string& ALiteral,
+                                   const std::string& CNPJ, const std::string& IE, TDateTime Data,
+                                   const std::string& ModeloDescr) {
   std::string dir = APath.empty() ? PathSalvar() : APath;
   if (OrdenacaoPath.empty()) {
     if (SepararPorCNPJ) OrdenacaoPath.push_back(opCNPJ);
@@ -299,7 +316,9 @@ std::string TArquivosConf::GetPath(const std::string& APath, const std::string& 
         dir += numero;
         break;
       }
-      case opIE: dir += SomenteNumeros(IE); break;
+      case opIE:
+        dir += SomenteNumeros(IE);
+        break;
       case opModelo: {
         std::string modelo = ModeloDescr;
         if (modelo.empty() && FConfiguracoes.Owner()) modelo = FConfiguracoes.Owner()->GetNomeModeloDFe();
@@ -330,7 +349,8 @@ std::string TArquivosConf::GetPath(const std::string& APath, const std::string& 
       case opLiteral: {
         const std::string semSep = dir.substr(0, dir.size() - 1);
         if (!ALiteral.empty() &&
-            !(semSep.size() >= ALiteral.size() && semSep.compare(semSep.size() - ALiteral.size(), ALiteral.size(), ALiteral) == 0))
+            !(semSep.size() >= ALiteral.size() &&
+              semSep.compare(semSep.size() - ALiteral.size(), ALiteral.size(), ALiteral) == 0))
           dir += ALiteral;
         break;
       }
@@ -382,15 +402,21 @@ TDFeSSL* TConfiguracoes::SSL() const {
   return &ssl.Ajustes() == &FAjustesSSL ? &ssl : nullptr;
 }
 
-std::unique_ptr<TGeralConf> TConfiguracoes::CreateGeralConf() { return std::make_unique<TGeralConf>(*this); }
+std::unique_ptr<TGeralConf> TConfiguracoes::CreateGeralConf() {
+  return std::make_unique<TGeralConf>(*this);
+}
 std::unique_ptr<TWebServicesConf> TConfiguracoes::CreateWebServicesConf() {
   return std::make_unique<TWebServicesConf>(*this);
 }
 std::unique_ptr<TCertificadosConf> TConfiguracoes::CreateCertificadosConf() {
   return std::make_unique<TCertificadosConf>(*this);
 }
-std::unique_ptr<TArquivosConf> TConfiguracoes::CreateArquivosConf() { return std::make_unique<TArquivosConf>(*this); }
-std::unique_ptr<TRespTecConf> TConfiguracoes::CreateRespTecConf() { return std::make_unique<TRespTecConf>(); }
+std::unique_ptr<TArquivosConf> TConfiguracoes::CreateArquivosConf() {
+  return std::make_unique<TArquivosConf>(*this);
+}
+std::unique_ptr<TRespTecConf> TConfiguracoes::CreateRespTecConf() {
+  return std::make_unique<TRespTecConf>();
+}
 
 void TConfiguracoes::Assign(const TConfiguracoes& o) {
   FGeral->Assign(*o.FGeral);
@@ -407,7 +433,9 @@ std::string TConfiguracoes::ApplicationPath() {
   return ComSeparador(exe.parent_path().string());
 }
 
-std::string TConfiguracoes::TabelaServicosEmbutida(const std::string&) const { return {}; }
+std::string TConfiguracoes::TabelaServicosEmbutida(const std::string&) const {
+  return {};
+}
 
 void TConfiguracoes::CarregarParamsServicos() {
   if (FParamsCarregados) return;
@@ -465,7 +493,8 @@ std::string TConfiguracoes::LerChaveDeParams(const std::string& Secao, const std
   return FIniParams.ReadString(Secao, Chave);
 }
 
-std::string TConfiguracoes::LerServicoDeParams(const std::string& Secao, const std::string& Servico, double Versao) {
+std::string TConfiguracoes::LerServicoDeParams(const std::string& Secao, const std::string& Servico,
+                                               double Versao) {
   CarregarParamsServicos();
   if (!FIniParams.SectionExists(Secao)) return {};
   std::string url = FIniParams.ReadString(Secao, ChaveServico(Servico, Versao));

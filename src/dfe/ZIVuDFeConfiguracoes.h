@@ -15,7 +15,17 @@
 #include "ZIVuDFeSSL.h"
 #include "ZIVuIniFile.h"
 
-enum TpcnTipoEmissao { teNormal, teContingencia, teSCAN, teDPEC, teFSDA, teSVCAN, teSVCRS, teSVCSP, teOffLine };
+enum TpcnTipoEmissao {
+  teNormal,
+  teContingencia,
+  teSCAN,
+  teDPEC,
+  teFSDA,
+  teSVCAN,
+  teSVCRS,
+  teSVCSP,
+  teOffLine
+};
 enum TTimeZoneModoDeteccao { tzSistema, tzPCN, tzManual };
 // Kinds of folder GetPath adds, in the order OrdenacaoPath lists them.
 enum TTagOrdenacaoPath { opCNPJ, opIE, opModelo, opData, opLiteral };

@@ -51,8 +51,8 @@ bool TryEncodeDateTime(int ano, int mes, int dia, int hora, int minuto, int segu
   if (hora < 0 || hora > 23 || minuto < 0 || minuto > 59 || segundo < 0 || segundo > 59 || milissegundo < 0 ||
       milissegundo > 999)
     return false;
-  const double dias = static_cast<double>(DaysFromCivil(ano, static_cast<unsigned>(mes),
-                                                        static_cast<unsigned>(dia)) - kEpochOffset);
+  const double dias = static_cast<double>(
+      DaysFromCivil(ano, static_cast<unsigned>(mes), static_cast<unsigned>(dia)) - kEpochOffset);
   const double fracao = (hora * 3600000.0 + minuto * 60000.0 + segundo * 1000.0 + milissegundo) / 86400000.0;
   // Before the zero day the fraction still counts forward in time (Delphi's convention).
   out = dias >= 0 ? dias + fracao : dias - fracao;
@@ -105,21 +105,37 @@ std::string FormatDateTime(const std::string& pattern, TDateTime dt) {
   std::string out;
   char buf[8];
   for (std::size_t i = 0; i < pattern.size();) {
-    auto starts = [&](const char* tok) { return pattern.compare(i, std::char_traits<char>::length(tok), tok) == 0; };
+    auto starts = [&](const char* tok) {
+      return pattern.compare(i, std::char_traits<char>::length(tok), tok) == 0;
+    };
     if (starts("yyyy")) {
-      std::snprintf(buf, sizeof buf, "%04d", p.Ano); out += buf; i += 4;
+      std::snprintf(buf, sizeof buf, "%04d", p.Ano);
+      out += buf;
+      i += 4;
     } else if (starts("zzz")) {
-      std::snprintf(buf, sizeof buf, "%03d", p.Milissegundo); out += buf; i += 3;
+      std::snprintf(buf, sizeof buf, "%03d", p.Milissegundo);
+      out += buf;
+      i += 3;
     } else if (starts("mm")) {
-      std::snprintf(buf, sizeof buf, "%02d", p.Mes); out += buf; i += 2;
+      std::snprintf(buf, sizeof buf, "%02d", p.Mes);
+      out += buf;
+      i += 2;
     } else if (starts("dd")) {
-      std::snprintf(buf, sizeof buf, "%02d", p.Dia); out += buf; i += 2;
+      std::snprintf(buf, sizeof buf, "%02d", p.Dia);
+      out += buf;
+      i += 2;
     } else if (starts("hh")) {
-      std::snprintf(buf, sizeof buf, "%02d", p.Hora); out += buf; i += 2;
+      std::snprintf(buf, sizeof buf, "%02d", p.Hora);
+      out += buf;
+      i += 2;
     } else if (starts("nn")) {
-      std::snprintf(buf, sizeof buf, "%02d", p.Minuto); out += buf; i += 2;
+      std::snprintf(buf, sizeof buf, "%02d", p.Minuto);
+      out += buf;
+      i += 2;
     } else if (starts("ss")) {
-      std::snprintf(buf, sizeof buf, "%02d", p.Segundo); out += buf; i += 2;
+      std::snprintf(buf, sizeof buf, "%02d", p.Segundo);
+      out += buf;
+      i += 2;
     } else {
       out += pattern[i++];
     }

@@ -6,7 +6,9 @@
 
 #include "ZIVuDFeException.h"
 
-TDFeOpenSSL::TDFeOpenSSL(TDFeSSL& ssl) : TDFeSSLCryptClass(ssl) { CarregarProvedoresOpenSSL(); }
+TDFeOpenSSL::TDFeOpenSSL(TDFeSSL& ssl) : TDFeSSLCryptClass(ssl) {
+  CarregarProvedoresOpenSSL();
+}
 
 TDFeOpenSSL::~TDFeOpenSSL() = default;
 
@@ -15,7 +17,9 @@ std::string TDFeOpenSSL::Versao() {
   return OpenSSL_version(OPENSSL_VERSION);
 }
 
-void TDFeOpenSSL::CarregarCertificadoDeDadosPFX() { CarregarDadosPFX(FpDFeSSL.DadosPFX()); }
+void TDFeOpenSSL::CarregarCertificadoDeDadosPFX() {
+  CarregarDadosPFX(FpDFeSSL.DadosPFX());
+}
 
 void TDFeOpenSSL::CarregarDadosPFX(const std::string& dados) {
   FCertificado.reset();
@@ -63,7 +67,8 @@ std::string TDFeOpenSSL::CalcHash(std::istream& AStream, TSSLDgst Digest, bool A
   return DigestOuAssinaturaStream(AStream, Digest, FChave.get());
 }
 
-bool TDFeOpenSSL::ValidarHash(std::istream& AStream, TSSLDgst Digest, const std::string& Hash, bool Assinado) {
+bool TDFeOpenSSL::ValidarHash(std::istream& AStream, TSSLDgst Digest, const std::string& Hash,
+                              bool Assinado) {
   if (!Assinado) {
     // A digest matches only when it is the whole given hash, not a part of it.
     return Hash == DigestOuAssinaturaStream(AStream, Digest, nullptr);

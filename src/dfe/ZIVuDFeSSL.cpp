@@ -13,8 +13,8 @@
 
 #include "ZIVuDFeException.h"
 #include "ZIVuDFeHttpWinApi.h"
-#include "ZIVuDFeTexto.h"
 #include "ZIVuDFeOpenSSL.h"
+#include "ZIVuDFeTexto.h"
 #include "ZIVuDFeValidador.h"
 #include "ZIVuDFeWinCrypt.h"
 #include "ZIVuDFeX509.h"
@@ -28,14 +28,22 @@ using dfe::SomenteNumeros;
 
 std::string DgstToStr(TSSLDgst d) {
   switch (d) {
-    case dgstMD2: return "dgstMD2";
-    case dgstMD4: return "dgstMD4";
-    case dgstMD5: return "dgstMD5";
-    case dgstRMD160: return "dgstRMD160";
-    case dgstSHA: return "dgstSHA";
-    case dgstSHA1: return "dgstSHA1";
-    case dgstSHA256: return "dgstSHA256";
-    case dgstSHA512: return "dgstSHA512";
+    case dgstMD2:
+      return "dgstMD2";
+    case dgstMD4:
+      return "dgstMD4";
+    case dgstMD5:
+      return "dgstMD5";
+    case dgstRMD160:
+      return "dgstRMD160";
+    case dgstSHA:
+      return "dgstSHA";
+    case dgstSHA1:
+      return "dgstSHA1";
+    case dgstSHA256:
+      return "dgstSHA256";
+    case dgstSHA512:
+      return "dgstSHA512";
   }
   return "dgst?";
 }
@@ -43,8 +51,9 @@ std::string DgstToStr(TSSLDgst d) {
 std::string EncodeBase64(const std::string& bytes) {
   if (bytes.empty()) return {};
   std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+  const int n =
+      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                      reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
   out.resize(static_cast<std::size_t>(n));
   return out;
 }
@@ -138,7 +147,9 @@ void TDadosCertificado::SetIssuerName(const std::string& v) {
   FCertificadora = CertificadoraDoIssuer(v);
 }
 
-void TDadosCertificado::Clear() { *this = TDadosCertificado(); }
+void TDadosCertificado::Clear() {
+  *this = TDadosCertificado();
+}
 
 // ---------------------------------------------------------------------------------------------
 // TDFeSSLCryptClass
@@ -147,7 +158,9 @@ void TDFeSSLCryptClass::NaoSuportado(const std::string& operacao) const {
   throw EZIVuDFeException("\"" + operacao + "\" não suportado em: " + ClassName());
 }
 
-std::string TDFeSSLCryptClass::GetCertPFXData() { return FpDFeSSL.DadosPFX(); }
+std::string TDFeSSLCryptClass::GetCertPFXData() {
+  return FpDFeSSL.DadosPFX();
+}
 
 void TDFeSSLCryptClass::CarregarCertificado() {
   DescarregarCertificado();
@@ -265,14 +278,18 @@ void TDFeSSLCryptClass::CarregarCertificadoDeDadosPFX() {
   throw EZIVuDFeException("\"CarregarCertificadoDeDadosPFX\" não implementado em: " + ClassName());
 }
 
-void TDFeSSLCryptClass::CarregarCertificadoDeNumeroSerie() { NaoSuportado("CarregarCertificadoDeNumeroSerie"); }
+void TDFeSSLCryptClass::CarregarCertificadoDeNumeroSerie() {
+  NaoSuportado("CarregarCertificadoDeNumeroSerie");
+}
 
 void TDFeSSLCryptClass::Clear() {
   FpDadosCertificado.Clear();
   FpListaCertificados.Clear();
 }
 
-std::string TDFeSSLCryptClass::CalcHash(std::istream&, TSSLDgst, bool) { NaoSuportado("CalcHash"); }
+std::string TDFeSSLCryptClass::CalcHash(std::istream&, TSSLDgst, bool) {
+  NaoSuportado("CalcHash");
+}
 
 bool TDFeSSLCryptClass::ValidarHash(std::istream&, TSSLDgst, const std::string&, bool) {
   NaoSuportado("ValidarHash");
@@ -283,8 +300,12 @@ void TDFeSSLCryptClass::DescarregarCertificado() {
   FpCertificadoLido = false;
 }
 
-std::string TDFeSSLCryptClass::SelecionarCertificado() { NaoSuportado("SelecionarCertificado"); }
-void TDFeSSLCryptClass::LerCertificadosStore() { NaoSuportado("LerCertificadosStore"); }
+std::string TDFeSSLCryptClass::SelecionarCertificado() {
+  NaoSuportado("SelecionarCertificado");
+}
+void TDFeSSLCryptClass::LerCertificadosStore() {
+  NaoSuportado("LerCertificadosStore");
+}
 bool TDFeSSLCryptClass::CarregarCertificadoPublico(const std::string&) {
   NaoSuportado("CarregarCertificadoPublico");
 }
@@ -311,7 +332,9 @@ bool TDFeSSLXmlSignClass::VerificarAssinatura(const std::string&, std::string&, 
 // ---------------------------------------------------------------------------------------------
 // TDFeSSL
 
-TDFeSSL::TDFeSSL() { RecriarBackEnds(); }
+TDFeSSL::TDFeSSL() {
+  RecriarBackEnds();
+}
 
 TDFeSSL::~TDFeSSL() {
   RecolherThreads(true);  // abandoned send threads still use the send lock
@@ -352,18 +375,22 @@ void TDFeSSL::RecriarBackEnds() {
 
 std::unique_ptr<TDFeSSLCryptClass> TDFeSSL::CriarSSLCryptClass(TSSLCryptLib v) {
   switch (v) {
-    case cryWinCrypt: return std::make_unique<TDFeWinCrypt>(*this);
-    case cryOpenSSL: return std::make_unique<TDFeOpenSSL>(*this);
+    case cryWinCrypt:
+      return std::make_unique<TDFeWinCrypt>(*this);
+    case cryOpenSSL:
+      return std::make_unique<TDFeOpenSSL>(*this);
     case cryCapicom:
       throw EZIVuDFeException("Suporte a libCapicom foi desativado por compilação {$DEFINE DFE_SEM_CAPICOM}");
-    case cryNone: break;
+    case cryNone:
+      break;
   }
   return std::make_unique<TDFeSSLCryptClass>(*this);
 }
 
 std::unique_ptr<TDFeSSLXmlSignClass> TDFeSSL::CriarSSLXmlSignClass(TSSLXmlSignLib v) {
   switch (v) {
-    case xsLibXml2: return std::make_unique<TDFeSSLXmlSignLibXml2>(*this);
+    case xsLibXml2:
+      return std::make_unique<TDFeSSLXmlSignLibXml2>(*this);
     case xsXmlSec:
       throw EZIVuDFeException(
           "Suporte a \"xsXmlSec\" foi desativado por compilação {$DEFINE DFE_SEM_OPENSSL} ou {$DEFINE "
@@ -375,7 +402,8 @@ std::unique_ptr<TDFeSSLXmlSignClass> TDFeSSL::CriarSSLXmlSignClass(TSSLXmlSignLi
     case xsMsXml:
       // There is no MSXML here: the libxml2 signer produces the same layout.
       return std::make_unique<TDFeSSLXmlSignLibXml2>(*this);
-    case xsNone: break;
+    case xsNone:
+      break;
   }
   return std::make_unique<TDFeSSLXmlSignClass>(*this);
 }
@@ -433,7 +461,9 @@ int TDFeSSL::HTTPGet(const std::string& URL, std::string& Resposta) {
   return FSSLHttpClass->HTTPGet(URL, Resposta);
 }
 
-void TDFeSSL::CarregarCertificado() { FSSLCryptClass->CarregarCertificado(); }
+void TDFeSSL::CarregarCertificado() {
+  FSSLCryptClass->CarregarCertificado();
+}
 
 void TDFeSSL::CarregarCertificadoSeNecessario() {
   if (!FSSLCryptClass->CertificadoLido()) CarregarCertificado();
@@ -443,9 +473,13 @@ void TDFeSSL::DescarregarCertificado() {
   if (FSSLCryptClass) FSSLCryptClass->DescarregarCertificado();
 }
 
-void TDFeSSL::LerCertificadosStore() { FSSLCryptClass->LerCertificadosStore(); }
+void TDFeSSL::LerCertificadosStore() {
+  FSSLCryptClass->LerCertificadosStore();
+}
 
-std::string TDFeSSL::SelecionarCertificado() { return FSSLCryptClass->SelecionarCertificado(); }
+std::string TDFeSSL::SelecionarCertificado() {
+  return FSSLCryptClass->SelecionarCertificado();
+}
 
 bool TDFeSSL::CarregarCertificadoPublico(const std::string& DadosX509Base64) {
   if (DadosX509Base64.empty()) return false;
@@ -464,7 +498,9 @@ void TDFeSSL::ValidarCNPJCertificado(const std::string& CNPJDocumento) {
     throw EZIVuDFeException("O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
 }
 
-bool TDFeSSL::CertificadoLido() const { return FSSLCryptClass && FSSLCryptClass->CertificadoLido(); }
+bool TDFeSSL::CertificadoLido() const {
+  return FSSLCryptClass && FSSLCryptClass->CertificadoLido();
+}
 
 void TDFeSSL::CarregarSeSemSerie() {
   if (!FSSLCryptClass->CertificadoLido() && FSSLCryptClass->DadosCertificado().NumeroSerie.empty())
@@ -475,22 +511,49 @@ X509* TDFeSSL::CertContextWinApi() {
   CarregarCertificadoSeNecessario();
   return FSSLCryptClass->GetCertContextWinApi();
 }
-std::string TDFeSSL::CertNumeroSerie() { CarregarSeSemSerie(); return DadosCertificado().NumeroSerie; }
-TDateTime TDFeSSL::CertDataVenc() { CarregarSeSemSerie(); return DadosCertificado().DataVenc; }
-std::string TDFeSSL::CertCertificadora() { CarregarSeSemSerie(); return DadosCertificado().Certificadora(); }
-std::string TDFeSSL::CertIssuerName() { CarregarSeSemSerie(); return DadosCertificado().IssuerName(); }
-std::string TDFeSSL::CertSubjectName() { CarregarSeSemSerie(); return DadosCertificado().SubjectName(); }
-std::string TDFeSSL::CertRazaoSocial() { CarregarSeSemSerie(); return DadosCertificado().RazaoSocial(); }
-std::string TDFeSSL::CertCNPJ() { CarregarSeSemSerie(); return DadosCertificado().CNPJ(); }
-TSSLTipoCertificado TDFeSSL::CertTipo() { CarregarSeSemSerie(); return DadosCertificado().Tipo; }
+std::string TDFeSSL::CertNumeroSerie() {
+  CarregarSeSemSerie();
+  return DadosCertificado().NumeroSerie;
+}
+TDateTime TDFeSSL::CertDataVenc() {
+  CarregarSeSemSerie();
+  return DadosCertificado().DataVenc;
+}
+std::string TDFeSSL::CertCertificadora() {
+  CarregarSeSemSerie();
+  return DadosCertificado().Certificadora();
+}
+std::string TDFeSSL::CertIssuerName() {
+  CarregarSeSemSerie();
+  return DadosCertificado().IssuerName();
+}
+std::string TDFeSSL::CertSubjectName() {
+  CarregarSeSemSerie();
+  return DadosCertificado().SubjectName();
+}
+std::string TDFeSSL::CertRazaoSocial() {
+  CarregarSeSemSerie();
+  return DadosCertificado().RazaoSocial();
+}
+std::string TDFeSSL::CertCNPJ() {
+  CarregarSeSemSerie();
+  return DadosCertificado().CNPJ();
+}
+TSSLTipoCertificado TDFeSSL::CertTipo() {
+  CarregarSeSemSerie();
+  return DadosCertificado().Tipo;
+}
 
 namespace {
 
 std::string Saida(const std::string& bytes, TSSLHashOutput modo) {
   switch (modo) {
-    case outHexa: return BytesToHexa(bytes);
-    case outBase64: return Aparar(EncodeBase64(bytes));
-    case outBinary: return bytes;
+    case outHexa:
+      return BytesToHexa(bytes);
+    case outBase64:
+      return Aparar(EncodeBase64(bytes));
+    case outBinary:
+      return bytes;
   }
   return bytes;
 }
@@ -518,8 +581,8 @@ std::string TDFeSSL::CalcHash(const TStringList& AStringList, TSSLDgst Digest, T
   return CalcHash(TextoDaLista(AStringList), Digest, ModoSaida, Assina);
 }
 
-std::string TDFeSSL::CalcHashArquivo(const std::string& NomeArquivo, TSSLDgst Digest, TSSLHashOutput ModoSaida,
-                                     bool Assina) {
+std::string TDFeSSL::CalcHashArquivo(const std::string& NomeArquivo, TSSLDgst Digest,
+                                     TSSLHashOutput ModoSaida, bool Assina) {
   std::ifstream in(NomeArquivo, std::ios::binary);
   if (!in) throw EZIVuDFeException("Arquivo: " + NomeArquivo + " não encontrado");
   return CalcHash(static_cast<std::istream*>(&in), Digest, ModoSaida, Assina);

@@ -10,8 +10,8 @@
 #include <iosfwd>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <openssl/types.h>
@@ -157,8 +157,9 @@ class TDFeSSLHttpClass {
   // Posts the envelope (GET without one) and returns the answer body. A failure, or a status
   // outside 200 to 202, raises "Erro Interno: %d\r\nErro HTTP: %d\r\nURL: %s" followed by the
   // description of the failure and the answer body.
-  std::string Enviar(const std::string& ConteudoXML, const std::string& AURL, const std::string& AAuthorizationHeader,
-                     const std::string& AMimeType, const std::string& ASoapAction);
+  std::string Enviar(const std::string& ConteudoXML, const std::string& AURL,
+                     const std::string& AAuthorizationHeader, const std::string& AMimeType,
+                     const std::string& ASoapAction);
   // Stores method and URL and runs the exchange (no status check).
   void HTTPMethod(const std::string& AMethod, const std::string& AURL);
   // The base only prepares.
@@ -205,10 +206,10 @@ class TDFeSSLXmlSignClass {
 };
 
 // Hook called before signing; it may change the document (then no signature is computed).
-using TDFeSSLAntesDeAssinar = std::function<void(std::string& ConteudoXML, const std::string& docElement,
-                                                 const std::string& infElement, const std::string& SignatureNode,
-                                                 const std::string& SelectionNamespaces,
-                                                 const std::string& IdSignature)>;
+using TDFeSSLAntesDeAssinar =
+    std::function<void(std::string& ConteudoXML, const std::string& docElement, const std::string& infElement,
+                       const std::string& SignatureNode, const std::string& SelectionNamespaces,
+                       const std::string& IdSignature)>;
 
 class TDFeSSL {
  public:
@@ -314,8 +315,8 @@ class TDFeSSL {
                        bool Assina = false);
   std::string CalcHash(const TStringList& AStringList, TSSLDgst Digest, TSSLHashOutput ModoSaida = outHexa,
                        bool Assina = false);
-  std::string CalcHashArquivo(const std::string& NomeArquivo, TSSLDgst Digest, TSSLHashOutput ModoSaida = outHexa,
-                              bool Assina = false);
+  std::string CalcHashArquivo(const std::string& NomeArquivo, TSSLDgst Digest,
+                              TSSLHashOutput ModoSaida = outHexa, bool Assina = false);
   // Keyed digest (HMAC) of a byte string; not used by the Reinf road.
   std::string CalcHMAC(const std::string& BinaryString, const std::string& AKey, TSSLDgst Digest,
                        TSSLHashOutput ModoSaida = outHexa);
@@ -326,13 +327,15 @@ class TDFeSSL {
                    bool Assinado = false);
 
   // XML signature and schema validation (delegated to the signer).
-  std::string Assinar(const std::string& ConteudoXML, const std::string& docElement, const std::string& infElement,
-                      const std::string& SignatureNode = "", const std::string& SelectionNamespaces = "",
-                      const std::string& IdSignature = "", const std::string& IdAttr = "");
+  std::string Assinar(const std::string& ConteudoXML, const std::string& docElement,
+                      const std::string& infElement, const std::string& SignatureNode = "",
+                      const std::string& SelectionNamespaces = "", const std::string& IdSignature = "",
+                      const std::string& IdAttr = "");
   bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro);
-  bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro, const std::string& infElement = "",
-                           const std::string& SignatureNode = "", const std::string& SelectionNamespaces = "",
-                           const std::string& IdSignature = "", const std::string& IdAttr = "");
+  bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
+                           const std::string& infElement = "", const std::string& SignatureNode = "",
+                           const std::string& SelectionNamespaces = "", const std::string& IdSignature = "",
+                           const std::string& IdAttr = "");
   // Whether Assinar may run on several threads at once, the certificate loaded first: the crypto
   // back-end and the signer say they can, and no AntesDeAssinar hook is set (it is the caller's code).
   bool AssinaturaConcorrente() const;
@@ -344,8 +347,9 @@ class TDFeSSL {
   // (none when TimeOut is 0: the library's own time-outs end the exchange); an empty
   // content type becomes "application/soap+xml; charset=utf-8". HTTPMethod, HTTPGet and
   // HTTPPost are plain calls through the current back-end, without the lock (downloads).
-  std::string Enviar(const std::string& ConteudoXML, const std::string& URL, const std::string& AAuthorizationHeader,
-                     const std::string& AMimeType, const std::string& ASoapAction);
+  std::string Enviar(const std::string& ConteudoXML, const std::string& URL,
+                     const std::string& AAuthorizationHeader, const std::string& AMimeType,
+                     const std::string& ASoapAction);
   void HTTPMethod(const std::string& AMethod, const std::string& AURL);
   std::string HTTPGet(const std::string& AURL);
   std::string HTTPPost(const std::string& ADataToSend, const std::string& AURL);
@@ -383,8 +387,9 @@ class TDFeSSL {
 // (without authorization header), keeps the answer or the error text. Started at once.
 class TDFeSendThread {
  public:
-  TDFeSendThread(TDFeSSL* ssl, const std::string& AMimeType, const std::string& ASoapAction, const std::string& AURL,
-                 const std::string& AConteudoXML, std::unique_ptr<TDFeSSLHttpClass> AHttpClass);
+  TDFeSendThread(TDFeSSL* ssl, const std::string& AMimeType, const std::string& ASoapAction,
+                 const std::string& AURL, const std::string& AConteudoXML,
+                 std::unique_ptr<TDFeSSLHttpClass> AHttpClass);
   ~TDFeSendThread();  // waits for the thread
   TDFeSendThread(const TDFeSendThread&) = delete;
   TDFeSendThread& operator=(const TDFeSendThread&) = delete;

@@ -44,7 +44,9 @@ bool TDFeSenha::Set(const std::string& clara) {
   return true;
 }
 
-std::string TDFeSenha::Get() const { return Embaralhar(cifrada_, chave_); }
+std::string TDFeSenha::Get() const {
+  return Embaralhar(cifrada_, chave_);
+}
 
 void TDFeSenha::Clear() {
   chave_.clear();

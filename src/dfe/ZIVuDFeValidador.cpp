@@ -13,7 +13,9 @@ bool SoDigitos(const std::string& s) {
   return true;
 }
 
-bool TodosIguais(const std::string& s) { return s.find_first_not_of(s[0]) == std::string::npos; }
+bool TodosIguais(const std::string& s) {
+  return s.find_first_not_of(s[0]) == std::string::npos;
+}
 
 int Modulo11(const std::string& numero, int pesoMax) {
   // Weights 2..pesoMax from the right, restarting at 2.

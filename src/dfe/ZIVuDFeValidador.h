@@ -8,5 +8,9 @@
 
 std::string ValidarCNPJ(const std::string& cnpj);
 std::string ValidarCPF(const std::string& cpf);
-inline bool CNPJValido(const std::string& cnpj) { return ValidarCNPJ(cnpj).empty(); }
-inline bool CPFValido(const std::string& cpf) { return ValidarCPF(cpf).empty(); }
+inline bool CNPJValido(const std::string& cnpj) {
+  return ValidarCNPJ(cnpj).empty();
+}
+inline bool CPFValido(const std::string& cpf) {
+  return ValidarCPF(cpf).empty();
+}

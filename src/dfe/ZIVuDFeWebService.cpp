@@ -14,7 +14,9 @@ bool TemAssinatura(const std::string& xml) {
   if (xml.size() < alvo.size()) return false;
   for (std::size_t i = 0; i + alvo.size() <= xml.size(); ++i) {
     std::size_t j = 0;
-    while (j < alvo.size() && static_cast<char>(std::tolower(static_cast<unsigned char>(xml[i + j]))) == alvo[j]) ++j;
+    while (j < alvo.size() &&
+           static_cast<char>(std::tolower(static_cast<unsigned char>(xml[i + j]))) == alvo[j])
+      ++j;
     if (j == alvo.size()) return true;
   }
   return false;
@@ -73,7 +75,8 @@ void TDFeWebService::RegistrarLog(const std::string& AMsg, bool Exibir) {
   if (AMsg.empty()) return;
   bool Tratado = false;
   FPDFeOwner.FazerLog(AMsg, Tratado);
-  if (!Tratado && Exibir && FPDFeOwner.Configuracoes().WebServices().Visualizar) FPDFeOwner.ExibirMensagem(AMsg);
+  if (!Tratado && Exibir && FPDFeOwner.Configuracoes().WebServices().Visualizar)
+    FPDFeOwner.ExibirMensagem(AMsg);
 }
 
 void TDFeWebService::LevantarErro(const std::string& AMsg, const std::exception* E) {
@@ -110,9 +113,13 @@ std::string TDFeWebService::GerarVersaoDadosSoap() {
   throw EZIVuDFeException("GerarVersaoDadosSoap não implementado para: " + ClassName());
 }
 
-std::string TDFeWebService::MontarUFSoap() { return "<cUF>" + std::to_string(FPDFeOwner.Configuracoes().WebServices().UFCodigo()) + "</cUF>"; }
+std::string TDFeWebService::MontarUFSoap() {
+  return "<cUF>" + std::to_string(FPDFeOwner.Configuracoes().WebServices().UFCodigo()) + "</cUF>";
+}
 
-std::string TDFeWebService::MontarCabecalhoSoap() { return MontarUFSoap() + GerarVersaoDadosSoap(); }
+std::string TDFeWebService::MontarCabecalhoSoap() {
+  return MontarUFSoap() + GerarVersaoDadosSoap();
+}
 
 void TDFeWebService::MontarEnvelopeSoap() {
   std::string env = "<" + SoapVersion + ":Envelope " + SoapEnvelopeAtributtes + ">";
@@ -145,8 +152,10 @@ void TDFeWebService::GuardarEnvio() {
 void TDFeWebService::GuardarResposta() {
   if (ArqResp.empty()) return;
   const std::string prefixo = FPrefixoChamada.empty() ? PrefixoArquivo() : FPrefixoChamada;
-  if (FPDFeOwner.Configuracoes().Geral().Salvar) FPDFeOwner.Gravar(prefixo + "-" + ArqResp + ".xml", RetWS, "", true);
-  if (FPDFeOwner.Configuracoes().WebServices().Salvar) FPDFeOwner.Gravar(prefixo + "-" + ArqResp + "-soap.xml", RetornoWS, "", true);
+  if (FPDFeOwner.Configuracoes().Geral().Salvar)
+    FPDFeOwner.Gravar(prefixo + "-" + ArqResp + ".xml", RetWS, "", true);
+  if (FPDFeOwner.Configuracoes().WebServices().Salvar)
+    FPDFeOwner.Gravar(prefixo + "-" + ArqResp + "-soap.xml", RetornoWS, "", true);
 }
 
 void TDFeWebService::TransmitirDados() {
@@ -160,10 +169,12 @@ void TDFeWebService::TransmitirDados() {
   if (certificadoInformado && cert.VerificarValidade) {
     const TDateTime venc = ssl.CertDataVenc();
     if (Now() > venc)
-      throw EZIVuDFeException("Data de Validade do Certificado já expirou: " + FormatDateTime("dd/mm/yyyy", venc));
+      throw EZIVuDFeException("Data de Validade do Certificado já expirou: " +
+                              FormatDateTime("dd/mm/yyyy", venc));
   }
 
-  if ((MimeType.empty() || Minusculas(MimeType).find("xml") != std::string::npos) && !TemAssinatura(EnvelopeSoap))
+  if ((MimeType.empty() || Minusculas(MimeType).find("xml") != std::string::npos) &&
+      !TemAssinatura(EnvelopeSoap))
     EnvelopeSoap = ConverteXMLtoUTF8(EnvelopeSoap);
 
   bool Retentar = false;
@@ -175,7 +186,8 @@ void TDFeWebService::TransmitirDados() {
     int InternalErrorCode = 0;
     try {
       if (FPDFeOwner.OnTransmit) {
-        FPDFeOwner.OnTransmit(EnvelopeSoap, URL, SoapAction, MimeType, RetornoWS, HTTPResultCode, InternalErrorCode);
+        FPDFeOwner.OnTransmit(EnvelopeSoap, URL, SoapAction, MimeType, RetornoWS, HTTPResultCode,
+                              InternalErrorCode);
         if (InternalErrorCode != 0) throw EZIVuDFeException("Erro ao Transmitir");
       } else {
         try {
@@ -206,7 +218,9 @@ void TDFeWebService::ExigirResposta() {
   throw EZIVuDFeException(m);
 }
 
-std::string TDFeWebService::GetUrlWsd() { return FPDFeOwner.GetNameSpaceURI() + "/wsdl/"; }
+std::string TDFeWebService::GetUrlWsd() {
+  return FPDFeOwner.GetNameSpaceURI() + "/wsdl/";
+}
 
 void TDFeWebService::AssinarDadosMsg(const std::string& docElement, const std::string& infElement) {
   DadosMsg = FPDFeOwner.SSL().Assinar(DadosMsg, docElement, infElement);

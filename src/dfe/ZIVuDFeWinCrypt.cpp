@@ -15,7 +15,6 @@
 #include "ZIVuDFeX509.h"
 #include "ZIVuPKCS11.h"
 
-
 struct TDFeWinCrypt::Estado {
   std::shared_ptr<TPKCS11Modulo> modulo;
   CK_SESSION_HANDLE sessao = CK_INVALID_HANDLE;
@@ -32,7 +31,7 @@ struct TDFeWinCrypt::Estado {
   std::shared_ptr<TLigacaoToken> ligacao;
   EVPKeyPtr chaveToken;
   bool somentePKCS1 = false;  // the token cannot do raw RSA (CKM_RSA_X_509)
-  std::mutex token;  // one operation at a time on the session
+  std::mutex token;           // one operation at a time on the session
 
   CK_FUNCTION_LIST* F() const { return modulo->F(); }
 };
@@ -44,7 +43,8 @@ std::string MensagemErroPIN(unsigned long rv) {
     case CKR_PIN_LEN_RANGE:
       return "O cartão não pode ser acessado porque o PIN errado foi apresentado.";
     case CKR_PIN_LOCKED:
-      return "O cartão não pode ser acessado porque o número máximo de tentativas de entrada de PIN foi atingido";
+      return "O cartão não pode ser acessado porque o número máximo de tentativas de entrada de PIN foi "
+             "atingido";
     default: {
       char buf[16];
       std::snprintf(buf, sizeof buf, "%08lX", rv);
@@ -57,7 +57,9 @@ TDFeWinCrypt::TDFeWinCrypt(TDFeSSL& ssl) : TDFeSSLCryptClass(ssl), E(std::make_u
   CarregarProvedoresOpenSSL();
 }
 
-TDFeWinCrypt::~TDFeWinCrypt() { DescarregarCertificado(); }
+TDFeWinCrypt::~TDFeWinCrypt() {
+  DescarregarCertificado();
+}
 
 namespace {
 
@@ -88,18 +90,25 @@ std::vector<CertToken> CertificadosDaSessao(const TPKCS11Modulo& m, CK_SESSION_H
   CK_CERTIFICATE_TYPE tipo = CKC_X_509;
   CK_ATTRIBUTE modelo[] = {{CKA_CLASS, &classe, sizeof classe}, {CKA_CERTIFICATE_TYPE, &tipo, sizeof tipo}};
   std::vector<CertToken> out;
-  for (CK_OBJECT_HANDLE o : m.Achar(s, modelo, 2)) out.push_back({o, m.Atributo(s, o, CKA_VALUE), m.Atributo(s, o, CKA_ID)});
+  for (CK_OBJECT_HANDLE o : m.Achar(s, modelo, 2))
+    out.push_back({o, m.Atributo(s, o, CKA_VALUE), m.Atributo(s, o, CKA_ID)});
   return out;
 }
 
 const char* const kPrefixoSHA1 = "\x30\x21\x30\x09\x06\x05\x2b\x0e\x03\x02\x1a\x05\x00\x04\x14";
-const char* const kPrefixoSHA256 = "\x30\x31\x30\x0d\x06\x09\x60\x86\x48\x01\x65\x03\x04\x02\x01\x05\x00\x04\x20";
-const char* const kPrefixoSHA512 = "\x30\x51\x30\x0d\x06\x09\x60\x86\x48\x01\x65\x03\x04\x02\x03\x05\x00\x04\x40";
+const char* const kPrefixoSHA256 =
+    "\x30\x31\x30\x0d\x06\x09\x60\x86\x48\x01\x65\x03\x04\x02\x01\x05\x00\x04\x20";
+const char* const kPrefixoSHA512 =
+    "\x30\x51\x30\x0d\x06\x09\x60\x86\x48\x01\x65\x03\x04\x02\x03\x05\x00\x04\x40";
 
 }  // namespace
 
-X509* TDFeWinCrypt::GetCertContextWinApi() { return E->cert.get(); }
-X509* TDFeWinCrypt::CertificadoX509() { return E->cert.get(); }
+X509* TDFeWinCrypt::GetCertContextWinApi() {
+  return E->cert.get();
+}
+X509* TDFeWinCrypt::CertificadoX509() {
+  return E->cert.get();
+}
 EVP_PKEY* TDFeWinCrypt::ChavePrivada() {
   if (E->chave || E->sessao == CK_INVALID_HANDLE) return E->chave.get();
   if (!E->chaveToken) {
@@ -119,8 +128,9 @@ EVP_PKEY* TDFeWinCrypt::ChavePrivada() {
     const bool bruto = temMecanismo(CKM_RSA_X_509);
     if (!bruto && !temMecanismo(CKM_RSA_PKCS)) return nullptr;
     E->somentePKCS1 = !bruto;
-    E->ligacao = std::make_shared<TLigacaoToken>(
-        [this](unsigned long mecanismo, const std::string& dados) { return AssinarComMecanismo(mecanismo, dados); });
+    E->ligacao = std::make_shared<TLigacaoToken>([this](unsigned long mecanismo, const std::string& dados) {
+      return AssinarComMecanismo(mecanismo, dados);
+    });
     E->chaveToken.reset(CriarChaveToken(E->cert.get(), E->ligacao));
   }
   return E->chaveToken.get();
@@ -136,9 +146,13 @@ std::vector<X509*> TDFeWinCrypt::CadeiaX509() {
 std::string TDFeWinCrypt::AlgoritmosAssinaturaTLS() {
   return E->chaveToken && E->somentePKCS1 ? "RSA+SHA256:RSA+SHA384:RSA+SHA512" : "";
 }
-bool TDFeWinCrypt::ChaveNoToken() const { return E->sessao != CK_INVALID_HANDLE; }
+bool TDFeWinCrypt::ChaveNoToken() const {
+  return E->sessao != CK_INVALID_HANDLE;
+}
 
-void TDFeWinCrypt::CarregarCertificadoDeDadosPFX() { CarregarDadosPFX(FpDFeSSL.DadosPFX()); }
+void TDFeWinCrypt::CarregarCertificadoDeDadosPFX() {
+  CarregarDadosPFX(FpDFeSSL.DadosPFX());
+}
 
 void TDFeWinCrypt::CarregarDadosPFX(const std::string& dados) {
   const auto* p = reinterpret_cast<const unsigned char*>(dados.data());
@@ -167,7 +181,8 @@ void TDFeWinCrypt::CarregarDadosPFX(const std::string& dados) {
     E->chave.reset();
     E->cert.reset();
     E->cadeia.clear();
-    throw EZIVuDFeException("PFXDataToCertContextWinApi: Falha ao localizar o Certificado com a Chave Privada.");
+    throw EZIVuDFeException(
+        "PFXDataToCertContextWinApi: Falha ao localizar o Certificado com a Chave Privada.");
   }
 }
 
@@ -232,7 +247,8 @@ void TDFeWinCrypt::CarregarCertificadoDeNumeroSerie() {
 namespace {
 
 // Logs the session in with the PIN; the messages are the system's.
-void Login(CK_FUNCTION_LIST* f, CK_SESSION_HANDLE s, CK_FLAGS flagsToken, CK_USER_TYPE usuario, const std::string& pin) {
+void Login(CK_FUNCTION_LIST* f, CK_SESSION_HANDLE s, CK_FLAGS flagsToken, CK_USER_TYPE usuario,
+           const std::string& pin) {
   CK_RV rv;
   if (pin.empty() && (flagsToken & CKF_PROTECTED_AUTHENTICATION_PATH))
     rv = f->C_Login(s, usuario, nullptr, 0);  // the reader's own PIN pad
@@ -308,7 +324,8 @@ std::string TDFeWinCrypt::AssinarComMecanismo(unsigned long mecanismo, const std
   CK_RV rv = f->C_SignInit(E->sessao, &mec, chaves[0]);
   if (rv != CKR_OK) throw EZIVuDFeException(ErroPKCS11("C_SignInit", rv));
   const std::string sempre = E->modulo->Atributo(E->sessao, chaves[0], CKA_ALWAYS_AUTHENTICATE);
-  if (sempre.size() == 1 && sempre[0]) Login(f, E->sessao, E->flagsToken, CKU_CONTEXT_SPECIFIC, FpDFeSSL.Senha());
+  if (sempre.size() == 1 && sempre[0])
+    Login(f, E->sessao, E->flagsToken, CKU_CONTEXT_SPECIFIC, FpDFeSSL.Senha());
   CK_ULONG n = 0;
   auto* entrada = reinterpret_cast<CK_BYTE*>(const_cast<char*>(dados.data()));
   rv = f->C_Sign(E->sessao, entrada, dados.size(), nullptr, &n);
@@ -324,15 +341,26 @@ std::string TDFeWinCrypt::CalcHash(std::istream& AStream, TSSLDgst Digest, bool 
   if (!Assina) return DigestOuAssinaturaStream(AStream, Digest, nullptr);
   if (!FpCertificadoLido) CarregarCertificado();
   if (E->chave) return DigestOuAssinaturaStream(AStream, Digest, E->chave.get());
-  if (E->sessao == CK_INVALID_HANDLE) throw EZIVuDFeException("Certificado não pode ser carregado po MS CryptoAPI");
+  if (E->sessao == CK_INVALID_HANDLE)
+    throw EZIVuDFeException("Certificado não pode ser carregado po MS CryptoAPI");
   const char* prefixo;
   std::size_t tamPrefixo;
   switch (Digest) {
     case dgstSHA:
-    case dgstSHA1: prefixo = kPrefixoSHA1; tamPrefixo = 15; break;
-    case dgstSHA256: prefixo = kPrefixoSHA256; tamPrefixo = 19; break;
-    case dgstSHA512: prefixo = kPrefixoSHA512; tamPrefixo = 19; break;
-    default: throw EZIVuDFeException("Digest " + DgstToStr(Digest) + " não suportado em " + ClassName());
+    case dgstSHA1:
+      prefixo = kPrefixoSHA1;
+      tamPrefixo = 15;
+      break;
+    case dgstSHA256:
+      prefixo = kPrefixoSHA256;
+      tamPrefixo = 19;
+      break;
+    case dgstSHA512:
+      prefixo = kPrefixoSHA512;
+      tamPrefixo = 19;
+      break;
+    default:
+      throw EZIVuDFeException("Digest " + DgstToStr(Digest) + " não suportado em " + ClassName());
   }
   // Hash in software and sign the DigestInfo with CKM_RSA_PKCS: every RSA token offers that
   // mechanism, while hash-and-sign mechanisms are missing on many cards.
@@ -340,7 +368,8 @@ std::string TDFeWinCrypt::CalcHash(std::istream& AStream, TSSLDgst Digest, bool 
   return AssinarComMecanismo(CKM_RSA_PKCS, std::string(prefixo, tamPrefixo) + digest);
 }
 
-bool TDFeWinCrypt::ValidarHash(std::istream& AStream, TSSLDgst Digest, const std::string& Hash, bool Assinado) {
+bool TDFeWinCrypt::ValidarHash(std::istream& AStream, TSSLDgst Digest, const std::string& Hash,
+                               bool Assinado) {
   // A digest matches only when it is the whole given hash, not a part of it.
   if (!Assinado) return Hash == DigestOuAssinaturaStream(AStream, Digest, nullptr);
   if (!FpCertificadoLido) CarregarCertificado();

@@ -78,7 +78,8 @@ std::string ValorOtherName(const OTHERNAME* on) {
       return std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(s)),
                          static_cast<std::size_t>(ASN1_STRING_length(s)));
     }
-    default: return {};
+    default:
+      return {};
   }
 }
 
@@ -155,15 +156,23 @@ void PreencherDadosDeX509(X509* cert, TDadosCertificado& dados) {
 
 std::string NomeDigestOpenSSL(TSSLDgst d) {
   switch (d) {
-    case dgstMD2: return "md2";
-    case dgstMD4: return "md4";
-    case dgstMD5: return "md5";
-    case dgstRMD160: return "rmd160";
+    case dgstMD2:
+      return "md2";
+    case dgstMD4:
+      return "md4";
+    case dgstMD5:
+      return "md5";
+    case dgstRMD160:
+      return "rmd160";
     // SHA is SHA-1 everywhere in this system (SHA-0 is long gone from the library).
-    case dgstSHA: return "sha1";
-    case dgstSHA1: return "sha1";
-    case dgstSHA256: return "sha256";
-    case dgstSHA512: return "sha512";
+    case dgstSHA:
+      return "sha1";
+    case dgstSHA1:
+      return "sha1";
+    case dgstSHA256:
+      return "sha256";
+    case dgstSHA512:
+      return "sha512";
   }
   return "?";
 }
@@ -218,7 +227,8 @@ std::string DigestOuAssinaturaStream(std::istream& in, TSSLDgst d, EVP_PKEY* cha
   return std::string(reinterpret_cast<char*>(out), len);
 }
 
-bool VerificarAssinaturaStream(std::istream& in, TSSLDgst d, EVP_PKEY* chavePublica, const std::string& assinatura) {
+bool VerificarAssinaturaStream(std::istream& in, TSSLDgst d, EVP_PKEY* chavePublica,
+                               const std::string& assinatura) {
   const EVP_MD* md = DigestOpenSSL(d);
   std::unique_ptr<EVP_MD_CTX, MDCtxFree> ctx(EVP_MD_CTX_new());
   if (EVP_DigestVerifyInit(ctx.get(), nullptr, md, nullptr, chavePublica) != 1) {

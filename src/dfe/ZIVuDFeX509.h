@@ -46,7 +46,8 @@ const EVP_MD* DigestOpenSSL(TSSLDgst d);
 // Digest of the whole stream, fed in blocks of 32768 bytes; with a key, the RSA signature.
 std::string DigestOuAssinaturaStream(std::istream& in, TSSLDgst d, EVP_PKEY* chave);
 // Verifies an RSA signature of the stream with a public key.
-bool VerificarAssinaturaStream(std::istream& in, TSSLDgst d, EVP_PKEY* chavePublica, const std::string& assinatura);
+bool VerificarAssinaturaStream(std::istream& in, TSSLDgst d, EVP_PKEY* chavePublica,
+                               const std::string& assinatura);
 
 // Text of OpenSSL's error queue (and clears it).
 std::string ErroOpenSSL();

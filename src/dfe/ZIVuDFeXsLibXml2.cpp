@@ -34,10 +34,13 @@ struct DocFree {
 using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
 
 DocPtr LerDocumento(const std::string& texto) {
-  return DocPtr(xmlReadMemory(texto.data(), static_cast<int>(texto.size()), nullptr, nullptr, OpcoesParserSeguro()));
+  return DocPtr(
+      xmlReadMemory(texto.data(), static_cast<int>(texto.size()), nullptr, nullptr, OpcoesParserSeguro()));
 }
 
-std::string Nome(const xmlNode* n) { return n && n->name ? reinterpret_cast<const char*>(n->name) : ""; }
+std::string Nome(const xmlNode* n) {
+  return n && n->name ? reinterpret_cast<const char*>(n->name) : "";
+}
 
 std::string SemPrefixo(const std::string& s) {
   const auto p = s.find(':');
@@ -45,7 +48,8 @@ std::string SemPrefixo(const std::string& s) {
 }
 
 std::string Minusculo(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
 }
 
@@ -155,7 +159,8 @@ std::string Serializar(xmlDoc* doc) {
   xmlSaveCtxt* ctx = xmlSaveToBuffer(buf, "UTF-8", XML_SAVE_NO_EMPTY);
   xmlSaveDoc(ctx, doc);
   xmlSaveClose(ctx);
-  std::string s(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<std::size_t>(xmlBufferLength(buf)));
+  std::string s(reinterpret_cast<const char*>(xmlBufferContent(buf)),
+                static_cast<std::size_t>(xmlBufferLength(buf)));
   xmlBufferFree(buf);
   return s;
 }
@@ -163,14 +168,17 @@ std::string Serializar(xmlDoc* doc) {
 std::string SerializarNo(xmlDoc* doc, xmlNode* no) {
   xmlBuffer* buf = xmlBufferCreate();
   xmlNodeDump(buf, doc, no, 0, 0);
-  std::string s(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<std::size_t>(xmlBufferLength(buf)));
+  std::string s(reinterpret_cast<const char*>(xmlBufferContent(buf)),
+                static_cast<std::size_t>(xmlBufferLength(buf)));
   xmlBufferFree(buf);
   return s;
 }
 
 // Digest actually used for a signature: the layout only names SHA-1, SHA-256 and SHA-512, so
 // any other choice signs (and says) SHA-1.
-TSSLDgst DigestEfetivo(TSSLDgst d) { return d == dgstSHA256 || d == dgstSHA512 ? d : dgstSHA1; }
+TSSLDgst DigestEfetivo(TSSLDgst d) {
+  return d == dgstSHA256 || d == dgstSHA512 ? d : dgstSHA1;
+}
 
 std::string Modelo(TSSLDgst d, const std::string& uri, const std::string& idSignature) {
   std::string metodo, digest;
@@ -186,8 +194,8 @@ std::string Modelo(TSSLDgst d, const std::string& uri, const std::string& idSign
   }
   const std::string c14n = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
   return std::string("<Signature xmlns=\"") + kDSigNS + "\"" + idSignature + "><SignedInfo>" +
-         "<CanonicalizationMethod Algorithm=\"" + c14n + "\"/>" + "<SignatureMethod Algorithm=\"" + metodo + "\"/>" +
-         "<Reference URI=\"" + (uri.empty() ? "" : "#" + uri) + "\"><Transforms>" +
+         "<CanonicalizationMethod Algorithm=\"" + c14n + "\"/>" + "<SignatureMethod Algorithm=\"" + metodo +
+         "\"/>" + "<Reference URI=\"" + (uri.empty() ? "" : "#" + uri) + "\"><Transforms>" +
          "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>" +
          "<Transform Algorithm=\"" + c14n + "\"/></Transforms>" + "<DigestMethod Algorithm=\"" + digest +
          "\"/><DigestValue></DigestValue></Reference></SignedInfo><SignatureValue></SignatureValue>" +
@@ -364,8 +372,8 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
 
   xmlNode* digestValue = AcharElementoAbaixo(assinatura, "DigestValue");
   if (!digestValue) throw EZIVuDFeException("Node DigestValue não encontrado");
-  xmlNodeSetContent(digestValue,
-                    reinterpret_cast<const xmlChar*>(FpDFeSSL.CalcHash(canonico, dgst, outBase64, false).c_str()));
+  xmlNodeSetContent(digestValue, reinterpret_cast<const xmlChar*>(
+                                     FpDFeSSL.CalcHash(canonico, dgst, outBase64, false).c_str()));
 
   xmlNode* signedInfo = AcharElementoAbaixo(assinatura, "SignedInfo");
   if (!signedInfo) throw EZIVuDFeException("Node SignedInfo não encontrado");
@@ -504,7 +512,8 @@ bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string& ConteudoXML, 
 
   if (FpDFeSSL.CalcHash(canonico, dgst, outBinary, false) != DecodeBase64(digestValue)) {
     char buf[512];
-    std::snprintf(buf, sizeof buf, "DigestValue não confere. Conteúdo de \"%s\" foi alterado", infElement.c_str());
+    std::snprintf(buf, sizeof buf, "DigestValue não confere. Conteúdo de \"%s\" foi alterado",
+                  infElement.c_str());
     MsgErro = buf;
     return false;
   }

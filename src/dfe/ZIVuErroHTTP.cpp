@@ -12,8 +12,10 @@ namespace {
 // Added to a failure of the server's certificate chain: the EFD-Reinf servers' chain (ICP-Brasil)
 // is not in the system's store, so the way out is to trust its CA file, never to stop verifying.
 const char* const kComoConfiarNoServidor =
-    "\r\nA cadeia do certificado do servidor não é conhecida deste computador. Os servidores do EFD-Reinf usam "
-    "a cadeia ICP-Brasil, que o repositório do sistema não traz: obtenha o arquivo PEM das autoridades dessa cadeia "
+    "\r\nA cadeia do certificado do servidor não é conhecida deste computador. Os servidores do EFD-Reinf "
+    "usam "
+    "a cadeia ICP-Brasil, que o repositório do sistema não traz: obtenha o arquivo PEM das autoridades dessa "
+    "cadeia "
     "e informe-o em ArquivoCA (seção [WebServices] da configuração; no reinfctl, --ca ARQUIVO).";
 
 // Texts of the internal codes the system names.

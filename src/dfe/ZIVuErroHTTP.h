@@ -43,13 +43,13 @@ TErroHTTP ComporErroHTTP(const std::string& Passo, int Codigo, const std::string
 
 // What one transfer reported, as the engine collects it when the transfer ends.
 struct TResultadoTransferencia {
-  bool Abortado = false;         // stopped by Abortar
-  bool Esgotado = false;         // nothing moved for TimeOut milliseconds
-  int ErroMulti = 0;             // CURLMcode of the transfer loop
-  int CodigoCurl = 0;            // CURLcode of the transfer
-  long ErroSistema = 0;          // CURLINFO_OS_ERRNO
+  bool Abortado = false;          // stopped by Abortar
+  bool Esgotado = false;          // nothing moved for TimeOut milliseconds
+  int ErroMulti = 0;              // CURLMcode of the transfer loop
+  int CodigoCurl = 0;             // CURLcode of the transfer
+  long ErroSistema = 0;           // CURLINFO_OS_ERRNO
   long ResultadoVerificacao = 0;  // CURLINFO_SSL_VERIFYRESULT: an X509_V_* code
-  std::string Detalhe;           // libcurl's error buffer (or its text of the code)
+  std::string Detalhe;            // libcurl's error buffer (or its text of the code)
   // A failure met while handing the credential or the CA file to TLS (a code of ZIVuErroHTTP
   // or CURLE_SSL_CACERT_BADFILE), with its own text when it has one.
   int ErroCredencial = 0;

@@ -120,7 +120,8 @@ void TMemIniFile::SetText(const std::string& texto) {
     if (linha.empty() || linha[0] == ';') continue;
     if (linha.front() == '[') {
       const auto fim = linha.find(']');
-      const std::string nome = Aparar(linha.substr(1, fim == std::string::npos ? std::string::npos : fim - 1));
+      const std::string nome =
+          Aparar(linha.substr(1, fim == std::string::npos ? std::string::npos : fim - 1));
       atual = Achar(nome);
       if (!atual) {
         secoes_.push_back({nome, {}});
@@ -170,7 +171,9 @@ const TMemIniFile::Secao* TMemIniFile::Achar(const std::string& secao) const {
   return nullptr;
 }
 
-bool TMemIniFile::SectionExists(const std::string& secao) const { return Achar(secao) != nullptr; }
+bool TMemIniFile::SectionExists(const std::string& secao) const {
+  return Achar(secao) != nullptr;
+}
 
 bool TMemIniFile::ValueExists(const std::string& secao, const std::string& chave) const {
   const Secao* s = Achar(secao);
@@ -193,7 +196,8 @@ std::vector<std::string> TMemIniFile::ReadSection(const std::string& secao) cons
   return out;
 }
 
-std::string TMemIniFile::ReadString(const std::string& secao, const std::string& chave, const std::string& padrao) const {
+std::string TMemIniFile::ReadString(const std::string& secao, const std::string& chave,
+                                    const std::string& padrao) const {
   if (const Secao* s = Achar(secao))
     for (const auto& kv : s->valores)
       if (IgualSemCaixa(kv.first, chave)) return kv.second;

@@ -24,7 +24,8 @@ class TMemIniFile {
   std::vector<std::string> ReadSections() const;
   // Key names of a section, in file order.
   std::vector<std::string> ReadSection(const std::string& secao) const;
-  std::string ReadString(const std::string& secao, const std::string& chave, const std::string& padrao = "") const;
+  std::string ReadString(const std::string& secao, const std::string& chave,
+                         const std::string& padrao = "") const;
   int ReadInteger(const std::string& secao, const std::string& chave, int padrao = 0) const;
   bool ReadBool(const std::string& secao, const std::string& chave, bool padrao = false) const;
   void WriteString(const std::string& secao, const std::string& chave, const std::string& valor);

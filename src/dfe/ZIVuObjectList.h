@@ -52,8 +52,12 @@ class TZIVuObjectList {
    public:
     explicit Iter(It it) : it_(it) {}
     V& operator*() const { return **it_; }
-    Iter& operator++() { ++it_; return *this; }
+    Iter& operator++() {
+      ++it_;
+      return *this;
+    }
     bool operator!=(const Iter& o) const { return it_ != o.it_; }
+
    private:
     It it_;
   };

@@ -87,7 +87,8 @@ std::vector<CK_SLOT_ID> TPKCS11Modulo::SlotsComToken() const {
 
 std::string TPKCS11Modulo::Atributo(CK_SESSION_HANDLE s, CK_OBJECT_HANDLE o, CK_ATTRIBUTE_TYPE tipo) const {
   CK_ATTRIBUTE a{tipo, nullptr, 0};
-  if (funcoes_->C_GetAttributeValue(s, o, &a, 1) != CKR_OK || a.ulValueLen == CK_UNAVAILABLE_INFORMATION) return {};
+  if (funcoes_->C_GetAttributeValue(s, o, &a, 1) != CKR_OK || a.ulValueLen == CK_UNAVAILABLE_INFORMATION)
+    return {};
   std::string v(a.ulValueLen, '\0');
   a.pValue = v.data();
   if (funcoes_->C_GetAttributeValue(s, o, &a, 1) != CKR_OK) return {};
@@ -95,12 +96,14 @@ std::string TPKCS11Modulo::Atributo(CK_SESSION_HANDLE s, CK_OBJECT_HANDLE o, CK_
   return v;
 }
 
-std::vector<CK_OBJECT_HANDLE> TPKCS11Modulo::Achar(CK_SESSION_HANDLE s, CK_ATTRIBUTE* modelo, CK_ULONG n) const {
+std::vector<CK_OBJECT_HANDLE> TPKCS11Modulo::Achar(CK_SESSION_HANDLE s, CK_ATTRIBUTE* modelo,
+                                                   CK_ULONG n) const {
   std::vector<CK_OBJECT_HANDLE> out;
   if (funcoes_->C_FindObjectsInit(s, modelo, n) != CKR_OK) return out;
   CK_OBJECT_HANDLE h[32];
   CK_ULONG achados = 0;
-  while (funcoes_->C_FindObjects(s, h, 32, &achados) == CKR_OK && achados > 0) out.insert(out.end(), h, h + achados);
+  while (funcoes_->C_FindObjects(s, h, 32, &achados) == CKR_OK && achados > 0)
+    out.insert(out.end(), h, h + achados);
   funcoes_->C_FindObjectsFinal(s);
   return out;
 }

@@ -270,7 +270,8 @@ bool TZIVuWinReqResp::PrepararRedirecionamento() {
   if (novaURL.empty()) return false;
   // A request never leaves HTTPS on a redirect: the signed batch would go out in the clear.
   if (IgualSemCaixa(FProt, "https") && !IgualSemCaixa(novaURL.substr(0, novaURL.find("://")), "https"))
-    Falhar(("Redirecionamento para " + novaURL + " recusado. %s").c_str(), ZIVuErroHTTP::RedirecionamentoRecusado);
+    Falhar(("Redirecionamento para " + novaURL + " recusado. %s").c_str(),
+           ZIVuErroHTTP::RedirecionamentoRecusado);
 
   ++FRedirectCount;
   Log("  Redirecionamento " + std::to_string(FRedirectCount) + ": " + std::to_string(st) + " -> " + novaURL);
@@ -495,7 +496,9 @@ int TZIVuWinHTTPReqResp::ConfigurarContextoSSL(SSL_CTX* ctx) {
   return CURLE_OK;
 }
 
-std::string AgenteUsuarioHTTP() { return std::string(TAVO_NOME_PROGRAMA) + "/" + TAVO_VERSAO; }
+std::string AgenteUsuarioHTTP() {
+  return std::string(TAVO_NOME_PROGRAMA) + "/" + TAVO_VERSAO;
+}
 
 void TZIVuWinHTTPReqResp::ExecutarRequisicao(std::string& Resposta) {
   if (Abortado()) Falhar("Conexão foi abortada", ZIVuErroHTTP::Abortado);

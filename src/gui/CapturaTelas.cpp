@@ -75,10 +75,12 @@ int CapturarJanela(const TOpcoesCaptura& captura, const app::TOpcoesLinha& opcoe
   sessao.janela.activateWindow();
   QElapsedTimer t;
   t.start();
-  while (!sessao.janela.isActiveWindow() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (!sessao.janela.isActiveWindow() && t.elapsed() < 10000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   Esperar(500);
   // The XML views finish coming in.
-  while (!(sessao.janela.XMLEnvio()->Carregado() && sessao.janela.XMLRetorno()->Carregado()) && t.elapsed() < 60000)
+  while (!(sessao.janela.XMLEnvio()->Carregado() && sessao.janela.XMLRetorno()->Carregado()) &&
+         t.elapsed() < 60000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   if (sessao.janela.Encerrado()) {
     std::cerr << "o programa terminou com o código " << sessao.janela.CodigoSaida() << std::endl;

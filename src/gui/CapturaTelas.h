@@ -12,12 +12,12 @@
 namespace gui {
 
 struct TOpcoesCaptura {
-  std::string Saida;       // the PNG written
-  std::string Aba;         // the tab (by name) made active before the grab; empty: as the program left it
+  std::string Saida;          // the PNG written
+  std::string Aba;            // the tab (by name) made active before the grab; empty: as the program left it
   bool Certificados = false;  // opens "Selecionar Certificado Digital" and grabs it
-  bool Aguarde = false;    // grabs the screen with the wait window over the main window
-  std::string Foco;        // a control (by name) given the focus before the grab
-  std::string XMLRetorno;  // a file shown in "XML de Retorno" as a workflow shows an answer
+  bool Aguarde = false;       // grabs the screen with the wait window over the main window
+  std::string Foco;           // a control (by name) given the focus before the grab
+  std::string XMLRetorno;     // a file shown in "XML de Retorno" as a workflow shows an answer
   // Further grabs of the main window in the same run, each with another tab made active.
   std::vector<std::pair<std::string, std::string>> Outras;  // tab name, PNG
 };

@@ -28,7 +28,8 @@ TfrSelecionarCertificado::TfrSelecionarCertificado(QWidget* pai) : QDialog(pai) 
   StringGrid1->setWordWrap(false);
   int largura = 0;
   for (int c = 0; c < 5; ++c) {
-    StringGrid1->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromUtf8(app::TGradeCertificados::Titulos[c])));
+    StringGrid1->setHorizontalHeaderItem(
+        c, new QTableWidgetItem(QString::fromUtf8(app::TGradeCertificados::Titulos[c])));
     StringGrid1->setColumnWidth(c, app::TGradeCertificados::Larguras[c]);
     largura += app::TGradeCertificados::Larguras[c];
   }
@@ -64,7 +65,8 @@ void TfrSelecionarCertificado::Preencher(const app::TGradeCertificados& grade) {
   for (int r = 0; r < static_cast<int>(grade.Linhas.size()); ++r) {
     const auto& l = grade.Linhas[r];
     const std::string* celulas[5] = {&l.NumeroSerie, &l.RazaoSocial, &l.CNPJ, &l.Validade, &l.Certificadora};
-    for (int c = 0; c < 5; ++c) StringGrid1->setItem(r, c, new QTableWidgetItem(QString::fromStdString(*celulas[c])));
+    for (int c = 0; c < 5; ++c)
+      StringGrid1->setItem(r, c, new QTableWidgetItem(QString::fromStdString(*celulas[c])));
   }
   if (grade.LinhaAtual >= 0 && grade.LinhaAtual < StringGrid1->rowCount())
     StringGrid1->selectRow(grade.LinhaAtual);

@@ -15,7 +15,9 @@
 namespace gui {
 
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
 
 void Visivel(QWidget* w, bool visivel) {
   if (w->isHidden() == visivel) w->setVisible(visivel);
@@ -45,9 +47,8 @@ void TEspelho::Caixa(app::TCheckBox& m, QCheckBox* w) {
     Texto(w, m.Caption);
     if (w->isChecked() != m.Checked()) w->setChecked(m.Checked());
   });
-  QObject::connect(w, &QCheckBox::toggled, w, [this, &m](bool marcada) {
-    Enviar([&m, marcada] { m.SetChecked(marcada); });
-  });
+  QObject::connect(w, &QCheckBox::toggled, w,
+                   [this, &m](bool marcada) { Enviar([&m, marcada] { m.SetChecked(marcada); }); });
 }
 
 void TEspelho::Campo(app::TEdit& m, QLineEdit* w, QLabel* rotulo) {
@@ -100,7 +101,8 @@ void TEspelho::Grupo(app::TRadioGroup& m, QGroupBox* w, QButtonGroup* itens) {
       if (b->isChecked() != (i == m.ItemIndex)) b->setChecked(i == m.ItemIndex);
     }
   });
-  QObject::connect(itens, &QButtonGroup::idClicked, w, [this, &m](int id) { Enviar([&m, id] { m.ItemIndex = id; }); });
+  QObject::connect(itens, &QButtonGroup::idClicked, w,
+                   [this, &m](int id) { Enviar([&m, id] { m.ItemIndex = id; }); });
 }
 
 void TEspelho::Lista(app::TComboBox& m, QComboBox* w, QLabel* rotulo) {
@@ -152,9 +154,8 @@ void TEspelho::Paginas(app::TPageControl& m, QTabWidget* w) {
   atualizacoes_.push_back([&m, w] {
     if (w->currentIndex() != m.ActivePage) w->setCurrentIndex(m.ActivePage);
   });
-  QObject::connect(w, &QTabWidget::currentChanged, w, [this, &m](int i) {
-    Enviar([&m, i] { m.ActivePage = i; });
-  });
+  QObject::connect(w, &QTabWidget::currentChanged, w,
+                   [this, &m](int i) { Enviar([&m, i] { m.ActivePage = i; }); });
 }
 
 void TEspelho::Status(app::TStatusBar& m, QStatusBar* w, const std::array<QLabel*, 4>& paineis) {

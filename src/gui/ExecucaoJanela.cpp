@@ -6,7 +6,9 @@
 
 namespace gui {
 
-bool TemTela() { return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"); }
+bool TemTela() {
+  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
 
 int ExecutarJanela(const app::TOpcoesLinha& opcoes, const char* programa) {
   // The toolkit reads only the program name: the suite's arguments are never taken as its options.

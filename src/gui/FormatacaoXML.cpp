@@ -98,7 +98,8 @@ QString FormatarXML(const QByteArray& xml) {
     switch (leitor.readNext()) {
       case QXmlStreamReader::StartDocument: {
         QString d = "<?xml version=\"" + leitor.documentVersion().toString() + '"';
-        if (!leitor.documentEncoding().isEmpty()) d += " encoding=\"" + leitor.documentEncoding().toString() + '"';
+        if (!leitor.documentEncoding().isEmpty())
+          d += " encoding=\"" + leitor.documentEncoding().toString() + '"';
         if (leitor.isStandaloneDocument()) d += " standalone=\"yes\"";
         if (!leitor.documentVersion().isEmpty()) e.Bruto(d + "?>");
         break;

@@ -27,10 +27,16 @@ void TInterfaceQt::SetJanela(TJanelaPrincipal* janela) {
   if (aguarde_) aguarde_->setParent(janela, aguarde_->windowFlags());
 }
 
-TfrmAguarde* TInterfaceQt::JanelaAguarde() const { return aguarde_; }
-TfrSelecionarCertificado* TInterfaceQt::DialogoCertificados() const { return certificados_; }
+TfrmAguarde* TInterfaceQt::JanelaAguarde() const {
+  return aguarde_;
+}
+TfrSelecionarCertificado* TInterfaceQt::DialogoCertificados() const {
+  return certificados_;
+}
 
-QString TInterfaceQt::Titulo() { return "Tavo EFD-REINF"; }
+QString TInterfaceQt::Titulo() {
+  return "Tavo EFD-REINF";
+}
 
 QString TInterfaceQt::TextoCaixa(const std::string& texto) {
   return QString::fromStdString(app::TInterfaceConsole::QuebrasDeLinha(texto));
@@ -67,7 +73,8 @@ void TInterfaceQt::Erro(const std::string& texto) {
 
 bool TInterfaceQt::Confirmar(const std::string& pergunta) {
   return Modal([&] {
-    QMessageBox caixa(QMessageBox::Question, Titulo(), TextoCaixa(pergunta), QMessageBox::Yes | QMessageBox::No, Pai());
+    QMessageBox caixa(QMessageBox::Question, Titulo(), TextoCaixa(pergunta),
+                      QMessageBox::Yes | QMessageBox::No, Pai());
     caixa.setObjectName("caixaConfirmacao");
     caixa.button(QMessageBox::Yes)->setText("&Sim");
     caixa.button(QMessageBox::No)->setText("&Não");

@@ -65,9 +65,13 @@ TfrmAguarde::TfrmAguarde(QWidget* pai)
     move(tela->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 }
 
-TfrmAguarde::~TfrmAguarde() { tmr1->stop(); }
+TfrmAguarde::~TfrmAguarde() {
+  tmr1->stop();
+}
 
-QString TfrmAguarde::Mensagem() const { return lblAguarde->text(); }
+QString TfrmAguarde::Mensagem() const {
+  return lblAguarde->text();
+}
 
 void TfrmAguarde::Mostrar(const QString& mensagem, bool ativaTimer, bool mostraCancelar) {
   if (ativaTimer)

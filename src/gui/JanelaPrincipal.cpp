@@ -17,7 +17,9 @@
 namespace gui {
 
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
 
 // The control a focused widget belongs to: the widget itself, or the named group around it (the
 // buttons of a radio group).
@@ -220,8 +222,8 @@ void TJanelaPrincipal::ValidarSaida(bool (app::TfrmPrincipal::*saida)()) {
   Encaminhar([&f, saida] { (f.*saida)(); });
 }
 
-bool TJanelaPrincipal::TeclaPeriodo(QLineEdit* campo, app::TEdit& modelo, void (app::TfrmPrincipal::*filtro)(char&),
-                                    QKeyEvent* k) {
+bool TJanelaPrincipal::TeclaPeriodo(QLineEdit* campo, app::TEdit& modelo,
+                                    void (app::TfrmPrincipal::*filtro)(char&), QKeyEvent* k) {
   char tecla = 0;
   const int chave = k->key();
   if (chave == Qt::Key_Tab || chave == Qt::Key_Backtab) return false;
@@ -258,9 +260,10 @@ bool TJanelaPrincipal::eventFilter(QObject* alvo, QEvent* e) {
       // Leaving the field is the user's move to another control; the window losing the activation,
       // a popup or the model moving the focus back is not.
       const auto motivo = static_cast<QFocusEvent*>(e)->reason();
-      if (!focoDoModelo_ && modais_ == 0 && motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason &&
-          motivo != Qt::MenuBarFocusReason)
-        SaidaCampo(comp ? &app::TfrmPrincipal::edtCompFechamentoExit : &app::TfrmPrincipal::edtPrimeiraCompExit);
+      if (!focoDoModelo_ && modais_ == 0 && motivo != Qt::ActiveWindowFocusReason &&
+          motivo != Qt::PopupFocusReason && motivo != Qt::MenuBarFocusReason)
+        SaidaCampo(comp ? &app::TfrmPrincipal::edtCompFechamentoExit
+                        : &app::TfrmPrincipal::edtPrimeiraCompExit);
     }
   } else if (alvo == edtCertDigital_ && e->type() == QEvent::KeyPress &&
              static_cast<QKeyEvent*>(e)->key() == Qt::Key_F8) {

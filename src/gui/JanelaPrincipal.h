@@ -77,7 +77,8 @@ class TJanelaPrincipal : public QWidget {
   void AplicarFoco();
   void SaidaCampo(bool (app::TfrmPrincipal::*saida)());
   void ValidarSaida(bool (app::TfrmPrincipal::*saida)());
-  bool TeclaPeriodo(QLineEdit* campo, app::TEdit& modelo, void (app::TfrmPrincipal::*filtro)(char&), QKeyEvent* k);
+  bool TeclaPeriodo(QLineEdit* campo, app::TEdit& modelo, void (app::TfrmPrincipal::*filtro)(char&),
+                    QKeyEvent* k);
 
   app::TfrmPrincipal& f_;
   TEspelho espelho_;
@@ -93,7 +94,7 @@ class TJanelaPrincipal : public QWidget {
   bool ativando_ = false;          // the model's activation is running
   bool primeiraAtivacao_ = false;  // the first activation has run
   bool mostrada_ = false;
-  bool focoDoModelo_ = false;      // the focus is being moved by the model, not by the user
+  bool focoDoModelo_ = false;  // the focus is being moved by the model, not by the user
   bool encerrado_ = false;
   int codigo_ = 0;
 };

@@ -31,11 +31,13 @@ class TPainelStatus : public QLabel {
     QPainter p(this);
     const QRect r = contentsRect();
     p.setPen(palette().color(foregroundRole()));
-    p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideMiddle, r.width()));
+    p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter,
+               fontMetrics().elidedText(text(), Qt::ElideMiddle, r.width()));
   }
 };
 
-QGroupBox* GrupoDeCaixas(TEspelho& espelho, const char* titulo, std::initializer_list<app::TCheckBox*> caixas) {
+QGroupBox* GrupoDeCaixas(TEspelho& espelho, const char* titulo,
+                         std::initializer_list<app::TCheckBox*> caixas) {
   auto* g = new QGroupBox(QString::fromUtf8(titulo));
   auto* l = new QVBoxLayout(g);
   l->setSpacing(3);
@@ -68,9 +70,9 @@ QWidget* TJanelaPrincipal::CriarAbaEventos() {
 
   auto* esquerda = new QVBoxLayout;
   esquerda->addWidget(GrupoDeCaixas(espelho_, "Eventos Iniciais/Tabelas:", {&f.chk1000, &f.chk1070}));
-  esquerda->addWidget(GrupoDeCaixas(espelho_, "Eventos Periódicos:",
-                                    {&f.chk2010, &f.chk2020, &f.chk2030, &f.chk2040, &f.chk2050, &f.chk2055,
-                                     &f.chk2060, &f.chk2070}));
+  esquerda->addWidget(GrupoDeCaixas(
+      espelho_, "Eventos Periódicos:",
+      {&f.chk2010, &f.chk2020, &f.chk2030, &f.chk2040, &f.chk2050, &f.chk2055, &f.chk2060, &f.chk2070}));
   esquerda->addWidget(GrupoDeCaixas(espelho_, "Eventos não Periódicos:", {&f.chk3010}));
   esquerda->addWidget(GrupoDeCaixas(espelho_, "Outros Eventos:", {&f.chk2098, &f.chk2099, &f.chk9000}));
   esquerda->addStretch(1);
@@ -155,8 +157,8 @@ QWidget* TJanelaPrincipal::CriarAbaFechamento() {
   espelho_.Controle(f.grupoFechamento, grupo);
   auto* lg = new QVBoxLayout(grupo);
   lg->setSpacing(3);
-  for (app::TCheckBox* c : {&f.ckevtServTm, &f.ckevtServPr, &f.ckevtAssDespRec, &f.ckevtAssDespRep, &f.ckevtComProd,
-                            &f.ckevtAquis, &f.ckevtCPRB, &f.ckevtPgtos}) {
+  for (app::TCheckBox* c : {&f.ckevtServTm, &f.ckevtServPr, &f.ckevtAssDespRec, &f.ckevtAssDespRep,
+                            &f.ckevtComProd, &f.ckevtAquis, &f.ckevtCPRB, &f.ckevtPgtos}) {
     auto* w = new QCheckBox(grupo);
     espelho_.Caixa(*c, w);
     lg->addWidget(w);
@@ -221,9 +223,8 @@ QWidget* TJanelaPrincipal::CriarAbaConfiguracoes() {
   reticencias->setText("...");
   reticencias->setToolTip("Selecionar Certificado Digital (F8)");
   reticencias->setFocusPolicy(Qt::NoFocus);
-  connect(reticencias, &QToolButton::clicked, this, [this] {
-    Encaminhar([this] { f_.edtCertDigitalPropertiesButtonClick(); });
-  });
+  connect(reticencias, &QToolButton::clicked, this,
+          [this] { Encaminhar([this] { f_.edtCertDigitalPropertiesButtonClick(); }); });
   linhaCert->addWidget(edtCertDigital_, 1);
   linhaCert->addWidget(reticencias);
   g->addWidget(rotCert, r, 0);
@@ -239,7 +240,8 @@ QWidget* TJanelaPrincipal::CriarAbaConfiguracoes() {
   g->addWidget(schemas, r++, 0, 1, 2);
   g->setRowStretch(r, 1);
 
-  connect(seleciona, &QPushButton::clicked, this, [this] { Encaminhar([this] { f_.btnSelecionaCertificadoClick(); }); });
+  connect(seleciona, &QPushButton::clicked, this,
+          [this] { Encaminhar([this] { f_.btnSelecionaCertificadoClick(); }); });
   connect(salvar, &QPushButton::clicked, this, [this] { Encaminhar([this] { f_.btnSalvarConfigClick(); }); });
   return pagina;
 }
@@ -278,13 +280,16 @@ void TJanelaPrincipal::CriarRodape(QVBoxLayout* layout) {
 
 void TJanelaPrincipal::DefinirOrdemTab() {
   // The order the controls are listed in: each tab top to bottom, then the buttons below the pages.
-  const char* ordem[] = {"chk1000", "chk1070", "chk2010", "chk2020", "chk2030", "chk2040", "chk2050", "chk2055",
-                         "chk2060", "chk2070", "chk3010", "chk2098", "chk2099", "chk9000", "rgOperacao",
-                         "ckRetificadora", "edtRecibo", "edtProtocolo", "btnConsultar", "edtCompFechamento",
-                         "ckevtServTm", "ckevtServPr", "ckevtAssDespRec", "ckevtAssDespRep", "ckevtComProd",
-                         "ckevtAquis", "ckevtCPRB", "ckevtPgtos", "edtPrimeiraComp", "cbVersaoDF", "edtCaminho",
-                         "btnSelecionaCertificado", "edtSenha", "edtCertDigital", "btnSalvarConfig", "btnEnviar",
-                         "btnFechar", "ckLimparBase"};
+  const char* ordem[] = {"chk1000",         "chk1070",        "chk2010",         "chk2020",
+                         "chk2030",         "chk2040",        "chk2050",         "chk2055",
+                         "chk2060",         "chk2070",        "chk3010",         "chk2098",
+                         "chk2099",         "chk9000",        "rgOperacao",      "ckRetificadora",
+                         "edtRecibo",       "edtProtocolo",   "btnConsultar",    "edtCompFechamento",
+                         "ckevtServTm",     "ckevtServPr",    "ckevtAssDespRec", "ckevtAssDespRep",
+                         "ckevtComProd",    "ckevtAquis",     "ckevtCPRB",       "ckevtPgtos",
+                         "edtPrimeiraComp", "cbVersaoDF",     "edtCaminho",      "btnSelecionaCertificado",
+                         "edtSenha",        "edtCertDigital", "btnSalvarConfig", "btnEnviar",
+                         "btnFechar",       "ckLimparBase"};
   QWidget* anterior = nullptr;
   for (const char* nome : ordem) {
     QWidget* w = findChild<QWidget*>(nome);

@@ -21,7 +21,8 @@ QStringList PastasSkins() {
   QStringList r;
   const QString ambiente = qEnvironmentVariable("TAVO_SKINS_DIR");
   if (!ambiente.isEmpty()) r << ambiente;
-  r << "/Tavo/SKIN" << QString::fromStdString(app::PastaPrograma()) + "/skins" << "/usr/share/tavo-reinf/skins";
+  r << "/Tavo/SKIN" << QString::fromStdString(app::PastaPrograma()) + "/skins"
+    << "/usr/share/tavo-reinf/skins";
   return r;
 }
 
@@ -29,7 +30,8 @@ QString ArquivoSkin(const std::string& nome) {
   const QString skin = QString::fromStdString(nome).trimmed();
   // The name comes from a settings file and becomes a file name: letters, digits, blanks, "_" and "-".
   static const QRegularExpression simples("^[A-Za-z0-9 _-]{1,64}$");
-  if (skin.isEmpty() || skin.compare("Blue", Qt::CaseInsensitive) == 0 || !simples.match(skin).hasMatch()) return {};
+  if (skin.isEmpty() || skin.compare("Blue", Qt::CaseInsensitive) == 0 || !simples.match(skin).hasMatch())
+    return {};
   for (const QString& pasta : PastasSkins()) {
     const QString arquivo = QDir(pasta).filePath(skin + ".qss");
     if (QFile::exists(arquivo)) return arquivo;

@@ -21,9 +21,13 @@ bool Navegavel(QWidget* w) {
 }
 
 // The arrows inside a radio group choose its item, as everywhere on the desktop.
-bool SetasNavegam(QWidget* w) { return Navegavel(w) && !qobject_cast<QRadioButton*>(w); }
+bool SetasNavegam(QWidget* w) {
+  return Navegavel(w) && !qobject_cast<QRadioButton*>(w);
+}
 
-bool Editor(QWidget* w) { return qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w); }
+bool Editor(QWidget* w) {
+  return qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w);
+}
 
 // The field's own background, over whatever look the skin gives fields.
 void Colorir(QWidget* w, const QColor& cor) {
@@ -72,7 +76,8 @@ bool TTecladoEnter::Tecla(QWidget* w, int tecla, const QString& texto) {
       return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      if (auto* b = qobject_cast<QAbstractButton*>(w); b && !qobject_cast<QCheckBox*>(w) && !qobject_cast<QRadioButton*>(w)) {
+      if (auto* b = qobject_cast<QAbstractButton*>(w);
+          b && !qobject_cast<QCheckBox*>(w) && !qobject_cast<QRadioButton*>(w)) {
         b->animateClick();
         return true;
       }

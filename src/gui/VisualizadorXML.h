@@ -26,9 +26,9 @@ class TVisualizadorXML : public QPlainTextEdit {
   void MostrarTrecho(quint64 geracao);
   TRealceXML* realce_;
   QString arquivo_;
-  QString texto_;        // the indented document being shown
+  QString texto_;          // the indented document being shown
   qsizetype posicao_ = 0;  // how much of it is in the view
-  quint64 geracao_ = 0;  // which opening the pending work belongs to
+  quint64 geracao_ = 0;    // which opening the pending work belongs to
   bool carregado_ = true;
 };
 

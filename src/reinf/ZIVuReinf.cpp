@@ -14,7 +14,9 @@ TZIVuReinf::TZIVuReinf()
 
 TZIVuReinf::~TZIVuReinf() = default;
 
-std::string TZIVuReinf::GetNameSpaceURI() const { return std::string(CNameSpaceReinf) + "RecepcaoLoteReinf"; }
+std::string TZIVuReinf::GetNameSpaceURI() const {
+  return std::string(CNameSpaceReinf) + "RecepcaoLoteReinf";
+}
 
 void TZIVuReinf::SetStatus(TStatusReinf AValue) {
   if (AValue == FStatus) return;
@@ -48,11 +50,13 @@ bool TZIVuReinf::Consultar(const std::string& AProtocolo) {
 bool TZIVuReinf::ConsultaReciboEvento(const std::string& APerApur, TTipoEvento ATipoEvento,
                                       const std::string& AnrInscEstab, const std::string& AcnpjPrestador,
                                       const std::string& AnrInscTomador, TDateTime AdtApur) {
-  return WebServices().ConsultaReciboEvento(APerApur, ATipoEvento, AnrInscEstab, AcnpjPrestador, AnrInscTomador,
-                                            AdtApur);
+  return WebServices().ConsultaReciboEvento(APerApur, ATipoEvento, AnrInscEstab, AcnpjPrestador,
+                                            AnrInscTomador, AdtApur);
 }
 
-std::vector<TResultadoLoteAssincrono> TZIVuReinf::EnviarAssincrono() { return WebServicesAssincronos().Enviar(); }
+std::vector<TResultadoLoteAssincrono> TZIVuReinf::EnviarAssincrono() {
+  return WebServicesAssincronos().Enviar();
+}
 
 bool TZIVuReinf::ConsultarLoteAssincrono(const std::string& AProtocolo, bool Aguardar) {
   return Aguardar ? WebServicesAssincronos().AguardarLote(AProtocolo, false)
@@ -64,10 +68,24 @@ void TZIVuReinf::AssinarEventos() {
   if (Configuracoes().Geral().Salvar) Eventos().SaveToFiles();
 }
 
-TVersaoReinf TZIVuReinf::VersaoDF() const { return Conf().Geral().VersaoDF; }
-TContribuinte TZIVuReinf::TipoContribuinte() const { return Conf().Geral().TipoContribuinte; }
-bool TZIVuReinf::ExibirErroSchema() const { return Conf().Geral().ExibirErroSchema; }
-bool TZIVuReinf::Salvar() const { return Conf().Geral().Salvar; }
-TpcnTipoAmbiente TZIVuReinf::Ambiente() const { return Conf().WebServices().Ambiente; }
-std::string TZIVuReinf::PathSchemas() const { return Conf().Arquivos().PathSchemas(); }
-std::string TZIVuReinf::PathSalvar() const { return Conf().Arquivos().PathSalvar(); }
+TVersaoReinf TZIVuReinf::VersaoDF() const {
+  return Conf().Geral().VersaoDF;
+}
+TContribuinte TZIVuReinf::TipoContribuinte() const {
+  return Conf().Geral().TipoContribuinte;
+}
+bool TZIVuReinf::ExibirErroSchema() const {
+  return Conf().Geral().ExibirErroSchema;
+}
+bool TZIVuReinf::Salvar() const {
+  return Conf().Geral().Salvar;
+}
+TpcnTipoAmbiente TZIVuReinf::Ambiente() const {
+  return Conf().WebServices().Ambiente;
+}
+std::string TZIVuReinf::PathSchemas() const {
+  return Conf().Arquivos().PathSchemas();
+}
+std::string TZIVuReinf::PathSalvar() const {
+  return Conf().Arquivos().PathSalvar();
+}

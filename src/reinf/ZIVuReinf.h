@@ -34,7 +34,9 @@ class TZIVuReinf : public TZIVuDFe, public TReinfDono {
   // The namespace root followed by "RecepcaoLoteReinf".
   std::string GetNameSpaceURI() const override;
 
-  TConfiguracoesReinf& Configuracoes() { return static_cast<TConfiguracoesReinf&>(TZIVuDFe::Configuracoes()); }
+  TConfiguracoesReinf& Configuracoes() {
+    return static_cast<TConfiguracoesReinf&>(TZIVuDFe::Configuracoes());
+  }
   TWebServices& WebServices() { return *FWebServices; }
   TWebServicesAssincronos& WebServicesAssincronos() { return *FWebServicesAssincronos; }
   TEventos& Eventos() { return *FEventos; }
@@ -55,8 +57,9 @@ class TZIVuReinf : public TZIVuDFe, public TReinfDono {
   bool Consultar(const std::string& AProtocolo);
   // Consults the receipt of an event; the answer is in
   // WebServices().ConsultarReciboEvento().RetConsulta().
-  bool ConsultaReciboEvento(const std::string& APerApur, TTipoEvento ATipoEvento, const std::string& AnrInscEstab,
-                            const std::string& AcnpjPrestador, const std::string& AnrInscTomador, TDateTime AdtApur);
+  bool ConsultaReciboEvento(const std::string& APerApur, TTipoEvento ATipoEvento,
+                            const std::string& AnrInscEstab, const std::string& AcnpjPrestador,
+                            const std::string& AnrInscTomador, TDateTime AdtApur);
 
   // Layout 2.x: sends the (signed) events through the asynchronous REST service, in batches of at
   // most 50 with each closing alone and last, each batch consulted until processed. One result

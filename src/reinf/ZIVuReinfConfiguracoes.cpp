@@ -27,7 +27,9 @@ TConfiguracoesReinf::TConfiguracoesReinf(TZIVuDFeOwner* AOwner) : TConfiguracoes
   WebServices().ResourceName = "ZIVuReinfServicos";
 }
 
-std::unique_ptr<TGeralConf> TConfiguracoesReinf::CreateGeralConf() { return std::make_unique<TGeralConfReinf>(*this); }
+std::unique_ptr<TGeralConf> TConfiguracoesReinf::CreateGeralConf() {
+  return std::make_unique<TGeralConfReinf>(*this);
+}
 
 std::unique_ptr<TArquivosConf> TConfiguracoesReinf::CreateArquivosConf() {
   return std::make_unique<TArquivosConfReinf>(*this);
@@ -36,14 +38,14 @@ std::unique_ptr<TArquivosConf> TConfiguracoesReinf::CreateArquivosConf() {
 std::string TConfiguracoesReinf::TabelaServicosEmbutida(const std::string& ResourceName) const {
   if (ResourceName != "ZIVuReinfServicos") return TConfiguracoes::TabelaServicosEmbutida(ResourceName);
   auto secao = [](const std::string& nome, const std::string& host, const std::string& hostAssincrono) {
-    return "[" + nome + "]\r\n" +                                                      //
-           "EnviarLoteEventos_1.30=" + host + "/RecepcaoLoteReinf.svc\r\n" +           //
-           "ConsultarLoteEventos_1.30=" + host + "/ConsultasReinf.svc\r\n" +           //
-           "EnviarLoteEventos_1.32=" + host + "/WsREINF/RecepcaoLoteReinf.svc\r\n" +   //
-           "ConsultarLoteEventos_1.32=" + host + "/WsREINF/ConsultasReinf.svc\r\n" +   //
-           "EnviarLoteEventos_1.40=" + host + "/WsREINF/RecepcaoLoteReinf.svc\r\n" +   //
+    return "[" + nome + "]\r\n" +                                                     //
+           "EnviarLoteEventos_1.30=" + host + "/RecepcaoLoteReinf.svc\r\n" +          //
+           "ConsultarLoteEventos_1.30=" + host + "/ConsultasReinf.svc\r\n" +          //
+           "EnviarLoteEventos_1.32=" + host + "/WsREINF/RecepcaoLoteReinf.svc\r\n" +  //
+           "ConsultarLoteEventos_1.32=" + host + "/WsREINF/ConsultasReinf.svc\r\n" +  //
+           "EnviarLoteEventos_1.40=" + host + "/WsREINF/RecepcaoLoteReinf.svc\r\n" +  //
            "ConsultarLoteEventos_1.40=" + host + "/WsREINFConsultas/ConsultasReinf.svc\r\n" +
-           "RecepcaoLoteAssincrono=" + hostAssincrono + "/recepcao/lotes\r\n" +             //
+           "RecepcaoLoteAssincrono=" + hostAssincrono + "/recepcao/lotes\r\n" +  //
            "ConsultaLoteAssincrono=" + hostAssincrono + "/consulta/lotes\r\n";
   };
   return ";;;;;;;;;;;;;; ENDERECOS DO Reinf ;;;;;;;;;;;;;;;;\r\n" +

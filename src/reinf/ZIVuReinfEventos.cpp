@@ -30,12 +30,12 @@ void TEventos::GerarXMLs() {
 
 void TEventos::SaveToFiles() {
   Gerados.Clear();
-  ReinfEventos.SaveToFiles(
-      [this](TTipoEvento tipo, const std::string& pathNome, const std::string& idEvento, const std::string& xml) {
-        auto& item = Gerados.New();
-        item.TipoEvento = tipo;
-        item.PathNome = pathNome;
-        item.IdEvento = idEvento;
-        item.XML = xml;
-      });
+  ReinfEventos.SaveToFiles([this](TTipoEvento tipo, const std::string& pathNome, const std::string& idEvento,
+                                  const std::string& xml) {
+    auto& item = Gerados.New();
+    item.TipoEvento = tipo;
+    item.PathNome = pathNome;
+    item.IdEvento = idEvento;
+    item.XML = xml;
+  });
 }

@@ -27,11 +27,11 @@ class TEventos {
   TGeradosCollection Gerados;
   TContribuinte TipoContribuinte{};  // copied from the configuration at each run
 
-  void Clear();      // the lists and Gerados
+  void Clear();  // the lists and Gerados
   void Gerar();
   void Assinar();
   void Validar();
-  void GerarXMLs();  // Gerar, Assinar, Validar, in this order
+  void GerarXMLs();    // Gerar, Assinar, Validar, in this order
   void SaveToFiles();  // empties Gerados, then saves (when the configuration's Salvar is on)
   int Count() const { return ReinfEventos.Count(); }
 

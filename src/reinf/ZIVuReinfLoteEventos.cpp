@@ -24,7 +24,9 @@ std::vector<std::pair<TTipoEvento, std::string>> TLoteEventos::Documentos() cons
     while (!resto.empty()) {
       const auto p = resto.find(kFimReinf);
       std::string peca = p == std::string::npos ? resto : resto.substr(0, p + kFimReinf.size());
-      resto = p == std::string::npos ? std::string() : std::string(TextoAparado(std::string_view(resto).substr(p + kFimReinf.size())));
+      resto = p == std::string::npos
+                  ? std::string()
+                  : std::string(TextoAparado(std::string_view(resto).substr(p + kFimReinf.size())));
       docs.emplace_back(tipo, std::move(peca));
     }
   });

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <utility>
 
@@ -18,7 +18,9 @@
 
 namespace {
 
-char Minuscula(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char Minuscula(char c) {
+  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
 
 // Position of agulha in texto from pos on, without regard to ASCII letter case.
 std::size_t PosSemCaixa(std::string_view texto, std::string_view agulha, std::size_t pos = 0) {
@@ -77,13 +79,13 @@ std::string ExtrairRetorno(std::string_view RetornoWS, std::initializer_list<std
 
 std::string DecodificarRetorno(std::string_view RetWS) {
   static const std::array<std::pair<std::string_view, std::string_view>, 32> entidades{{
-      {"&lt;", "<"},        {"&gt;", ">"},        {"&quot;", "\""},     {"&#39;", "'"},       {"&apos;", "'"},
-      {"&aacute;", "á"},    {"&Aacute;", "Á"},    {"&acirc;", "â"},     {"&Acirc;", "Â"},     {"&atilde;", "ã"},
-      {"&Atilde;", "Ã"},    {"&agrave;", "à"},    {"&Agrave;", "À"},    {"&eacute;", "é"},    {"&Eacute;", "É"},
-      {"&ecirc;", "ê"},     {"&Ecirc;", "Ê"},     {"&iacute;", "í"},    {"&Iacute;", "Í"},    {"&oacute;", "ó"},
-      {"&Oacute;", "Ó"},    {"&otilde;", "õ"},    {"&Otilde;", "Õ"},    {"&ocirc;", "ô"},     {"&Ocirc;", "Ô"},
-      {"&uacute;", "ú"},    {"&Uacute;", "Ú"},    {"&uuml;", "ü"},      {"&Uuml;", "Ü"},      {"&ccedil;", "ç"},
-      {"&Ccedil;", "Ç"},    {"&amp;", "&"},
+      {"&lt;", "<"},     {"&gt;", ">"},     {"&quot;", "\""},  {"&#39;", "'"},    {"&apos;", "'"},
+      {"&aacute;", "á"}, {"&Aacute;", "Á"}, {"&acirc;", "â"},  {"&Acirc;", "Â"},  {"&atilde;", "ã"},
+      {"&Atilde;", "Ã"}, {"&agrave;", "à"}, {"&Agrave;", "À"}, {"&eacute;", "é"}, {"&Eacute;", "É"},
+      {"&ecirc;", "ê"},  {"&Ecirc;", "Ê"},  {"&iacute;", "í"}, {"&Iacute;", "Í"}, {"&oacute;", "ó"},
+      {"&Oacute;", "Ó"}, {"&otilde;", "õ"}, {"&Otilde;", "Õ"}, {"&ocirc;", "ô"},  {"&Ocirc;", "Ô"},
+      {"&uacute;", "ú"}, {"&Uacute;", "Ú"}, {"&uuml;", "ü"},   {"&Uuml;", "Ü"},   {"&ccedil;", "ç"},
+      {"&Ccedil;", "Ç"}, {"&amp;", "&"},
   }};
   std::string r;
   r.reserve(RetWS.size());
@@ -140,7 +142,8 @@ void TReinfWebService::PrepararServico() {
 
 void TReinfWebService::DefinirURL() {
   const double versao = VersaoReinfToDbl(FPVersaoServico);
-  const std::string secao = FPConfiguracoesReinf.WebServices().Ambiente == taHomologacao ? "Reinf_H" : "Reinf_P";
+  const std::string secao =
+      FPConfiguracoesReinf.WebServices().Ambiente == taHomologacao ? "Reinf_H" : "Reinf_P";
   const std::string servico = Layout == LayEnvioLoteEventos ? "EnviarLoteEventos" : "ConsultarLoteEventos";
   FPConfiguracoesReinf.CarregarParamsServicos();
   URL = FPConfiguracoesReinf.LerServicoDeParams(secao, servico, versao);
@@ -150,15 +153,20 @@ void TReinfWebService::DefinirURL() {
   VersaoServico.assign(buf, r.ptr);
 }
 
-void TReinfWebService::EncerrarServico() { FPZIVuReinf.SetStatus(stIdle); }
-
-std::string TReinfWebService::MontarEnvelopeReinf(const std::string& Operacao, const std::string& Conteudo) const {
-  return "<" + SoapVersion + ":Envelope " + SoapEnvelopeAtributtes + ">" + "<" + SoapVersion + ":Body>" + "<" +
-         Operacao + ">" + Conteudo + "</" + Operacao + ">" + "</" + SoapVersion + ":Body>" + "</" + SoapVersion +
-         ":Envelope>";
+void TReinfWebService::EncerrarServico() {
+  FPZIVuReinf.SetStatus(stIdle);
 }
 
-void TReinfWebService::CarregarRetorno(TLeitor& Leitor) const { Leitor.SetArquivo(DecodificarRetorno(RetWS)); }
+std::string TReinfWebService::MontarEnvelopeReinf(const std::string& Operacao,
+                                                  const std::string& Conteudo) const {
+  return "<" + SoapVersion + ":Envelope " + SoapEnvelopeAtributtes + ">" + "<" + SoapVersion + ":Body>" +
+         "<" + Operacao + ">" + Conteudo + "</" + Operacao + ">" + "</" + SoapVersion + ":Body>" + "</" +
+         SoapVersion + ":Envelope>";
+}
+
+void TReinfWebService::CarregarRetorno(TLeitor& Leitor) const {
+  Leitor.SetArquivo(DecodificarRetorno(RetWS));
+}
 
 void TReinfWebService::RespostaInesperada(const std::string& Esperado) const {
   // At most 300 bytes, cut on a character boundary.
@@ -166,9 +174,9 @@ void TReinfWebService::RespostaInesperada(const std::string& Esperado) const {
   while (n > 0 && n < RetornoWS.size() && (static_cast<unsigned char>(RetornoWS[n]) & 0xC0) == 0x80) --n;
   std::string inicio = RetornoWS.substr(0, n);
   if (n < RetornoWS.size()) inicio += "...";
-  throw EZIVuReinfException("A resposta recebida não é uma resposta do serviço EFD-Reinf (falta " + Esperado + "). " +
-                            (RetornoWS.empty() ? std::string("A resposta veio vazia.")
-                                               : "Início da resposta: " + inicio));
+  throw EZIVuReinfException(
+      "A resposta recebida não é uma resposta do serviço EFD-Reinf (falta " + Esperado + "). " +
+      (RetornoWS.empty() ? std::string("A resposta veio vazia.") : "Início da resposta: " + inicio));
 }
 
 void TReinfWebService::Transmissao(const std::string& AXML, TEventosReinf ATipo) {
@@ -232,7 +240,8 @@ void TEnvioLote::DefinirDadosMsg() {
 }
 
 void TEnvioLote::MontarEnvelopeSoap() {
-  EnvelopeSoap = MontarEnvelopeReinf("v1:ReceberLoteEventos", "<v1:loteEventos>" + DadosMsg + "</v1:loteEventos>");
+  EnvelopeSoap =
+      MontarEnvelopeReinf("v1:ReceberLoteEventos", "<v1:loteEventos>" + DadosMsg + "</v1:loteEventos>");
 }
 
 bool TEnvioLote::TratarResposta() {
@@ -246,16 +255,17 @@ bool TEnvioLote::TratarResposta() {
 
   if (FPConfiguracoesReinf.Arquivos().Salvar) {
     for (const auto& item : ret.evento)
-      if (!item.ArquivoReinf.empty()) GravarEventoRetorno(item.Id, "-R5001.xml", item.ArquivoReinf, ret.Avisos);
+      if (!item.ArquivoReinf.empty())
+        GravarEventoRetorno(item.Id, "-R5001.xml", item.ArquivoReinf, ret.Avisos);
   }
   return true;
 }
 
 std::string TEnvioLote::MontarMsgLog() {
-  return "Versão Layout: " + VersaoReinfToStr(FPVersaoServico) + " \r\nAmbiente: " +
-         TpAmbToStr(FPConfiguracoesReinf.WebServices().Ambiente) + " \r\nStatus Código: " +
-         std::to_string(RetEnvioLote().Status.cdStatus) + " \r\nStatus Descrição: " +
-         RetEnvioLote().Status.descRetorno + " \r\n";
+  return "Versão Layout: " + VersaoReinfToStr(FPVersaoServico) +
+         " \r\nAmbiente: " + TpAmbToStr(FPConfiguracoesReinf.WebServices().Ambiente) +
+         " \r\nStatus Código: " + std::to_string(RetEnvioLote().Status.cdStatus) +
+         " \r\nStatus Descrição: " + RetEnvioLote().Status.descRetorno + " \r\n";
 }
 
 std::string TEnvioLote::MontarMsgErro() {
@@ -309,21 +319,22 @@ void TConsultar::MontarEnvelopeSoap() {
 }
 
 bool TConsultar::TratarResposta() {
-  RetWS = ExtrairRetorno(RetornoWS,
-                         {"ConsultaInformacoesConsolidadasResult", "ConsultaResultadoFechamento2099Response"});
+  RetWS = ExtrairRetorno(
+      RetornoWS, {"ConsultaInformacoesConsolidadasResult", "ConsultaResultadoFechamento2099Response"});
   CarregarRetorno(FRetConsulta->Leitor);
   FRetConsulta->LerXml();
   Transmissao(RetWS, erRetornoConsulta);
   if (!FRetConsulta->Reconhecida()) RespostaInesperada("evtTotalContrib");
 
   if (!FRetConsulta->XML.empty() && FPConfiguracoesReinf.Arquivos().Salvar)
-    GravarEventoRetorno(FRetConsulta->evtTotalContrib.Id, "-R5011.xml", FRetConsulta->XML, FRetConsulta->Avisos);
+    GravarEventoRetorno(FRetConsulta->evtTotalContrib.Id, "-R5011.xml", FRetConsulta->XML,
+                        FRetConsulta->Avisos);
   return true;
 }
 
 std::string TConsultar::MontarMsgLog() {
-  return "Versão Layout: " + VersaoReinfToStr(FPVersaoServico) + " \r\nAmbiente: " +
-         TpAmbToStr(FPConfiguracoesReinf.WebServices().Ambiente) + " \r\n";
+  return "Versão Layout: " + VersaoReinfToStr(FPVersaoServico) +
+         " \r\nAmbiente: " + TpAmbToStr(FPConfiguracoesReinf.WebServices().Ambiente) + " \r\n";
 }
 
 // ---- TConsultarReciboEvento ----------------------------------------------------------------------------
@@ -373,7 +384,8 @@ void TConsultarReciboEvento::DefinirDadosMsg() {
 }
 
 void TConsultarReciboEvento::MontarEnvelopeSoap() {
-  EnvelopeSoap = MontarEnvelopeReinf("v1:ConsultaReciboEvento" + FtpEventoStr, ConteudoElemento(DadosMsg, "consultar"));
+  EnvelopeSoap =
+      MontarEnvelopeReinf("v1:ConsultaReciboEvento" + FtpEventoStr, ConteudoElemento(DadosMsg, "consultar"));
 }
 
 bool TConsultarReciboEvento::TratarResposta() {
@@ -387,8 +399,8 @@ bool TConsultarReciboEvento::TratarResposta() {
 }
 
 std::string TConsultarReciboEvento::MontarMsgLog() {
-  return "Versão Layout: " + VersaoReinfToStr(FPVersaoServico) + " \r\nAmbiente: " +
-         TpAmbToStr(FPConfiguracoesReinf.WebServices().Ambiente) + " \r\n";
+  return "Versão Layout: " + VersaoReinfToStr(FPVersaoServico) +
+         " \r\nAmbiente: " + TpAmbToStr(FPConfiguracoesReinf.WebServices().Ambiente) + " \r\n";
 }
 
 // ---- TWebServices ----------------------------------------------------------------------------------------

@@ -175,8 +175,9 @@ class TWebServices {
   // by the component's log hook, it is passed to the hook again and the result is false.
   bool Envia();
   bool Consulta(const std::string& AProtocolo);
-  bool ConsultaReciboEvento(const std::string& APerApur, TTipoEvento ATipoEvento, const std::string& AnrInscEstab,
-                            const std::string& AcnpjPrestador, const std::string& AnrInscTomador, TDateTime AdtApur);
+  bool ConsultaReciboEvento(const std::string& APerApur, TTipoEvento ATipoEvento,
+                            const std::string& AnrInscEstab, const std::string& AcnpjPrestador,
+                            const std::string& AnrInscTomador, TDateTime AdtApur);
 
  private:
   TZIVuReinf& FZIVuReinf;

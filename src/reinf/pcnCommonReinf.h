@@ -20,8 +20,8 @@ class TReinf {
  public:
   virtual ~TReinf() = default;
 
-  std::string Id;            // "ID" + 34 digits once generated
-  int32_t Sequencial = 0;    // sequence part of the Id; 0 asks for a random one
+  std::string Id;          // "ID" + 34 digits once generated
+  int32_t Sequencial = 0;  // sequence part of the Id; 0 asks for a random one
 };
 
 // ideEvento of the table events (R-1000, R-1070) and of R-9000.
@@ -36,8 +36,8 @@ class TIdeEvento {
 class TIdeEvento2 : public TIdeEvento {
  public:
   TIndRetificacao indRetif{};  // trOriginal
-  std::string NrRecibo;  // receipt rectified; written only when indRetif is trRetificacao
-  std::string perApur;   // "yyyy-mm"
+  std::string NrRecibo;        // receipt rectified; written only when indRetif is trRetificacao
+  std::string perApur;         // "yyyy-mm"
 };
 
 // ideContri: the contributor's inscription. OrgaoPublico is kept for the callers, never written.

@@ -76,7 +76,8 @@ TVersaoReinf TextoToVersaoReinf(bool& ok, std::string_view texto) {
 }
 
 double VersaoReinfToDbl(TVersaoReinf v) {
-  static constexpr std::array<double, CodigosTVersaoReinf.Count> numeros{1.2, 1.3, 1.32, 1.4, 1.5, 1.51, 2.12};
+  static constexpr std::array<double, CodigosTVersaoReinf.Count> numeros{1.2, 1.3,  1.32, 1.4,
+                                                                         1.5, 1.51, 2.12};
   const auto i = static_cast<std::size_t>(v);
   return i < numeros.size() ? numeros[i] : 0.0;
 }
@@ -117,7 +118,8 @@ TReinfSchema TipoEventoToSchemaReinf(TTipoEvento t) {
   static_assert(static_cast<int>(schevt4099FechamentoDirf) - static_cast<int>(schevt1050TabLig) ==
                 static_cast<int>(teR4099) - static_cast<int>(teR1050));
   const auto i = static_cast<std::size_t>(t);
-  if (t >= teR1050 && i < CodigosTTipoEvento.Count) return static_cast<TReinfSchema>(schevt1050TabLig + (t - teR1050));
+  if (t >= teR1050 && i < CodigosTTipoEvento.Count)
+    return static_cast<TReinfSchema>(schevt1050TabLig + (t - teR1050));
   return i < CodigosTTipoEvento.Count ? static_cast<TReinfSchema>(i) : schErro;
 }
 

@@ -33,7 +33,9 @@ TVersaoReinf TextoToVersaoReinf(bool& ok, std::string_view texto);
 double VersaoReinfToDbl(TVersaoReinf v);
 // The layout's events are sent in the asynchronous batch through the REST API (2.x), not through
 // the SOAP service (1.x).
-constexpr bool LeiauteAssincrono(TVersaoReinf v) { return v >= v2_01_02; }
+constexpr bool LeiauteAssincrono(TVersaoReinf v) {
+  return v >= v2_01_02;
+}
 
 // ---- Event kinds and schemas -------------------------------------------------------------------
 
@@ -68,8 +70,9 @@ inline constexpr TTipoEvento UltimoTipoEvento = teR4099;
 
 // Event name ("R-2010").
 inline constexpr pcn::TTabelaCodigos<TTipoEvento, UltimoTipoEvento> CodigosTTipoEvento{
-    "R-1000", "R-2099", "R-1070", "R-2010", "R-2020", "R-2030", "R-2040", "R-2050", "R-2055", "R-2060", "R-2070",
-    "R-2098", "R-3010", "R-5001", "R-5011", "R-9000", "R-1050", "R-4010", "R-4020", "R-4040", "R-4080", "R-4099"};
+    "R-1000", "R-2099", "R-1070", "R-2010", "R-2020", "R-2030", "R-2040", "R-2050",
+    "R-2055", "R-2060", "R-2070", "R-2098", "R-3010", "R-5001", "R-5011", "R-9000",
+    "R-1050", "R-4010", "R-4020", "R-4040", "R-4080", "R-4099"};
 
 // Element of the event inside the root element ("evtServTom").
 inline constexpr pcn::TTabelaCodigos<TTipoEvento, UltimoTipoEvento> ElementosTTipoEvento{

@@ -31,7 +31,8 @@
 // What TReinfEventos needs of any list, whatever the kind of its events.
 class TReinfCollectionBase {
  public:
-  TReinfCollectionBase(TReinfDono* AZIVuReinf, TTipoEvento tipo) : FZIVuReinf(AZIVuReinf), FTipoEvento(tipo) {}
+  TReinfCollectionBase(TReinfDono* AZIVuReinf, TTipoEvento tipo)
+      : FZIVuReinf(AZIVuReinf), FTipoEvento(tipo) {}
   virtual ~TReinfCollectionBase() = default;
   TReinfCollectionBase(const TReinfCollectionBase&) = delete;
   TReinfCollectionBase& operator=(const TReinfCollectionBase&) = delete;
@@ -133,21 +134,22 @@ class TReinfEventos {
   // The list of a kind when it exists (was accessed), else nullptr.
   TReinfCollectionBase* Lista(TTipoEvento tipo) const;
 
-  void Clear();        // empties every list
+  void Clear();  // empties every list
   // The three steps over every event of every list, each event on its own, spread over
   // Paralelismo threads; an error is the one of the first failing event in list order.
-  void Gerar();        // GerarXML of every event
-  void Assinar();      // signs every event with its element name; XML becomes the signed document
-  void Validar();      // validates every event (except R-2070) against its schema
+  void Gerar();    // GerarXML of every event
+  void Assinar();  // signs every event with its element name; XML becomes the signed document
+  void Validar();  // validates every event (except R-2070) against its schema
   // Threads of the three steps: 0 one per core, 1 every event in list order on the calling thread.
   // A facade that cannot sign on several threads at once (a token) signs in list order; lists
   // holding an R-9000 (signed and validated while it is written) are written in list order.
   int Paralelismo = 0;
   // Writes every event to the save folder as SomenteDigitos(Id) + "-R-xxxx-" + i + ".xml" when the
   // configuration's Salvar is on; onSalvo (optional) sees each saved file.
-  void SaveToFiles(const std::function<void(TTipoEvento, const std::string& PathNome, const std::string& IdEvento,
-                                            const std::string& XML)>& onSalvo = {});
-  int Count() const;   // events over all lists
+  void SaveToFiles(
+      const std::function<void(TTipoEvento, const std::string& PathNome, const std::string& IdEvento,
+                               const std::string& XML)>& onSalvo = {});
+  int Count() const;  // events over all lists
 
   // Every event in list order (R-1000 first, R-9000 last), with its kind.
   template <class F>

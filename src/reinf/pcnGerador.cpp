@@ -140,13 +140,20 @@ std::string FormatarDecimal(double v, int casas, char separador) {
 
 int CasasDecimais(TpcnTipoCampo tipo) {
   switch (tipo) {
-    case tcDe2: return 2;
-    case tcDe3: return 3;
-    case tcDe4: return 4;
-    case tcDe6: return 6;
-    case tcDe8: return 8;
-    case tcDe10: return 10;
-    default: return 0;
+    case tcDe2:
+      return 2;
+    case tcDe3:
+      return 3;
+    case tcDe4:
+      return 4;
+    case tcDe6:
+      return 6;
+    case tcDe8:
+      return 8;
+    case tcDe10:
+      return 10;
+    default:
+      return 0;
   }
 }
 
@@ -254,7 +261,9 @@ bool LerLogico(const TValorCampo& valor, std::string_view nome) {
                           "\" em valor lógico no campo " + std::string(nome));
 }
 
-bool EhDataZero(const TDateTimeParts& p) { return p.Ano == 1899 && p.Mes == 12 && p.Dia == 30; }
+bool EhDataZero(const TDateTimeParts& p) {
+  return p.Ano == 1899 && p.Mes == 12 && p.Dia == 30;
+}
 
 bool SoDigitos(std::string_view s) {
   if (s.empty()) return false;
@@ -525,7 +534,9 @@ void TGerador::wAlerta(std::string_view ID, std::string_view TAG, std::string_vi
   ListaDeAlertas.push_back(std::move(linha));
 }
 
-void TGerador::wTexto(std::string_view Texto) { ArquivoFormatoXML += Texto; }
+void TGerador::wTexto(std::string_view Texto) {
+  ArquivoFormatoXML += Texto;
+}
 
 std::string TGerador::FiltrarConteudo(std::string_view texto) const {
   return ::FiltrarConteudo(texto, Opcoes.RetirarAcentos, Opcoes.RetirarEspacos, Opcoes.QuebraLinha);

@@ -18,17 +18,17 @@
 #include "pcnTexto.h"
 
 struct TGeradorOpcoes {
-  char DecimalChar = '.';          // decimal separator of the decimal kinds
-  bool SomenteValidar = false;     // wCampo only checks and raises alerts; nothing is written
-  bool IdentarXML = false;         // one element per line, indented, ended by CR LF
-  bool RetirarEspacos = true;      // collapse runs of spaces in field text
-  bool RetirarAcentos = true;      // fold accented letters in field text
-  int32_t NivelIdentacao = 0;      // current nesting depth, kept by wGrupo
-  int32_t TamanhoIdentacao = 3;    // spaces per nesting level
-  bool SuprimirDecimais = false;   // a decimal value without fraction is written as an integer
+  char DecimalChar = '.';                 // decimal separator of the decimal kinds
+  bool SomenteValidar = false;            // wCampo only checks and raises alerts; nothing is written
+  bool IdentarXML = false;                // one element per line, indented, ended by CR LF
+  bool RetirarEspacos = true;             // collapse runs of spaces in field text
+  bool RetirarAcentos = true;             // fold accented letters in field text
+  int32_t NivelIdentacao = 0;             // current nesting depth, kept by wGrupo
+  int32_t TamanhoIdentacao = 3;           // spaces per nesting level
+  bool SuprimirDecimais = false;          // a decimal value without fraction is written as an integer
   bool TagVaziaNoFormatoResumido = true;  // empty mandatory element as "<tag/>" (else "<tag></tag>")
   std::string FormatoAlerta = "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.";
-  std::string QuebraLinha;         // replacement for line breaks inside field text
+  std::string QuebraLinha;  // replacement for line breaks inside field text
 };
 
 // The value of one wCampo call: a text, an integer, a floating-point number or a boolean.
@@ -46,8 +46,7 @@ class TValorCampo {
   TValorCampo(char c) : FTipo(tvTexto), FTexto(1, c) {}
   TValorCampo(bool b) : FTipo(tvLogico), FInteiro(b ? 1 : 0) {}
   template <std::integral T>
-    requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-  TValorCampo(T n) {
+  requires(!std::same_as<T, bool> && !std::same_as<T, char>) TValorCampo(T n) {
     if constexpr (std::is_unsigned_v<T> && sizeof(T) >= sizeof(int64_t)) {
       if (n > static_cast<T>(INT64_MAX)) {
         FTipo = tvReal;
@@ -85,7 +84,7 @@ class TGerador {
   std::string ArquivoFormatoXML;            // the XML written so far
   std::vector<std::string> ListaDeAlertas;  // one line per alert, in the order raised
   TGeradorOpcoes Opcoes;
-  std::string Prefixo;                      // namespace prefix put before every element name
+  std::string Prefixo;  // namespace prefix put before every element name
 
   // Opens a group ("<TAG>", TAG may carry attributes) or, when TAG begins with "/", closes one.
   // `ID` is not written. `Identar`: the group takes part in the nesting depth.
@@ -99,7 +98,8 @@ class TGerador {
               bool ParseTextoXML = true, std::string_view Atributo = "");
 
   // Appends one alert line built from Opcoes.FormatoAlerta; nothing when `Alerta` is blank.
-  void wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao, std::string_view Alerta);
+  void wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao,
+               std::string_view Alerta);
 
   // Appends text to the document unchanged.
   void wTexto(std::string_view Texto);

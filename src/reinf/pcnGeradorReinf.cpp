@@ -19,7 +19,8 @@ namespace {
 const char* const kDeclaracaoUTF8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
 std::string Minusculo(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
 }
 
@@ -113,27 +114,48 @@ std::string NameSpaceReinf(const std::string& nome, TVersaoReinf versao) {
 
 std::string NomeNameSpaceEvento(TTipoEvento tipo) {
   switch (tipo) {
-    case teR1000: return "evtInfoContribuinte";
-    case teR2099: return "evtFechamento";
-    case teR1070: return "evtTabProcesso";
-    case teR2010: return "evtTomadorServicos";
-    case teR2020: return "evtPrestadorServicos";
-    case teR2030: return "evtRecursoRecebidoAssociacao";
-    case teR2040: return "evtRecursoRepassadoAssociacao";
-    case teR2050: return "evtInfoProdRural";
-    case teR2055: return "evt2055AquisicaoProdRural";
-    case teR2060: return "evtInfoCPRB";
-    case teR2070: return "evtPgtosDivs";
-    case teR2098: return "evtReabreEvPer";
-    case teR3010: return "evtEspDesportivo";
-    case teR9000: return "evtExclusao";
-    case teR1050: return "evt1050TabLig";
-    case teR4010: return "evt4010PagtoBeneficiarioPF";
-    case teR4020: return "evt4020PagtoBeneficiarioPJ";
-    case teR4040: return "evt4040PagtoBenefNaoIdentificado";
-    case teR4080: return "evt4080RetencaoRecebimento";
-    case teR4099: return "evt4099FechamentoDirf";
-    default: return {};
+    case teR1000:
+      return "evtInfoContribuinte";
+    case teR2099:
+      return "evtFechamento";
+    case teR1070:
+      return "evtTabProcesso";
+    case teR2010:
+      return "evtTomadorServicos";
+    case teR2020:
+      return "evtPrestadorServicos";
+    case teR2030:
+      return "evtRecursoRecebidoAssociacao";
+    case teR2040:
+      return "evtRecursoRepassadoAssociacao";
+    case teR2050:
+      return "evtInfoProdRural";
+    case teR2055:
+      return "evt2055AquisicaoProdRural";
+    case teR2060:
+      return "evtInfoCPRB";
+    case teR2070:
+      return "evtPgtosDivs";
+    case teR2098:
+      return "evtReabreEvPer";
+    case teR3010:
+      return "evtEspDesportivo";
+    case teR9000:
+      return "evtExclusao";
+    case teR1050:
+      return "evt1050TabLig";
+    case teR4010:
+      return "evt4010PagtoBeneficiarioPF";
+    case teR4020:
+      return "evt4020PagtoBeneficiarioPJ";
+    case teR4040:
+      return "evt4040PagtoBenefNaoIdentificado";
+    case teR4080:
+      return "evt4080RetencaoRecebimento";
+    case teR4099:
+      return "evt4099FechamentoDirf";
+    default:
+      return {};
   }
 }
 
@@ -158,7 +180,8 @@ std::string ArquivoSchemaEvento(const std::string& PathSchemas, TReinfSchema sch
   return arquivo;
 }
 
-std::string ArquivoSchemaDocumento(const std::string& PathSchemas, const std::string& xml, std::string& erro) {
+std::string ArquivoSchemaDocumento(const std::string& PathSchemas, const std::string& xml,
+                                   std::string& erro) {
   const std::string prefixo = std::string(kReinfSchemaBase) + "/schemas/";
   const auto raiz = xml.find("<Reinf");
   const auto ns = raiz == std::string::npos ? raiz : xml.find(prefixo, raiz);
@@ -170,11 +193,13 @@ std::string ArquivoSchemaDocumento(const std::string& PathSchemas, const std::st
   const std::string caminho = xml.substr(ns + prefixo.size(), fimNs - ns - prefixo.size());
   const auto barra = caminho.find("/v");
   bool ok = false;
-  const TVersaoReinf versao = barra == std::string::npos ? v1_02_00 : StrToVersaoReinf(ok, caminho.substr(barra + 2));
+  const TVersaoReinf versao =
+      barra == std::string::npos ? v1_02_00 : StrToVersaoReinf(ok, caminho.substr(barra + 2));
   // The documents of the asynchronous batch (layout 2.x) carry a version of their own ("v1_00_00").
   const std::string textoVersao = barra == std::string::npos ? std::string() : caminho.substr(barra + 2);
   const bool versaoPropria = !ok && caminho.find("LoteEventosAssincrono/") != std::string::npos &&
-                             !textoVersao.empty() && textoVersao.find_first_not_of("0123456789_") == std::string::npos;
+                             !textoVersao.empty() &&
+                             textoVersao.find_first_not_of("0123456789_") == std::string::npos;
   if ((!ok && !versaoPropria) || caminho.find('/', barra + 1) != std::string::npos) {
     erro = "namespace sem versão de leiaute conhecida: " + prefixo + caminho;
     return {};
@@ -187,15 +212,17 @@ std::string ArquivoSchemaDocumento(const std::string& PathSchemas, const std::st
       return ArquivoSchemaEvento(PathSchemas, TipoEventoToSchemaReinf(tipo), versao);
   }
   // Only names made of letters and digits reach a file name.
-  if (nome.empty() || nome.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789") !=
-                          std::string::npos) {
+  if (nome.empty() ||
+      nome.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789") !=
+          std::string::npos) {
     erro = "namespace Reinf inválido: " + prefixo + caminho;
     return {};
   }
   return JuntarCaminho(PathSchemas, nome + "-v" + VersaoReinfToStr(versao) + ".xsd");
 }
 
-TReinfEvento::TReinfEvento(TReinfDono* AZIVuReinf, TTipoEvento tipo) : FZIVuReinf(AZIVuReinf), FTipoEvento(tipo) {
+TReinfEvento::TReinfEvento(TReinfDono* AZIVuReinf, TTipoEvento tipo)
+    : FZIVuReinf(AZIVuReinf), FTipoEvento(tipo) {
   if (!AZIVuReinf) throw EZIVuReinfException("Parâmetro AZIVuReinf precisa ser do tipo TZIVuReinf.");
   Gerador.Opcoes.DecimalChar = ',';
   Gerador.Opcoes.RetirarEspacos = true;
@@ -222,12 +249,13 @@ std::string TReinfEvento::GerarChaveReinf(TDateTime emissao, const std::string& 
     numero = SomenteDigitos(CNPJF.substr(0, 8));
   numero.append(14, '0');
   numero.resize(14);
-  const std::string prefixo =
-      std::string("ID") + (CNPJF.size() == 14 ? "1" : "2") + numero + FormatDateTime("yyyymmddhhnnss", emissao);
+  const std::string prefixo = std::string("ID") + (CNPJF.size() == 14 ? "1" : "2") + numero +
+                              FormatDateTime("yyyymmddhhnnss", emissao);
   if (sequencial == 0) sequencial = SequencialAleatorio(prefixo);
 
   const std::string seq = std::to_string(sequencial < 0 ? -static_cast<int64_t>(sequencial) : sequencial);
-  const std::string seq5 = seq.size() >= 5 ? seq.substr(seq.size() - 5) : std::string(5 - seq.size(), '0') + seq;
+  const std::string seq5 =
+      seq.size() >= 5 ? seq.substr(seq.size() - 5) : std::string(5 - seq.size(), '0') + seq;
 
   Id = prefixo + seq5;
   return Id;
@@ -248,7 +276,9 @@ void TReinfEvento::AbrirRaizReinf(const std::string& nome) {
   Gerador.wGrupo("Reinf xmlns=\"" + ns + "\"");
 }
 
-void TReinfEvento::FecharRaizReinf() { Gerador.wGrupo("/Reinf"); }
+void TReinfEvento::FecharRaizReinf() {
+  Gerador.wGrupo("/Reinf");
+}
 
 void TReinfEvento::GerarIdeEventoSimples(const TIdeEvento& ideEvento, bool comGrupo) {
   if (comGrupo) Gerador.wGrupo("ideEvento");
@@ -261,7 +291,8 @@ void TReinfEvento::GerarIdeEventoSimples(const TIdeEvento& ideEvento, bool comGr
 void TReinfEvento::GerarIdeEventoPeriodo(const TIdeEvento2& ideEvento2, bool comGrupo, bool comIndRetif) {
   if (comGrupo) Gerador.wGrupo("ideEvento");
   if (comIndRetif) Gerador.wCampo(tcStr, "", "indRetif", 1, 1, 1, IndRetificacaoToStr(ideEvento2.indRetif));
-  if (ideEvento2.indRetif == trRetificacao) Gerador.wCampo(tcStr, "", "nrRecibo", 1, 40, 0, ideEvento2.NrRecibo);
+  if (ideEvento2.indRetif == trRetificacao)
+    Gerador.wCampo(tcStr, "", "nrRecibo", 1, 40, 0, ideEvento2.NrRecibo);
   Gerador.wCampo(tcStr, "", "perApur", 7, 7, 1, ideEvento2.perApur);
   GerarIdeEventoSimples(ideEvento2, false);
   if (comGrupo) Gerador.wGrupo("/ideEvento");
@@ -290,9 +321,13 @@ void TReinfEvento::GerarIdeContriNatJur(const TideContri& ideContri, const std::
   Gerador.wGrupo("/ideContri");
 }
 
-void TReinfEvento::AbrirOperacao(TTipoOperacao modo) { Gerador.wGrupo(TipoOperacaoToStr(modo)); }
+void TReinfEvento::AbrirOperacao(TTipoOperacao modo) {
+  Gerador.wGrupo(TipoOperacaoToStr(modo));
+}
 
-void TReinfEvento::FecharOperacao(TTipoOperacao modo) { Gerador.wGrupo("/" + TipoOperacaoToStr(modo)); }
+void TReinfEvento::FecharOperacao(TTipoOperacao modo) {
+  Gerador.wGrupo("/" + TipoOperacaoToStr(modo));
+}
 
 void TReinfEvento::GerarPeriodoValidade(const TidePeriodo& periodo, const std::string& nomeGrupo) {
   Gerador.wGrupo(nomeGrupo);
@@ -330,7 +365,8 @@ std::string TReinfEvento::Assinar(const std::string& XMLEvento, const std::strin
   TDFeSSL& ssl = FZIVuReinf->SSL();
   if (ssl.SSLCryptLib() != cryOpenSSL && ssl.SSLCryptLib() != cryWinCrypt)
     throw EZIVuReinfException(
-        "Necessário DigestMethod Algorithm SHA256. use cryOpenSSL ou cryWinCrypt na propriedade SSLCryptLib.");
+        "Necessário DigestMethod Algorithm SHA256. use cryOpenSSL ou cryWinCrypt na propriedade "
+        "SSLCryptLib.");
   if (ssl.SSLXmlSignLib() != xsXmlSec && ssl.SSLXmlSignLib() != xsLibXml2)
     throw EZIVuReinfException(
         "Necessário DigestMethod Algorithm SHA256. use xsXmlSec ou xsLibXml2 na propriedade SSLXmlSignLib.");

@@ -13,7 +13,9 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-bool EhBranco(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool EhBranco(char c) {
+  return static_cast<unsigned char>(c) <= 32;
+}
 
 std::string_view Aparar(std::string_view s) {
   while (!s.empty() && EhBranco(s.front())) s.remove_prefix(1);
@@ -26,7 +28,9 @@ std::string_view ApararDireita(std::string_view s) {
   return s;
 }
 
-char MaiusculaAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char MaiusculaAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::string MaiusculoAscii(std::string_view s) {
   std::string r(s);
@@ -82,7 +86,8 @@ int ValorHex(char c) {
 // Reads the number written in characters [pos, pos+len) (1-based) of a date or time content.
 // Characters beyond the content's end give an empty part: 0 when the part may be absent (the
 // time of a date-time), an error otherwise. Anything but digits is an error.
-int ParteData(const std::string& tag, std::string_view conteudo, std::size_t pos, std::size_t len, bool opcional) {
+int ParteData(const std::string& tag, std::string_view conteudo, std::size_t pos, std::size_t len,
+              bool opcional) {
   std::string_view parte = pos - 1 < conteudo.size() ? conteudo.substr(pos - 1, len) : std::string_view{};
   if (parte.empty()) {
     if (opcional) return 0;
@@ -96,8 +101,8 @@ int ParteData(const std::string& tag, std::string_view conteudo, std::size_t pos
   return v;
 }
 
-TDateTime MontarDataHora(const std::string& tag, std::string_view conteudo, int ano, int mes, int dia, int hora,
-                         int minuto, int segundo) {
+TDateTime MontarDataHora(const std::string& tag, std::string_view conteudo, int ano, int mes, int dia,
+                         int hora, int minuto, int segundo) {
   TDateTime dt = 0;
   if (!TryEncodeDateTime(ano, mes, dia, hora, minuto, segundo, 0, dt)) ConteudoInvalido(tag, conteudo);
   return dt;
@@ -316,7 +321,8 @@ bool TLeitor::CarregarArquivo(const std::filesystem::path& CaminhoArquivo) {
   std::error_code ec;
   std::ifstream f;
   if (!std::filesystem::is_directory(CaminhoArquivo, ec)) f.open(CaminhoArquivo, std::ios::binary);
-  if (!f.is_open()) throw EZIVuDFeException("Não foi possível abrir o arquivo \"" + CaminhoArquivo.string() + "\"");
+  if (!f.is_open())
+    throw EZIVuDFeException("Não foi possível abrir o arquivo \"" + CaminhoArquivo.string() + "\"");
   std::string texto((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   if (f.bad()) throw EZIVuDFeException("Não foi possível ler o arquivo \"" + CaminhoArquivo.string() + "\"");
   SetArquivo(std::move(texto));
@@ -324,7 +330,8 @@ bool TLeitor::CarregarArquivo(const std::filesystem::path& CaminhoArquivo) {
 }
 
 std::string_view TLeitor::Nivel(int nivel) const {
-  if (nivel < 0 || nivel > NivelMaximo) throw EZIVuDFeException("Nível de leitura inválido: " + std::to_string(nivel));
+  if (nivel < 0 || nivel > NivelMaximo)
+    throw EZIVuDFeException("Nível de leitura inválido: " + std::to_string(nivel));
   return nivel == 0 ? std::string_view(arquivo_) : std::string_view(niveis_[nivel]);
 }
 
@@ -337,8 +344,10 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_
   return std::string(ExtraiGrupo(nivel, TagInicio, TagFim, item));
 }
 
-std::string_view TLeitor::ExtraiGrupo(int nivel, std::string_view TagInicio, std::string_view TagFim, int item) {
-  if (nivel < 1 || nivel > NivelMaximo) throw EZIVuDFeException("Nível de leitura inválido: " + std::to_string(nivel));
+std::string_view TLeitor::ExtraiGrupo(int nivel, std::string_view TagInicio, std::string_view TagFim,
+                                      int item) {
+  if (nivel < 1 || nivel > NivelMaximo)
+    throw EZIVuDFeException("Nível de leitura inválido: " + std::to_string(nivel));
   const std::string_view inicio = Aparar(TagInicio);
   std::string_view fim = Aparar(TagFim);
   if (fim.empty()) fim = inicio;
@@ -457,8 +466,8 @@ TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
       return TValorLido::Decimal(ConverterDecimalLeitor(conteudo));
     case tcDat:
       return TValorLido::DataHora(MontarDataHora(tag, conteudo, ParteData(tag, conteudo, 1, 4, false),
-                                                  ParteData(tag, conteudo, 6, 2, false),
-                                                  ParteData(tag, conteudo, 9, 2, false), 0, 0, 0));
+                                                 ParteData(tag, conteudo, 6, 2, false),
+                                                 ParteData(tag, conteudo, 9, 2, false), 0, 0, 0));
     case tcDatHor:
       if (conteudo.find('/') == npos) {
         return TValorLido::DataHora(MontarDataHora(
@@ -473,20 +482,20 @@ TValorLido TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
           ParteData(tag, conteudo, 15, 2, true), ParteData(tag, conteudo, 18, 2, true)));
     case tcHor:
       return TValorLido::DataHora(MontarHora(tag, conteudo, ParteData(tag, conteudo, 1, 2, false),
-                                              ParteData(tag, conteudo, 4, 2, false),
-                                              ParteData(tag, conteudo, 7, 2, false)));
+                                             ParteData(tag, conteudo, 4, 2, false),
+                                             ParteData(tag, conteudo, 7, 2, false)));
     case tcDatCFe:
       return TValorLido::DataHora(MontarDataHora(tag, conteudo, ParteData(tag, conteudo, 1, 4, false),
-                                                  ParteData(tag, conteudo, 5, 2, false),
-                                                  ParteData(tag, conteudo, 7, 2, false), 0, 0, 0));
+                                                 ParteData(tag, conteudo, 5, 2, false),
+                                                 ParteData(tag, conteudo, 7, 2, false), 0, 0, 0));
     case tcHorCFe:
       return TValorLido::DataHora(MontarHora(tag, conteudo, ParteData(tag, conteudo, 1, 2, false),
-                                              ParteData(tag, conteudo, 3, 2, false),
-                                              ParteData(tag, conteudo, 5, 2, false)));
+                                             ParteData(tag, conteudo, 3, 2, false),
+                                             ParteData(tag, conteudo, 5, 2, false)));
     case tcDatVcto:
       return TValorLido::DataHora(MontarDataHora(tag, conteudo, ParteData(tag, conteudo, 7, 4, false),
-                                                  ParteData(tag, conteudo, 4, 2, false),
-                                                  ParteData(tag, conteudo, 1, 2, false), 0, 0, 0));
+                                                 ParteData(tag, conteudo, 4, 2, false),
+                                                 ParteData(tag, conteudo, 1, 2, false), 0, 0, 0));
     case tcDatHorCFe:
       return TValorLido::DataHora(MontarDataHora(
           tag, conteudo, ParteData(tag, conteudo, 1, 4, false), ParteData(tag, conteudo, 5, 2, false),

@@ -77,7 +77,8 @@ class TLeitor {
   std::string rExtrai(int nivel, std::string_view TagInicio, std::string_view TagFim = "", int item = 1);
   // The same extraction without copying the group out: the view stays valid until level nivel is
   // extracted again or Arquivo changes. Readers that only test for presence use this one.
-  std::string_view ExtraiGrupo(int nivel, std::string_view TagInicio, std::string_view TagFim = "", int item = 1);
+  std::string_view ExtraiGrupo(int nivel, std::string_view TagInicio, std::string_view TagFim = "",
+                               int item = 1);
 
   // The content of element TAG inside Grupo converted by Tipo. With TAGparada, an element that
   // stands behind the stop tag counts as absent. Throws EZIVuDFeException for a date or time
@@ -99,8 +100,8 @@ class TLeitor {
   struct TRetomada {
     std::uint64_t versaoPai = 0;  // version of the level above when this was recorded
     std::string tagFim;
-    int itensPulados = -1;         // closing tags already skipped
-    std::size_t posicao = 0;       // offset just behind the last skipped closing tag
+    int itensPulados = -1;    // closing tags already skipped
+    std::size_t posicao = 0;  // offset just behind the last skipped closing tag
   };
 
   void GravarNivel(int nivel, std::string_view texto);

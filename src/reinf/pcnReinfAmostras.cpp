@@ -1,13 +1,13 @@
 #include "pcnReinfAmostras.h"
 
 #include "ZIVuDFeDateTime.h"
+#include "pcnReinfAmostrasR20xx.h"
+#include "pcnReinfAmostrasV2.h"
 #include "pcnReinfR1000.h"
 #include "pcnReinfR1070.h"
 #include "pcnReinfR2098.h"
 #include "pcnReinfR2099.h"
 #include "pcnReinfR9000.h"
-#include "pcnReinfAmostrasR20xx.h"
-#include "pcnReinfAmostrasV2.h"
 
 const std::vector<TAmostraReinf>& AmostrasReinf() {
   static const std::vector<TAmostraReinf> amostras = {
@@ -64,7 +64,8 @@ TReinfEvento& PreencherR1000(TReinfEventos& eventos, const std::string& variante
   cad.Contato.FoneFixo = "1133334444";
   cad.Contato.FoneCel = "11999998888";
   cad.Contato.Email = "contabil@empresa.com.br";
-  const char* casas[][2] = {{"11222333000181", "Sistemas Contábeis Ltda"}, {"44555666000172", "Software & Cia"}};
+  const char* casas[][2] = {{"11222333000181", "Sistemas Contábeis Ltda"},
+                            {"44555666000172", "Software & Cia"}};
   for (const auto& c : casas) {
     auto& sh = cad.SoftwareHouse.New();
     sh.CnpjSoftHouse = c[0];
@@ -149,10 +150,18 @@ TReinfEvento& PreencherR9000(TReinfEventos& eventos, const std::string&) {
 
 }  // namespace
 
-TAmostraReinf AmostraR1000() { return {teR1000, {"inclusao", "alteracao", "exclusao"}, v1_02_00, PreencherR1000}; }
+TAmostraReinf AmostraR1000() {
+  return {teR1000, {"inclusao", "alteracao", "exclusao"}, v1_02_00, PreencherR1000};
+}
 TAmostraReinf AmostraR1070() {
   return {teR1070, {"inclusao", "administrativo", "alteracao", "exclusao"}, v1_02_00, PreencherR1070};
 }
-TAmostraReinf AmostraR2098() { return {teR2098, {"original"}, v1_02_00, PreencherR2098}; }
-TAmostraReinf AmostraR2099() { return {teR2099, {"apos-2018-10", "ate-2018-10"}, v1_02_00, PreencherR2099}; }
-TAmostraReinf AmostraR9000() { return {teR9000, {"exclusao"}, v1_02_00, PreencherR9000}; }
+TAmostraReinf AmostraR2098() {
+  return {teR2098, {"original"}, v1_02_00, PreencherR2098};
+}
+TAmostraReinf AmostraR2099() {
+  return {teR2099, {"apos-2018-10", "ate-2018-10"}, v1_02_00, PreencherR2099};
+}
+TAmostraReinf AmostraR9000() {
+  return {teR9000, {"exclusao"}, v1_02_00, PreencherR9000};
+}

@@ -9,7 +9,9 @@ std::string TipoEventoToNumero(TTipoEvento t) {
   return nome.size() > 2 ? nome.substr(2, 4) : std::string();
 }
 
-int TpInscPorTamanho(const std::string& nrInsc) { return nrInsc.size() == 14 ? 1 : 2; }
+int TpInscPorTamanho(const std::string& nrInsc) {
+  return nrInsc.size() == 14 ? 1 : 2;
+}
 
 std::string TReinfConsulta::GerarXML() {
   const std::string tpEventoStr = TipoEventoToNumero(tipoEvento);

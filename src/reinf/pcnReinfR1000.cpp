@@ -1,6 +1,8 @@
 #include "pcnReinfR1000.h"
 
-TR1000Collection& TReinfEventos::R1000() { return ObterLista<TR1000Collection>(); }
+TR1000Collection& TReinfEventos::R1000() {
+  return ObterLista<TR1000Collection>();
+}
 
 TInfoCadastro& TinfoContribuinte::infoCadastro() {
   if (!FinfoCadastro) FinfoCadastro = std::make_unique<TInfoCadastro>();
@@ -20,7 +22,8 @@ void TevtInfoContri::GerarInfoCadastro(TInfoCadastro& info) {
   Gerador.wCampo(tcStr, "", "indEscrituracao", 1, 1, 1, IndEscrituracaoToStr(info.indEscrituracao));
   Gerador.wCampo(tcStr, "", "indDesoneracao", 1, 1, 1, IndDesoneracaoToStr(info.indDesoneracao));
   Gerador.wCampo(tcStr, "", "indAcordoIsenMulta", 1, 1, 1, IndAcordoIsenMultaToStr(info.indAcordoIsenMulta));
-  if (ideContri.TpInsc == tiCNPJ) Gerador.wCampo(tcStr, "", "indSitPJ", 1, 1, 0, IndSitPJToStr(info.indSitPJ));
+  if (ideContri.TpInsc == tiCNPJ)
+    Gerador.wCampo(tcStr, "", "indSitPJ", 1, 1, 0, IndSitPJToStr(info.indSitPJ));
   if (LeiauteAssincrono(VersaoDF)) {
     if (info.indUniao) Gerador.wCampo(tcStr, "", "indUniao", 1, 1, 1, IndUniaoToStr(*info.indUniao));
     Gerador.wCampo(tcDat, "", "dtTransfFinsLucr", 10, 10, 0, info.dtTransfFinsLucr);

@@ -2,7 +2,9 @@
 
 #include "pcnTexto.h"
 
-TR1070Collection& TReinfEventos::R1070() { return ObterLista<TR1070Collection>(); }
+TR1070Collection& TReinfEventos::R1070() {
+  return ObterLista<TR1070Collection>();
+}
 
 namespace {
 
@@ -64,8 +66,9 @@ void TevtTabProcesso::GerarIdeProcesso() {
       Gerador.wGrupo("dadosProcJud");
       Gerador.wCampo(tcStr, "", "ufVara", 2, 2, 1, proc.DadosProcJud.UfVara);
       Gerador.wCampo(tcInt, "", "codMunic", 7, 7, 1, proc.DadosProcJud.codMunic);
-      Gerador.wCampo(tcStr, "", "idVara", tamanhoVara, tamanhoVara, 1,
-                     PreencherSemCortar(TextoAparado(proc.DadosProcJud.idVara), static_cast<std::size_t>(tamanhoVara)));
+      Gerador.wCampo(
+          tcStr, "", "idVara", tamanhoVara, tamanhoVara, 1,
+          PreencherSemCortar(TextoAparado(proc.DadosProcJud.idVara), static_cast<std::size_t>(tamanhoVara)));
       Gerador.wGrupo("/dadosProcJud");
     }
   }

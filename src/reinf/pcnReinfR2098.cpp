@@ -1,6 +1,8 @@
 #include "pcnReinfR2098.h"
 
-TR2098Collection& TReinfEventos::R2098() { return ObterLista<TR2098Collection>(); }
+TR2098Collection& TReinfEventos::R2098() {
+  return ObterLista<TR2098Collection>();
+}
 
 TevtReabreEvPer::TevtReabreEvPer(TReinfDono* AZIVuReinf) : TReinfEvento(AZIVuReinf, teR2098) {}
 

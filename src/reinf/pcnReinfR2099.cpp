@@ -1,6 +1,8 @@
 #include "pcnReinfR2099.h"
 
-TR2099Collection& TReinfEventos::R2099() { return ObterLista<TR2099Collection>(); }
+TR2099Collection& TReinfEventos::R2099() {
+  return ObterLista<TR2099Collection>();
+}
 
 TevtFechaEvPer::TevtFechaEvPer(TReinfDono* AZIVuReinf) : TReinfEvento(AZIVuReinf, teR2099) {}
 
@@ -25,7 +27,8 @@ bool TevtFechaEvPer::GerarXML() {
     Gerador.wCampo(tcStr, "", "evtAssDespRep", 1, 1, 1, TpSimNaoToStr(infoFech.evtAssDespRep));
     Gerador.wCampo(tcStr, "", "evtComProd", 1, 1, 1, TpSimNaoToStr(infoFech.evtComProd));
     Gerador.wCampo(tcStr, "", "evtCPRB", 1, 1, 1, TpSimNaoToStr(infoFech.evtCPRB));
-    if (VersaoDF >= v1_05_00) Gerador.wCampo(tcStr, "", "evtAquis", 1, 1, 1, TpSimNaoToStr(infoFech.evtAquis));
+    if (VersaoDF >= v1_05_00)
+      Gerador.wCampo(tcStr, "", "evtAquis", 1, 1, 1, TpSimNaoToStr(infoFech.evtAquis));
     // Payments to others and "no movement" were dropped from the layout after 2018-10, and from
     // layout 2.x altogether; up to layout 1.03.02 the schema still asks for evtPgtos whatever the
     // period.

@@ -28,7 +28,7 @@ class TinfoFech {
   TtpSimNao evtComProd{};
   TtpSimNao evtCPRB{};
   TtpSimNao evtPgtos = tpNao;  // "N" unless the closing says there were payments
-  std::string compSemMovto;  // "yyyy-mm" or empty
+  std::string compSemMovto;    // "yyyy-mm" or empty
   TtpSimNao evtAquis{};
 };
 

@@ -1,6 +1,8 @@
 #include "pcnReinfR9000.h"
 
-TR9000Collection& TReinfEventos::R9000() { return ObterLista<TR9000Collection>(); }
+TR9000Collection& TReinfEventos::R9000() {
+  return ObterLista<TR9000Collection>();
+}
 
 TevtExclusao::TevtExclusao(TReinfDono* AZIVuReinf) : TReinfEvento(AZIVuReinf, teR9000) {}
 

@@ -33,7 +33,8 @@ void GerarNfs(TGerador& Gerador, const TnfsCollection& nfs) {
   pcnReinfOcorrencias::AlertarMaximo(Gerador, nfs.Count(), 999, "nfs", "Lista de Notas Fiscais");
 }
 
-void GerarInfoProcRetPr(TGerador& Gerador, const TinfoProcRetPrCollection& lista, const TFormaProcesso& numero) {
+void GerarInfoProcRetPr(TGerador& Gerador, const TinfoProcRetPrCollection& lista,
+                        const TFormaProcesso& numero) {
   for (const auto& p : lista) {
     Gerador.wGrupo("infoProcRetPr");
     Gerador.wCampo(tcStr, "", "tpProcRetPrinc", 1, 1, 1, TpProcToStr(p.tpProcRetPrinc));
@@ -45,7 +46,8 @@ void GerarInfoProcRetPr(TGerador& Gerador, const TinfoProcRetPrCollection& lista
   pcnReinfOcorrencias::AlertarMaximo(Gerador, lista.Count(), 50, "infoProcRetPr", "Lista de Processos");
 }
 
-void GerarInfoProcRetAd(TGerador& Gerador, const TinfoProcRetAdCollection& lista, const TFormaProcesso& numero) {
+void GerarInfoProcRetAd(TGerador& Gerador, const TinfoProcRetAdCollection& lista,
+                        const TFormaProcesso& numero) {
   for (const auto& p : lista) {
     Gerador.wGrupo("infoProcRetAd");
     Gerador.wCampo(tcStr, "", "tpProcRetAdic", 1, 1, 1, TpProcToStr(p.tpProcRetAdic));

@@ -67,8 +67,10 @@ void GerarNfs(TGerador& Gerador, const TnfsCollection& nfs);
 // How the event writes a process number (TReinfEvento::NumeroProcesso of the calling event).
 using TFormaProcesso = std::function<std::string(const std::string&)>;
 // The processes on the main withholding; codSuspPrinc 0 is left out.
-void GerarInfoProcRetPr(TGerador& Gerador, const TinfoProcRetPrCollection& lista, const TFormaProcesso& numero);
+void GerarInfoProcRetPr(TGerador& Gerador, const TinfoProcRetPrCollection& lista,
+                        const TFormaProcesso& numero);
 // The processes on the additional withholding; codSuspAdic 0 is left out.
-void GerarInfoProcRetAd(TGerador& Gerador, const TinfoProcRetAdCollection& lista, const TFormaProcesso& numero);
+void GerarInfoProcRetAd(TGerador& Gerador, const TinfoProcRetAdCollection& lista,
+                        const TFormaProcesso& numero);
 
 }  // namespace pcnReinfServicos

@@ -40,34 +40,62 @@ char32_t DecodificarUtf8(std::string_view s, std::size_t pos, std::size_t& tam) 
 int CodigoWindows1252(char32_t cp) {
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
   switch (cp) {
-    case 0x20AC: return 0x80;
-    case 0x201A: return 0x82;
-    case 0x0192: return 0x83;
-    case 0x201E: return 0x84;
-    case 0x2026: return 0x85;
-    case 0x2020: return 0x86;
-    case 0x2021: return 0x87;
-    case 0x02C6: return 0x88;
-    case 0x2030: return 0x89;
-    case 0x0160: return 0x8A;
-    case 0x2039: return 0x8B;
-    case 0x0152: return 0x8C;
-    case 0x017D: return 0x8E;
-    case 0x2018: return 0x91;
-    case 0x2019: return 0x92;
-    case 0x201C: return 0x93;
-    case 0x201D: return 0x94;
-    case 0x2022: return 0x95;
-    case 0x2013: return 0x96;
-    case 0x2014: return 0x97;
-    case 0x02DC: return 0x98;
-    case 0x2122: return 0x99;
-    case 0x0161: return 0x9A;
-    case 0x203A: return 0x9B;
-    case 0x0153: return 0x9C;
-    case 0x017E: return 0x9E;
-    case 0x0178: return 0x9F;
-    default: return -1;
+    case 0x20AC:
+      return 0x80;
+    case 0x201A:
+      return 0x82;
+    case 0x0192:
+      return 0x83;
+    case 0x201E:
+      return 0x84;
+    case 0x2026:
+      return 0x85;
+    case 0x2020:
+      return 0x86;
+    case 0x2021:
+      return 0x87;
+    case 0x02C6:
+      return 0x88;
+    case 0x2030:
+      return 0x89;
+    case 0x0160:
+      return 0x8A;
+    case 0x2039:
+      return 0x8B;
+    case 0x0152:
+      return 0x8C;
+    case 0x017D:
+      return 0x8E;
+    case 0x2018:
+      return 0x91;
+    case 0x2019:
+      return 0x92;
+    case 0x201C:
+      return 0x93;
+    case 0x201D:
+      return 0x94;
+    case 0x2022:
+      return 0x95;
+    case 0x2013:
+      return 0x96;
+    case 0x2014:
+      return 0x97;
+    case 0x02DC:
+      return 0x98;
+    case 0x2122:
+      return 0x99;
+    case 0x0161:
+      return 0x9A;
+    case 0x203A:
+      return 0x9B;
+    case 0x0153:
+      return 0x9C;
+    case 0x017E:
+      return 0x9E;
+    case 0x0178:
+      return 0x9F;
+    default:
+      return -1;
   }
 }
 
@@ -87,7 +115,9 @@ char DobrarCodigo(int codigo) {
 }
 
 // The control characters that XML 1.0 cannot carry (all below 32 except tab, LF and CR).
-bool ControleProibidoEmXML(char32_t cp) { return cp < 32 && cp != 9 && cp != 10 && cp != 13; }
+bool ControleProibidoEmXML(char32_t cp) {
+  return cp < 32 && cp != 9 && cp != 10 && cp != 13;
+}
 
 // Keeps the characters that Windows-1252 holds and turns every other one into "?"; the control
 // characters that XML cannot carry become spaces.
@@ -108,7 +138,9 @@ std::string LimitarAoWindows1252(std::string_view texto) {
   return out;
 }
 
-bool EhBranco(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool EhBranco(char c) {
+  return static_cast<unsigned char>(c) <= 32;
+}
 
 // True when the filter would return the text unchanged: printable ASCII without characters to
 // escape, without doubled spaces (when they are collapsed) and without blanks at either end.
@@ -169,19 +201,30 @@ std::string EscaparXML(std::string_view texto) {
   out.reserve(texto.size() + texto.size() / 8);
   for (const char c : texto) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
 }
 
-void FiltrarConteudo(std::string_view texto, bool retirarAcentos, bool retirarEspacos, std::string_view quebraLinha,
-                     std::string& destino) {
+void FiltrarConteudo(std::string_view texto, bool retirarAcentos, bool retirarEspacos,
+                     std::string_view quebraLinha, std::string& destino) {
   if (JaFiltrado(texto, retirarEspacos)) {
     destino.append(texto);
     return;

@@ -35,8 +35,8 @@ std::string EscaparXML(std::string_view texto);
 std::string FiltrarConteudo(std::string_view texto, bool retirarAcentos, bool retirarEspacos,
                             std::string_view quebraLinha);
 // Same, appending the result to `destino`.
-void FiltrarConteudo(std::string_view texto, bool retirarAcentos, bool retirarEspacos, std::string_view quebraLinha,
-                     std::string& destino);
+void FiltrarConteudo(std::string_view texto, bool retirarAcentos, bool retirarEspacos,
+                     std::string_view quebraLinha, std::string& destino);
 
 // The text without leading and trailing characters whose code is 32 or less.
 std::string_view TextoAparado(std::string_view texto);

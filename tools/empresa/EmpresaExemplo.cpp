@@ -21,74 +21,153 @@ namespace {
 // Widths follow the layouts' lengths: CNPJ 14, CPF 11, period 7, receipts and protocols up to 60.
 const std::vector<TLayoutTabela> kLayouts = {
     {"DADOS",
-     {{"TP_CGC", 'C', 1, 0}, {"CGC", 'C', 14, 0}, {"CPF", 'C', 11, 0}, {"EMPRESA", 'C', 60, 0},
-      {"UF", 'C', 2, 0}, {"REINF", 'C', 1, 0}, {"MARLO_VER", 'N', 5, 0}},
+     {{"TP_CGC", 'C', 1, 0},
+      {"CGC", 'C', 14, 0},
+      {"CPF", 'C', 11, 0},
+      {"EMPRESA", 'C', 60, 0},
+      {"UF", 'C', 2, 0},
+      {"REINF", 'C', 1, 0},
+      {"MARLO_VER", 'N', 5, 0}},
      {}},
     {"DADOSSIS", {{"CGC", 'C', 14, 0}, {"EMPRESA", 'C', 60, 0}, {"UF", 'C', 2, 0}, {"REINF", 'C', 1, 0}}, {}},
     {"ES_1000",
-     {{"INIVALID", 'C', 7, 0}, {"FIMVALID", 'C', 7, 0}, {"CLASSTRIB", 'C', 2, 0}, {"IND_ECD", 'C', 1, 0},
-      {"INDDESFOL", 'C', 1, 0}, {"INDSITPJ", 'C', 1, 0}, {"NMCTT", 'C', 70, 0}, {"CPFCTT", 'C', 11, 0},
-      {"FONEFIXO", 'C', 13, 0}, {"FONECEL", 'C', 13, 0}, {"EMAIL", 'C', 60, 0}, {"INDCONSTR", 'C', 1, 0},
+     {{"INIVALID", 'C', 7, 0},
+      {"FIMVALID", 'C', 7, 0},
+      {"CLASSTRIB", 'C', 2, 0},
+      {"IND_ECD", 'C', 1, 0},
+      {"INDDESFOL", 'C', 1, 0},
+      {"INDSITPJ", 'C', 1, 0},
+      {"NMCTT", 'C', 70, 0},
+      {"CPFCTT", 'C', 11, 0},
+      {"FONEFIXO", 'C', 13, 0},
+      {"FONECEL", 'C', 13, 0},
+      {"EMAIL", 'C', 60, 0},
+      {"INDCONSTR", 'C', 1, 0},
       {"CDRF_REG", 'C', 1, 0}},
      {}},
     {"RF_PROCJ",
-     {{"COD_REG", 'N', 10, 0}, {"TPPROC", 'C', 1, 0}, {"NRPROC", 'C', 21, 0}, {"INI_VALID", 'C', 7, 0},
-      {"FIM_VALID", 'C', 7, 0}, {"INDAUTORI", 'C', 1, 0}, {"CODSUSP", 'C', 14, 0}, {"INDSUSP", 'C', 2, 0},
-      {"DTDECISAO", 'D', 8, 0}, {"INDDEPOS", 'C', 1, 0}, {"UFVARA", 'C', 2, 0}, {"CODMUNIC", 'N', 7, 0},
-      {"IDVARA", 'C', 4, 0}, {"CDRF_REG", 'C', 1, 0}},
+     {{"COD_REG", 'N', 10, 0},
+      {"TPPROC", 'C', 1, 0},
+      {"NRPROC", 'C', 21, 0},
+      {"INI_VALID", 'C', 7, 0},
+      {"FIM_VALID", 'C', 7, 0},
+      {"INDAUTORI", 'C', 1, 0},
+      {"CODSUSP", 'C', 14, 0},
+      {"INDSUSP", 'C', 2, 0},
+      {"DTDECISAO", 'D', 8, 0},
+      {"INDDEPOS", 'C', 1, 0},
+      {"UFVARA", 'C', 2, 0},
+      {"CODMUNIC", 'N', 7, 0},
+      {"IDVARA", 'C', 4, 0},
+      {"CDRF_REG", 'C', 1, 0}},
      {"COD_REG"}},
     {"RF_HIST",
-     {{"NO_REG", 'N', 10, 0}, {"COD_REG", 'N', 10, 0}, {"TIPO_REG", 'N', 3, 0}, {"EVENTO", 'C', 6, 0},
-      {"TIPO", 'C', 45, 0}, {"REGISTRO", 'C', 1, 0}, {"OPCAO", 'C', 1, 0}, {"DATA", 'C', 10, 0},
-      {"HORA", 'C', 8, 0}, {"MES_REF", 'C', 7, 0}, {"PERAPUR", 'C', 7, 0}, {"PROTOCOLO", 'C', 60, 0},
-      {"COD_RET", 'C', 3, 0}, {"NR_RECIBO", 'C', 60, 0}, {"NR_ID", 'C', 36, 0}, {"VERS_LOTE", 'C', 10, 0},
-      {"DESCRICAO", 'C', 100, 0}, {"ST_WEB", 'C', 1, 0}},
+     {{"NO_REG", 'N', 10, 0},
+      {"COD_REG", 'N', 10, 0},
+      {"TIPO_REG", 'N', 3, 0},
+      {"EVENTO", 'C', 6, 0},
+      {"TIPO", 'C', 45, 0},
+      {"REGISTRO", 'C', 1, 0},
+      {"OPCAO", 'C', 1, 0},
+      {"DATA", 'C', 10, 0},
+      {"HORA", 'C', 8, 0},
+      {"MES_REF", 'C', 7, 0},
+      {"PERAPUR", 'C', 7, 0},
+      {"PROTOCOLO", 'C', 60, 0},
+      {"COD_RET", 'C', 3, 0},
+      {"NR_RECIBO", 'C', 60, 0},
+      {"NR_ID", 'C', 36, 0},
+      {"VERS_LOTE", 'C', 10, 0},
+      {"DESCRICAO", 'C', 100, 0},
+      {"ST_WEB", 'C', 1, 0}},
      {"COD_REG"}},
     // The invoice tables: keys as the suite keeps them (N 10), amounts of services taken and
     // provided with two decimals (vlrBruto and the totals allow 14 integer digits), series and
     // numbers as long as the layouts allow (serie 5, numDocto 15), service type of 9 digits.
     {"RF_2010N",
-     {{"NO_REG", 'N', 10, 0}, {"PER_APUR", 'C', 7, 0}, {"CNPJ_PRE", 'C', 14, 0}, {"NR_RECIBO", 'C', 60, 0},
-      {"SERIE_NFS", 'C', 5, 0}, {"NUM_NFS", 'C', 15, 0}, {"DATA_NFS", 'D', 8, 0}, {"VR_BRUTO", 'N', 17, 2},
-      {"VR_B_RET", 'N', 17, 2}, {"VR_R_PRI", 'N', 17, 2}},
+     {{"NO_REG", 'N', 10, 0},
+      {"PER_APUR", 'C', 7, 0},
+      {"CNPJ_PRE", 'C', 14, 0},
+      {"NR_RECIBO", 'C', 60, 0},
+      {"SERIE_NFS", 'C', 5, 0},
+      {"NUM_NFS", 'C', 15, 0},
+      {"DATA_NFS", 'D', 8, 0},
+      {"VR_BRUTO", 'N', 17, 2},
+      {"VR_B_RET", 'N', 17, 2},
+      {"VR_R_PRI", 'N', 17, 2}},
      {"NO_REG"}},
     {"RF_2010P",
      {{"NO_REG", 'N', 10, 0}, {"TP_SERV", 'C', 9, 0}, {"VR_B_RET", 'N', 17, 2}, {"VR_RET", 'N', 17, 2}},
      {"NO_REG"}},
     {"RF_2020N",
-     {{"NO_REG", 'N', 10, 0}, {"PER_APUR", 'C', 7, 0}, {"CNPJ_PRE", 'C', 14, 0}, {"NR_RECIBO", 'C', 60, 0},
-      {"SERIE_NFS", 'C', 5, 0}, {"NUM_NFS", 'C', 15, 0}, {"DATA_NFS", 'D', 8, 0}, {"VR_BRUTO", 'N', 17, 2},
-      {"VR_B_RET", 'N', 17, 2}, {"VR_R_PRI", 'N', 17, 2}},
+     {{"NO_REG", 'N', 10, 0},
+      {"PER_APUR", 'C', 7, 0},
+      {"CNPJ_PRE", 'C', 14, 0},
+      {"NR_RECIBO", 'C', 60, 0},
+      {"SERIE_NFS", 'C', 5, 0},
+      {"NUM_NFS", 'C', 15, 0},
+      {"DATA_NFS", 'D', 8, 0},
+      {"VR_BRUTO", 'N', 17, 2},
+      {"VR_B_RET", 'N', 17, 2},
+      {"VR_R_PRI", 'N', 17, 2}},
      {"NO_REG"}},
     {"RF_2020P",
      {{"NO_REG", 'N', 10, 0}, {"TP_SERV", 'C', 9, 0}, {"VR_B_RET", 'N', 17, 2}, {"VR_RET", 'N', 17, 2}},
      {"NO_REG"}},
     // descRecurso holds 20 characters.
     {"RF_2040N",
-     {{"NO_REG", 'N', 10, 0}, {"PER_APUR", 'C', 7, 0}, {"NR_RECIBO", 'C', 60, 0}, {"CNPJ_ADESP", 'C', 14, 0},
-      {"VR_BRUTO", 'N', 17, 2}, {"VR_RET", 'N', 17, 2}, {"VR_N_RET", 'N', 17, 2}, {"DESCRICAO", 'C', 20, 0}},
+     {{"NO_REG", 'N', 10, 0},
+      {"PER_APUR", 'C', 7, 0},
+      {"NR_RECIBO", 'C', 60, 0},
+      {"CNPJ_ADESP", 'C', 14, 0},
+      {"VR_BRUTO", 'N', 17, 2},
+      {"VR_RET", 'N', 17, 2},
+      {"VR_N_RET", 'N', 17, 2},
+      {"DESCRICAO", 'C', 20, 0}},
      {"NO_REG"}},
     // Rural production and CPRB amounts are fixed-point currency with four decimals.
     {"RF_2050N",
-     {{"NO_REG", 'N', 10, 0}, {"PER_APUR", 'C', 7, 0}, {"NR_RECIBO", 'C', 60, 0}, {"VR_BRUTO", 'N', 19, 4},
-      {"VR_CONT", 'N', 19, 4}, {"VR_GILR", 'N', 19, 4}, {"VR_SENAR", 'N', 19, 4}, {"VR_C_SUSP", 'N', 19, 4},
-      {"VR_G_SUSP", 'N', 19, 4}, {"VR_S_SUSP", 'N', 19, 4}},
+     {{"NO_REG", 'N', 10, 0},
+      {"PER_APUR", 'C', 7, 0},
+      {"NR_RECIBO", 'C', 60, 0},
+      {"VR_BRUTO", 'N', 19, 4},
+      {"VR_CONT", 'N', 19, 4},
+      {"VR_GILR", 'N', 19, 4},
+      {"VR_SENAR", 'N', 19, 4},
+      {"VR_C_SUSP", 'N', 19, 4},
+      {"VR_G_SUSP", 'N', 19, 4},
+      {"VR_S_SUSP", 'N', 19, 4}},
      {"NO_REG"}},
     // PERAPUR is the period the R-2055 reads (PER_APUR is kept for the suite); NRINSC the producer's
     // CPF (11) or CNPJ (14).
     {"RF_2055",
-     {{"NO_REG", 'N', 10, 0}, {"PER_APUR", 'C', 7, 0}, {"NR_RECIBO", 'C', 60, 0}, {"ALTERADO", 'C', 1, 0},
-      {"PERAPUR", 'C', 7, 0}, {"NRINSC", 'C', 14, 0}, {"VRBRUTO", 'N', 19, 4}, {"VRCPDESCPR", 'N', 19, 4},
-      {"VRRATDESPR", 'N', 19, 4}, {"VRSENAR", 'N', 19, 4}},
+     {{"NO_REG", 'N', 10, 0},
+      {"PER_APUR", 'C', 7, 0},
+      {"NR_RECIBO", 'C', 60, 0},
+      {"ALTERADO", 'C', 1, 0},
+      {"PERAPUR", 'C', 7, 0},
+      {"NRINSC", 'C', 14, 0},
+      {"VRBRUTO", 'N', 19, 4},
+      {"VRCPDESCPR", 'N', 19, 4},
+      {"VRRATDESPR", 'N', 19, 4},
+      {"VRSENAR", 'N', 19, 4}},
      {"NO_REG"}},
     {"RF_2060C",
-     {{"NO_REG", 'N', 10, 0}, {"PER_APUR", 'C', 7, 0}, {"NR_RECIBO", 'C', 60, 0}, {"VLR_REC", 'N', 19, 4},
+     {{"NO_REG", 'N', 10, 0},
+      {"PER_APUR", 'C', 7, 0},
+      {"NR_RECIBO", 'C', 60, 0},
+      {"VLR_REC", 'N', 19, 4},
       {"VLR_APUR", 'N', 19, 4}},
      {"NO_REG"}},
     // codAtivEcon has 8 digits.
     {"RF_2060A",
-     {{"NO_REG", 'N', 10, 0}, {"COD_ATV", 'C', 8, 0}, {"VLR_REC", 'N', 19, 4}, {"VLR_EXC", 'N', 19, 4},
-      {"VLR_ADC", 'N', 19, 4}, {"VLR_BASE", 'N', 19, 4}, {"VLR_CONT", 'N', 19, 4}},
+     {{"NO_REG", 'N', 10, 0},
+      {"COD_ATV", 'C', 8, 0},
+      {"VLR_REC", 'N', 19, 4},
+      {"VLR_EXC", 'N', 19, 4},
+      {"VLR_ADC", 'N', 19, 4},
+      {"VLR_BASE", 'N', 19, 4},
+      {"VLR_CONT", 'N', 19, 4}},
      {"NO_REG"}},
 };
 
@@ -131,10 +210,13 @@ std::unique_ptr<data::TDbfTable> Abrir(const std::string& pasta, const std::stri
 }
 
 // MM/YYYY, the form the suite keeps in PER_APUR.
-std::string MesAno(const std::string& anoMes) { return anoMes.substr(5, 2) + "/" + anoMes.substr(0, 4); }
+std::string MesAno(const std::string& anoMes) {
+  return anoMes.substr(5, 2) + "/" + anoMes.substr(0, 4);
+}
 
 void EscreverIdentificacao(const TOpcoesEmpresa& o) {
-  const std::vector<std::string> semReinf = o.SemCampoReinf ? std::vector<std::string>{"REINF"} : std::vector<std::string>{};
+  const std::vector<std::string> semReinf =
+      o.SemCampoReinf ? std::vector<std::string>{"REINF"} : std::vector<std::string>{};
   CriarTabela(o.Pasta, Layout("DADOS"), o.Sistema == 1 ? semReinf : std::vector<std::string>{});
   CriarTabela(o.Pasta, Layout("DADOSSIS"), o.Sistema == 1 ? std::vector<std::string>{} : semReinf);
   {
@@ -150,7 +232,8 @@ void EscreverIdentificacao(const TOpcoesEmpresa& o) {
   }
   {
     auto t = Abrir(o.Pasta, "DADOSSIS");
-    std::vector<std::pair<std::string, std::string>> v = {{"CGC", o.CNPJ}, {"EMPRESA", o.Empresa}, {"UF", "MG"}};
+    std::vector<std::pair<std::string, std::string>> v = {
+        {"CGC", o.CNPJ}, {"EMPRESA", o.Empresa}, {"UF", "MG"}};
     if (!(o.Sistema != 1 && o.SemCampoReinf)) v.push_back({"REINF", o.Reinf});
     Inserir(*t, v);
   }
@@ -171,11 +254,26 @@ void EscreverCadastros(const TOpcoesEmpresa& o) {
                                        {"INDCONSTR", "0"}});
   CriarTabela(o.Pasta, Layout("RF_PROCJ"));
   auto p = Abrir(o.Pasta, "RF_PROCJ");
-  Inserir(*p, {{"COD_REG", "1"}, {"TPPROC", "2"}, {"NRPROC", "00012345620184013800"}, {"INI_VALID", "2018-01"},
-               {"INDAUTORI", "1"}, {"CODSUSP", "1"}, {"INDSUSP", "01"}, {"DTDECISAO", "15/03/2018"},
-               {"INDDEPOS", "N"}, {"UFVARA", "MG"}, {"CODMUNIC", "3106200"}, {"IDVARA", "12"}});
-  Inserir(*p, {{"COD_REG", "2"}, {"TPPROC", "1"}, {"NRPROC", "12345678901234567"}, {"INI_VALID", "2019-06"},
-               {"INDAUTORI", "1"}, {"CODSUSP", "2"}, {"INDSUSP", "92"}, {"DTDECISAO", "01/06/2019"},
+  Inserir(*p, {{"COD_REG", "1"},
+               {"TPPROC", "2"},
+               {"NRPROC", "00012345620184013800"},
+               {"INI_VALID", "2018-01"},
+               {"INDAUTORI", "1"},
+               {"CODSUSP", "1"},
+               {"INDSUSP", "01"},
+               {"DTDECISAO", "15/03/2018"},
+               {"INDDEPOS", "N"},
+               {"UFVARA", "MG"},
+               {"CODMUNIC", "3106200"},
+               {"IDVARA", "12"}});
+  Inserir(*p, {{"COD_REG", "2"},
+               {"TPPROC", "1"},
+               {"NRPROC", "12345678901234567"},
+               {"INI_VALID", "2019-06"},
+               {"INDAUTORI", "1"},
+               {"CODSUSP", "2"},
+               {"INDSUSP", "92"},
+               {"DTDECISAO", "01/06/2019"},
                {"INDDEPOS", "S"}});
   CriarTabela(o.Pasta, Layout("RF_HIST"));
 }
@@ -196,10 +294,16 @@ std::string Dia(const std::string& anoMes, int dia) {
 
 // An invoice row of RF_2010N / RF_2020N.
 TLinha Nota(int noReg, const std::string& per, const std::string& cnpj, const std::string& serie,
-            const std::string& numero, const std::string& data, const std::string& bruto, const std::string& base,
-            const std::string& retencao) {
-  return {{"NO_REG", std::to_string(noReg)}, {"PER_APUR", per},  {"CNPJ_PRE", cnpj},   {"SERIE_NFS", serie},
-          {"NUM_NFS", numero},               {"DATA_NFS", data}, {"VR_BRUTO", bruto}, {"VR_B_RET", base},
+            const std::string& numero, const std::string& data, const std::string& bruto,
+            const std::string& base, const std::string& retencao) {
+  return {{"NO_REG", std::to_string(noReg)},
+          {"PER_APUR", per},
+          {"CNPJ_PRE", cnpj},
+          {"SERIE_NFS", serie},
+          {"NUM_NFS", numero},
+          {"DATA_NFS", data},
+          {"VR_BRUTO", bruto},
+          {"VR_B_RET", base},
           {"VR_R_PRI", retencao}};
 }
 
@@ -310,7 +414,8 @@ void EscreverConfiguracao(const TOpcoesEmpresa& o) {
   c.Diretorio = o.ArquivoPFX;
   c.Serie = o.Serie;
   c.Versao = o.Versao;
-  if (!app::CifraSenha(o.SenhaPFX, c.SenhaCifrada, o.ChaveSenha.empty() ? app::ChaveSenhaPadrao : o.ChaveSenha))
+  if (!app::CifraSenha(o.SenhaPFX, c.SenhaCifrada,
+                       o.ChaveSenha.empty() ? app::ChaveSenhaPadrao : o.ChaveSenha))
     throw std::runtime_error("A senha não pode ser gravada no arquivo de configuração.");
   std::string erro;
   if (!arquivo.Gravar(c, erro)) throw std::runtime_error(erro);
@@ -318,10 +423,13 @@ void EscreverConfiguracao(const TOpcoesEmpresa& o) {
 
 }  // namespace
 
-const std::vector<TLayoutTabela>& LayoutsTabelas() { return kLayouts; }
+const std::vector<TLayoutTabela>& LayoutsTabelas() {
+  return kLayouts;
+}
 
 void CriarEmpresaExemplo(const TOpcoesEmpresa& o) {
-  if (o.Periodo.size() != 7 || o.Periodo[4] != '-') throw std::runtime_error("Período deve ser AAAA-MM: " + o.Periodo);
+  if (o.Periodo.size() != 7 || o.Periodo[4] != '-')
+    throw std::runtime_error("Período deve ser AAAA-MM: " + o.Periodo);
   fs::create_directories(o.Pasta);
   EscreverIdentificacao(o);
   EscreverCadastros(o);

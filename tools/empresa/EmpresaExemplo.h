@@ -13,18 +13,18 @@ namespace empresa {
 inline constexpr const char* kPrestadorVolume = "33700123000194";
 
 struct TOpcoesEmpresa {
-  std::string Pasta;            // the company folder (created); for system kind 1 its path holds /FIRMA
-  int Sistema = 2;              // 1: DADOS + TavoeSocial.ini; 2: DADOSSIS + ConfigTavo.ini (DADOS still written)
+  std::string Pasta;  // the company folder (created); for system kind 1 its path holds /FIRMA
+  int Sistema = 2;    // 1: DADOS + TavoeSocial.ini; 2: DADOSSIS + ConfigTavo.ini (DADOS still written)
   std::string CNPJ = "12345678000195";
   std::string Empresa = "EMPRESA TESTE LTDA - Comércio e Serviços";
-  std::string Reinf = "H";      // REINF: "P" production, "H" homologation, "" or "N" not configured
-  bool SemCampoReinf = false;   // identification table predating the program
-  int MarloVer = 400;           // data version in DADOS
-  bool CPF = false;             // DADOS: TP_CGC "2", inscription by CPF
+  std::string Reinf = "H";     // REINF: "P" production, "H" homologation, "" or "N" not configured
+  bool SemCampoReinf = false;  // identification table predating the program
+  int MarloVer = 400;          // data version in DADOS
+  bool CPF = false;            // DADOS: TP_CGC "2", inscription by CPF
   // Certificate settings; none written when both are empty.
   std::string ArquivoPFX, SenhaPFX, Serie;
   std::string Versao = "v1_05_01";
-  std::string ChaveSenha;       // empty: the program's built-in key
+  std::string ChaveSenha;           // empty: the program's built-in key
   std::string Periodo = "2021-08";  // the month the event tables hold
   bool PeriodosMesAno = false;      // RF_2055.PERAPUR and RF_2060C.PER_APUR as MM/YYYY (else YYYY-MM)
   int NotasVolume = 0;              // extra R-2010 invoices of provider PrestadorVolume (NO_REG 1000...)

@@ -71,7 +71,6 @@ X509Ptr CertFromBase64(const std::string& b64) {
   return cert;
 }
 
-
 }  // namespace
 
 bool DsigInit(std::string* error) {

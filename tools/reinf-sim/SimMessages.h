@@ -69,8 +69,8 @@ inline std::string Ms1023(const std::string& cnpj, const std::string& serie, con
 }
 // inferred wording (the R-2020 counterpart of MS1023; the issuer is the contributor's establishment)
 inline std::string Ms1055(const std::string& estab, const std::string& serie, const std::string& numDocto) {
-  return "Já foi enviado outro evento com a mesma nota fiscal: Estabelecimento " + estab + ", Série " + serie +
-         " e Número " + numDocto + ".";
+  return "Já foi enviado outro evento com a mesma nota fiscal: Estabelecimento " + estab + ", Série " +
+         serie + " e Número " + numDocto + ".";
 }
 inline const std::string Ms1060 = "Não existe evento de fechamento para o período informado.";
 inline const std::string Ms1078 =
@@ -107,7 +107,8 @@ inline const std::string Ms2099Lote =
 inline const std::string FechamentoSozinho = "O evento de fechamento deve ser enviado sozinho em seu lote.";
 // inferred wording: a second R-4000 event for the same establishment and beneficiary in a period
 inline const std::string Ms4000Duplicado =
-    "Não é permitido o envio de mais de um evento no mesmo período de apuração para o mesmo estabelecimento e "
+    "Não é permitido o envio de mais de um evento no mesmo período de apuração para o mesmo estabelecimento "
+    "e "
     "beneficiário, exceto se for para retificação de um evento enviado anteriormente.";
 // inferred wording: an R-4099 reopening without a closing of the period
 inline const std::string Ms4099SemFechamento =
@@ -116,10 +117,12 @@ inline const std::string Ms4099SemFechamento =
 // cdResposta).
 inline const std::string LoteEmProcessamento = "Lote em processamento.";
 inline const std::string LoteProcessadoSucesso = "Lote processado com sucesso.";
-inline const std::string LoteProcessadoOcorrencias = "Lote processado. Um ou mais eventos possuem ocorrências.";
+inline const std::string LoteProcessadoOcorrencias =
+    "Lote processado. Um ou mais eventos possuem ocorrências.";
 inline const std::string ConsultaComOcorrencias = "A consulta possui ocorrências.";
 inline const std::string LoteNaoEncontrado = "Nenhum lote encontrado para o protocolo informado.";
-inline const std::string ProtocoloInvalido = "O protocolo informado não tem a forma X.AAAAMM.NNNNNNNNNNNNNNNNNNN.";
+inline const std::string ProtocoloInvalido =
+    "O protocolo informado não tem a forma X.AAAAMM.NNNNNNNNNNNNNNNNNNN.";
 // inferred wording for a batch refused as a whole
 inline const std::string LoteNaoRecebido = "O lote não foi recebido.";
 

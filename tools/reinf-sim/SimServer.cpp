@@ -1,10 +1,10 @@
 #include "SimServer.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <openssl/err.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
@@ -515,7 +515,8 @@ void Server::HandleRest(SSL* ssl, Request& req, const std::string& path, bool re
                         const std::optional<Fault>& fault, bool* keepAlive) {
   const std::string xmlType = "application/xml; charset=utf-8";
   if (fault && fault->kind == FaultKind::Http500)
-    return Answer(ssl, req, 500, xmlType, Service::ErroInternoAssincrono("falha simulada").body, {}, keepAlive);
+    return Answer(ssl, req, 500, xmlType, Service::ErroInternoAssincrono("falha simulada").body, {},
+                  keepAlive);
   if (fault && fault->kind == FaultKind::Empty) return Answer(ssl, req, 200, xmlType, "", {}, keepAlive);
   RestAnswer a;
   try {

@@ -42,8 +42,8 @@ class Server {
   bool ReadRequest(SSL* ssl, int fd, Request& req);
   void Handle(SSL* ssl, int fd, Request& req, bool* keepAlive);
   // Layout 2.x: POST /recepcao/lotes and GET /consulta/lotes/{protocolo}.
-  void HandleRest(SSL* ssl, Request& req, const std::string& path, bool recepcao, const std::optional<Fault>& fault,
-                  bool* keepAlive);
+  void HandleRest(SSL* ssl, Request& req, const std::string& path, bool recepcao,
+                  const std::optional<Fault>& fault, bool* keepAlive);
   // Writes an answer, applying the faults that change it on the way (malformed, truncated, reset).
   void Answer(SSL* ssl, Request& req, int status, const std::string& type, std::string answer,
               const std::optional<Fault>& fault, bool* keepAlive);

@@ -20,7 +20,7 @@ namespace sim {
 namespace {
 
 const std::set<std::string> kSupported = {"v1_02_00", "v1_03_00", "v1_03_02",
-                                           "v1_04_00", "v1_05_00", "v1_05_01"};
+                                          "v1_04_00", "v1_05_00", "v1_05_01"};
 
 }  // namespace
 

@@ -165,8 +165,8 @@ class Service {
   // closing's totals).
   std::string EventAnswer(const Item& item, const std::string& versao, const ClientInfo& client);
   std::string R5001Xml(const Item& item, const std::string& versao, const ClientInfo& client);
-  std::string StatusXml(const std::string& versao, const std::string& cdRetorno, const std::string& descRetorno,
-                        const std::vector<Ocorrencia>& ocorrs);
+  std::string StatusXml(const std::string& versao, const std::string& cdRetorno,
+                        const std::string& descRetorno, const std::vector<Ocorrencia>& ocorrs);
   PeriodTotals SumPeriod(const std::string& root, const std::string& perApur);
   void ContribFlags(Item& item);
   static const char* R5011Local(const std::string& versao);

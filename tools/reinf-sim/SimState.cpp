@@ -189,7 +189,7 @@ void State::SetSituacao(const std::string& id, Situacao situacao) {
 }
 
 std::vector<EventRow> State::ActiveBetween(const std::string& nrInsc, const std::string& from,
-                                          const std::string& to) {
+                                           const std::string& to) {
   std::vector<EventRow> r;
   for (auto& row : Query((std::string("SELECT ") + kEventCols +
                           " FROM events WHERE nrInsc = ?1 AND substr(perApur, 1, 7) BETWEEN ?2 AND ?3 AND "
@@ -295,9 +295,10 @@ void State::SetClosingEstado(const std::string& protocolo, EstadoFechamento esta
 }
 
 void State::InsertAsyncBatch(const AsyncBatch& b) {
-  Exec("INSERT INTO asyncBatches(protocolo, nrInsc, dhRecepcao, xml, resposta, readyAt, cliente) "
-       "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-       {b.protocolo, b.nrInsc, b.dhRecepcao, b.xml, b.resposta, std::to_string(b.readyAt), b.cliente});
+  Exec(
+      "INSERT INTO asyncBatches(protocolo, nrInsc, dhRecepcao, xml, resposta, readyAt, cliente) "
+      "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+      {b.protocolo, b.nrInsc, b.dhRecepcao, b.xml, b.resposta, std::to_string(b.readyAt), b.cliente});
 }
 
 namespace {
@@ -310,18 +311,19 @@ AsyncBatch ToAsyncBatch(const Row& r) {
 }  // namespace
 
 std::optional<AsyncBatch> State::AsyncBatchByProtocol(const std::string& protocolo) {
-  auto rows =
-      Query((std::string("SELECT ") + kAsyncCols + " FROM asyncBatches WHERE protocolo = ?1").c_str(), {protocolo});
+  auto rows = Query((std::string("SELECT ") + kAsyncCols + " FROM asyncBatches WHERE protocolo = ?1").c_str(),
+                    {protocolo});
   if (rows.empty()) return std::nullopt;
   return ToAsyncBatch(rows[0]);
 }
 
 std::vector<AsyncBatch> State::DueAsyncBatches(long long now) {
   std::vector<AsyncBatch> r;
-  for (auto& row : Query((std::string("SELECT ") + kAsyncCols +
-                          " FROM asyncBatches WHERE resposta = '' AND readyAt <= CAST(?1 AS INTEGER) ORDER BY rowid")
-                             .c_str(),
-                         {std::to_string(now)}))
+  for (auto& row :
+       Query((std::string("SELECT ") + kAsyncCols +
+              " FROM asyncBatches WHERE resposta = '' AND readyAt <= CAST(?1 AS INTEGER) ORDER BY rowid")
+                 .c_str(),
+             {std::to_string(now)}))
     r.push_back(ToAsyncBatch(row));
   return r;
 }

@@ -65,7 +65,8 @@ class State {
   std::vector<EventRow> Events(const std::string& nrInsc, const std::string& tp);
   std::vector<EventRow> ActiveInPeriod(const std::string& nrInsc, const std::string& perApurPrefix);
   // Active events whose period (AAAA-MM) lies from `from` to `to`, both included.
-  std::vector<EventRow> ActiveBetween(const std::string& nrInsc, const std::string& from, const std::string& to);
+  std::vector<EventRow> ActiveBetween(const std::string& nrInsc, const std::string& from,
+                                      const std::string& to);
   void InsertEvent(const EventRow& e);
   void SetSituacao(const std::string& id, Situacao situacao);
 

@@ -28,8 +28,8 @@ std::string Opt(const char* tag, std::int64_t v) {
 
 std::string CrXml(const char* group, const char* crTag, const char* vTag, const char* suspTag,
                   const CrValor& c) {
-  return std::string("<") + group + ">" + Tag(crTag, c.cr) + Tag(vTag, Money(c.valor)) + Opt(suspTag, c.susp) +
-         "</" + group + ">";
+  return std::string("<") + group + ">" + Tag(crTag, c.cr) + Tag(vTag, Money(c.valor)) +
+         Opt(suspTag, c.susp) + "</" + group + ">";
 }
 
 bool OldNames(Leiaute l) {
@@ -107,8 +107,8 @@ std::string CprbXml(const std::vector<CrValor>& cprb, Leiaute l) {
   std::string x;
   for (auto& c : cprb) {
     if (OldNames(l))
-      x += "<RCPRB>" + Tag("codRec", c.cr) + Tag("vlrCPApurTotal", Money(c.valor)) + Opt("vlrCPRBSusp", c.susp) +
-           "</RCPRB>";
+      x += "<RCPRB>" + Tag("codRec", c.cr) + Tag("vlrCPApurTotal", Money(c.valor)) +
+           Opt("vlrCPRBSusp", c.susp) + "</RCPRB>";
     else
       x += CrXml("RCPRB", "CRCPRB", "vlrCRCPRB", "vlrCRCPRBSusp", c);
   }

@@ -9,7 +9,9 @@ class TImpressor {
  public:
   explicit TImpressor(std::ostream& out) : out_(out) {}
 
-  void Texto(const std::string& caminho, const std::string& valor) { out_ << caminho << " = " << Escapar(valor) << "\n"; }
+  void Texto(const std::string& caminho, const std::string& valor) {
+    out_ << caminho << " = " << Escapar(valor) << "\n";
+  }
   void Inteiro(const std::string& caminho, long long valor) { out_ << caminho << " = " << valor << "\n"; }
   void Decimal(const std::string& caminho, double valor) {
     char buf[64];
@@ -17,7 +19,8 @@ class TImpressor {
     out_ << caminho << " = " << std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)) << "\n";
   }
   void DataHora(const std::string& caminho, TDateTime valor) {
-    out_ << caminho << " = " << (valor == 0 ? std::string() : FormatDateTime("yyyy-mm-dd hh:nn:ss", valor)) << "\n";
+    out_ << caminho << " = " << (valor == 0 ? std::string() : FormatDateTime("yyyy-mm-dd hh:nn:ss", valor))
+         << "\n";
   }
   void TpInsc(const std::string& caminho, TtpInsc v) {
     static const char* const nomes[] = {"tiCNPJ", "tiCPF", "tiCNO"};
@@ -34,11 +37,20 @@ class TImpressor {
     r.reserve(s.size());
     for (char c : s) {
       switch (c) {
-        case '\\': r += "\\\\"; break;
-        case '\n': r += "\\n"; break;
-        case '\r': r += "\\r"; break;
-        case '\t': r += "\\t"; break;
-        default: r += c;
+        case '\\':
+          r += "\\\\";
+          break;
+        case '\n':
+          r += "\\n";
+          break;
+        case '\r':
+          r += "\\r";
+          break;
+        case '\t':
+          r += "\\t";
+          break;
+        default:
+          r += c;
       }
     }
     return r;

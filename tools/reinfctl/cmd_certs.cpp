@@ -10,9 +10,12 @@ namespace {
 
 const char* NomeTipo(TSSLTipoCertificado t) {
   switch (t) {
-    case tpcA1: return "A1";
-    case tpcA3: return "A3";
-    default: return "Desconhecido";
+    case tpcA1:
+      return "A1";
+    case tpcA3:
+      return "A3";
+    default:
+      return "Desconhecido";
   }
 }
 
@@ -64,6 +67,7 @@ int Run(const std::vector<std::string>& argsIn) {
 
 reinfctl::RegisterCommand reg({"certs",
                                "list|show [--pfx F --senha S | --serie N [--pin P]] [--modulo M [--init S]]",
-                               "lista os certificados do repositório (PKCS#11) ou mostra um certificado", Run});
+                               "lista os certificados do repositório (PKCS#11) ou mostra um certificado",
+                               Run});
 
 }  // namespace

@@ -22,9 +22,10 @@
 namespace {
 
 int Uso() {
-  std::cerr << "uso: reinfctl consult protocolo PROTOCOLO | recibo TIPO [--periodo AAAA-MM] [--estab N] "
-               "[--prestador N] [--tomador N] [--data AAAA-MM-DD] --servicos INI (--pfx F --senha S | --serie N) "
-               "[--versao V] [--ambiente 1|2]\n";
+  std::cerr
+      << "uso: reinfctl consult protocolo PROTOCOLO | recibo TIPO [--periodo AAAA-MM] [--estab N] "
+         "[--prestador N] [--tomador N] [--data AAAA-MM-DD] --servicos INI (--pfx F --senha S | --serie N) "
+         "[--versao V] [--ambiente 1|2]\n";
   return 2;
 }
 
@@ -39,7 +40,8 @@ int Consultar(const std::vector<std::string>& argumentos) {
   const bool aguardar = reinfctl::TakeFlag(args, "--aguardar");
 
   TZIVuReinf reinf;
-  if (!reinfctl::AplicarOpcoesServico(args, reinf, erro) || !reinfctl::AplicarOpcoesConsultaLote(args, reinf, erro)) {
+  if (!reinfctl::AplicarOpcoesServico(args, reinf, erro) ||
+      !reinfctl::AplicarOpcoesConsultaLote(args, reinf, erro)) {
     std::cerr << "reinfctl: " << erro << "\n";
     return 2;
   }
@@ -79,7 +81,8 @@ int Consultar(const std::vector<std::string>& argumentos) {
 const reinfctl::RegisterCommand registro({
     "consult",
     "protocolo PROTOCOLO [--aguardar] | recibo TIPO [--periodo P] [--estab N] [--prestador N] [--tomador N] "
-    "[--data D] --servicos INI (--pfx F --senha S | --serie N) [--versao V] [--ambiente 1|2] [--ca F] [--pasta DIR]",
+    "[--data D] --servicos INI (--pfx F --senha S | --serie N) [--versao V] [--ambiente 1|2] [--ca F] "
+    "[--pasta DIR]",
     "consulta o serviço: totais de um fechamento pelo protocolo (R-5011), recibos de um tipo de evento, ou "
     "(leiaute 2.x) o lote assíncrono do protocolo",
     &Consultar,

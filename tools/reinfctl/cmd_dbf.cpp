@@ -6,9 +6,9 @@
 #include <iostream>
 
 #include "CdxIndex.h"
+#include "Command.h"
 #include "DbfQuery.h"
 #include "DbfTable.h"
-#include "Command.h"
 
 namespace {
 
@@ -108,7 +108,8 @@ int Check(const std::string& path) {
   auto t = TDbfTable::Open(path, opt);
   int rc = 0;
   for (const auto& kept : t->KeptJournals())
-    std::cout << t->Name() << ": diário de uma gravação interrompida que não pôde ser desfeita: " << kept << "\n";
+    std::cout << t->Name() << ": diário de uma gravação interrompida que não pôde ser desfeita: " << kept
+              << "\n";
   std::string damage = t->Damage();
   if (!damage.empty()) {
     std::cout << t->Name() << ": tabela danificada: " << damage << "\n";
@@ -139,7 +140,8 @@ int Query(const std::string& folder, const std::string& sql, const std::vector<s
     for (size_t i = 0; i < cols.size(); ++i) std::cout << (i ? "\t" : "") << cols[i];
     std::cout << "\n";
     for (q.First(); !q.Eof(); q.Next()) {
-      for (size_t i = 0; i < cols.size(); ++i) std::cout << (i ? "\t" : "") << q.FieldByName(cols[i]).AsString();
+      for (size_t i = 0; i < cols.size(); ++i)
+        std::cout << (i ? "\t" : "") << q.FieldByName(cols[i]).AsString();
       std::cout << "\n";
     }
     std::cout << "(" << q.RecordCount() << " linhas)\n";
@@ -171,7 +173,8 @@ int Run(const std::vector<std::string>& argsIn) {
   std::string verb = args[0];
   args.erase(args.begin());
   std::string timeout;
-  if (reinfctl::TakeOption(args, "--lock-timeout", timeout)) gOptions.LockTimeoutMs = std::atoi(timeout.c_str());
+  if (reinfctl::TakeOption(args, "--lock-timeout", timeout))
+    gOptions.LockTimeoutMs = std::atoi(timeout.c_str());
   gOptions.Log = [](const std::string& m) { std::cerr << "reinfctl: " << m << "\n"; };
   try {
     if (verb == "info" && args.size() == 1) return Info(args[0]);

@@ -45,9 +45,11 @@ int LerResposta(const std::vector<std::string>& argumentos) {
   }
   const std::string& texto = leitor.Arquivo();
   const bool automatico = !lote && !consulta;
-  const bool ehLoteAssincrono = automatico && texto.find("<retornoLoteEventosAssincrono") != std::string::npos;
-  const bool ehRetornoV2 = automatico && !ehLoteAssincrono && texto.find("/schemas/evt") != std::string::npos &&
-                           texto.find("/v2_") != std::string::npos && TipoRetornoEventoDoXML(texto) != trNenhum;
+  const bool ehLoteAssincrono =
+      automatico && texto.find("<retornoLoteEventosAssincrono") != std::string::npos;
+  const bool ehRetornoV2 =
+      automatico && !ehLoteAssincrono && texto.find("/schemas/evt") != std::string::npos &&
+      texto.find("/v2_") != std::string::npos && TipoRetornoEventoDoXML(texto) != trNenhum;
   const bool ehLote = lote || (automatico && texto.find("<retornoLoteEventos") != std::string::npos);
 
   bool completo = false;
@@ -83,7 +85,8 @@ int LerResposta(const std::vector<std::string>& argumentos) {
 const reinfctl::RegisterCommand registro({
     "read-answer",
     "ARQUIVO [--lote|--consulta]",
-    "imprime os campos lidos de uma resposta do serviço (lote: retornoLoteEventos; consulta: R-5011 ou recibos; "
+    "imprime os campos lidos de uma resposta do serviço (lote: retornoLoteEventos; consulta: R-5011 ou "
+    "recibos; "
     "leiaute 2.x: retornoLoteEventosAssincrono, R-9001, R-9005, R-9011, R-9015)",
     &LerResposta,
 });

@@ -54,7 +54,8 @@ int Run(const std::vector<std::string>& argsIn) {
     return reinfctl::Fail(nome + " não existe no leiaute " + VersaoReinfToStr(versao));
   bool varianteOk = false;
   for (const auto& v : amostra->Variantes) varianteOk |= v == variante;
-  if (!varianteOk) return reinfctl::Fail("variante desconhecida de " + nome + ": " + variante + "; variantes:" + Kinds());
+  if (!varianteOk)
+    return reinfctl::Fail("variante desconhecida de " + nome + ": " + variante + "; variantes:" + Kinds());
 
   TDFeSSL ssl;
   ssl.SetSSLXmlSignLib(xsLibXml2);
@@ -67,7 +68,8 @@ int Run(const std::vector<std::string>& argsIn) {
   dono.pathSchemas = reinfctl::PastaSchemas(args);
   if (!args.empty()) return reinfctl::Fail("argumento inesperado: " + args[0]);
   if (!temCertificado && amostra->Tipo == teR9000)
-    return reinfctl::Fail("o R-9000 é assinado ao ser gerado: informe --pfx ARQUIVO --senha SENHA ou --serie NUMERO");
+    return reinfctl::Fail(
+        "o R-9000 é assinado ao ser gerado: informe --pfx ARQUIVO --senha SENHA ou --serie NUMERO");
 
   TEventos eventos(&dono);
   TReinfEvento& evento = amostra->Preencher(eventos.ReinfEventos, variante);
@@ -93,6 +95,7 @@ int Run(const std::vector<std::string>& argsIn) {
 reinfctl::RegisterCommand reg({"sample",
                                "KIND [--versao V] [--variante X] [--pfx F --senha S | --serie N [--pin P]] "
                                "[--schemas DIR] [--out FILE]",
-                               "escreve um evento completo de exemplo (assinado e validado com certificado)", Run});
+                               "escreve um evento completo de exemplo (assinado e validado com certificado)",
+                               Run});
 
 }  // namespace

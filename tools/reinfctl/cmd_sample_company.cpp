@@ -40,7 +40,8 @@ int Run(const std::vector<std::string>& argsIn) {
     }
     if (o.NotasVolume < 0 || o.NotasVolume > 100000) return Fail("--notas deve estar entre 0 e 100000");
   }
-  if (args.size() != 1 || args[0].rfind("--", 0) == 0) return Fail("informe a pasta da empresa (e só opções conhecidas)");
+  if (args.size() != 1 || args[0].rfind("--", 0) == 0)
+    return Fail("informe a pasta da empresa (e só opções conhecidas)");
   o.Pasta = args[0];
   try {
     empresa::CriarEmpresaExemplo(o);
@@ -51,11 +52,12 @@ int Run(const std::vector<std::string>& argsIn) {
   return 0;
 }
 
-RegisterCommand reg{{"sample-company",
-                     "DIR [--kind 1|2] [--pfx F --senha S | --serie N] [--versao v1_05_01] [--periodo AAAA-MM] "
-                     "[--cnpj N] [--reinf P|H|N|vazio] [--sem-campo-reinf] [--marlo-ver N] [--cpf] [--periodos-mes-ano] "
-                     "[--notas N]",
-                     "grava uma pasta de empresa de exemplo (tabelas, índices, configuração do certificado)", Run}};
+RegisterCommand reg{
+    {"sample-company",
+     "DIR [--kind 1|2] [--pfx F --senha S | --serie N] [--versao v1_05_01] [--periodo AAAA-MM] "
+     "[--cnpj N] [--reinf P|H|N|vazio] [--sem-campo-reinf] [--marlo-ver N] [--cpf] [--periodos-mes-ano] "
+     "[--notas N]",
+     "grava uma pasta de empresa de exemplo (tabelas, índices, configuração do certificado)", Run}};
 
 }  // namespace
 }  // namespace reinfctl

@@ -31,7 +31,8 @@ int Enviar(const std::vector<std::string>& argumentos) {
   std::string erro;
   TZIVuReinf reinf;
   reinf.Configuracoes().Arquivos().SetPathSchemas(reinfctl::PastaSchemas(args));
-  if (!reinfctl::AplicarOpcoesServico(args, reinf, erro) || !reinfctl::AplicarOpcoesConsultaLote(args, reinf, erro)) {
+  if (!reinfctl::AplicarOpcoesServico(args, reinf, erro) ||
+      !reinfctl::AplicarOpcoesConsultaLote(args, reinf, erro)) {
     std::cerr << "reinfctl: " << erro << "\n";
     return 2;
   }
@@ -75,7 +76,8 @@ int Enviar(const std::vector<std::string>& argumentos) {
   bool aceito = lotes > 0, lidoPorInteiro = true;
   for (int i = 0; i < lotes; ++i) {
     const TRetEnvioLote& r = envio.RetornoLote(i);
-    if (envio.QuantidadeLotes() > 1) std::cout << "# lote " << i + 1 << " de " << envio.QuantidadeLotes() << "\n";
+    if (envio.QuantidadeLotes() > 1)
+      std::cout << "# lote " << i + 1 << " de " << envio.QuantidadeLotes() << "\n";
     reinfctl::ImprimirRetEnvioLote(std::cout, r);
     aceito = aceito && r.Status.Ocorrencias.Count() == 0 && r.evento.Count() > 0;
     for (const auto& ev : r.evento) {

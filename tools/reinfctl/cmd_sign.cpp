@@ -35,9 +35,10 @@ int Run(const std::vector<std::string>& argsIn) {
   return 0;
 }
 
-reinfctl::RegisterCommand reg({"sign",
-                               "FILE --elemento evtXxx (--pfx F --senha S | --serie N [--pin P]) [--modulo M] "
-                               "[--out OUT]",
-                               "assina um evento (XML-DSig envelopada, RSA-SHA256)", Run});
+reinfctl::RegisterCommand reg(
+    {"sign",
+     "FILE --elemento evtXxx (--pfx F --senha S | --serie N [--pin P]) [--modulo M] "
+     "[--out OUT]",
+     "assina um evento (XML-DSig envelopada, RSA-SHA256)", Run});
 
 }  // namespace

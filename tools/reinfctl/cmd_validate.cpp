@@ -32,7 +32,8 @@ std::vector<std::string> EventosDoLote(const std::string& lote) {
   return eventos;
 }
 
-bool ValidarUm(TDFeSSL& ssl, const std::string& documento, const std::string& schema, const std::string& rotulo) {
+bool ValidarUm(TDFeSSL& ssl, const std::string& documento, const std::string& schema,
+               const std::string& rotulo) {
   std::string msg;
   if (!ssl.Validar(documento, schema, msg)) {
     std::cerr << "reinfctl: " << rotulo << " inválido (" << schema << "):\n" << msg << "\n";
@@ -83,6 +84,7 @@ int Run(const std::vector<std::string>& argsIn) {
 }
 
 reinfctl::RegisterCommand reg({"validate", "FILE [--schema XSD | --schemas DIR]",
-                               "valida um evento ou lote contra os schemas oficiais (o lote e cada evento)", Run});
+                               "valida um evento ou lote contra os schemas oficiais (o lote e cada evento)",
+                               Run});
 
 }  // namespace

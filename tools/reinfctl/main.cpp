@@ -17,7 +17,8 @@ bool TakeOption(std::vector<std::string>& args, const std::string& name, std::st
   for (std::size_t i = 0; i + 1 < args.size(); ++i) {
     if (args[i] == name) {
       value = args[i + 1];
-      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+                 args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
       return true;
     }
   }

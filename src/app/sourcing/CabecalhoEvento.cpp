@@ -40,7 +40,8 @@ int64_t ChaveArgumento5(const TfrmPrincipal& f, const char* evento, const char* 
   const std::string chave = Aparar(f.Parametros().Chave5);
   if (!TextoInteiro(chave))
     throw EParadaDados(std::string(evento) + ": o " + campo + " do registro da tabela " + tabela +
-                       " (argumento 5) deve ser um número inteiro; recebido: \"" + f.Parametros().Chave5 + "\".");
+                       " (argumento 5) deve ser um número inteiro; recebido: \"" + f.Parametros().Chave5 +
+                       "\".");
   return std::stoll(chave);
 }
 
@@ -56,8 +57,8 @@ int64_t AbrirRegistroArgumento5(TfrmPrincipal& f, const char* evento, const char
 }
 
 void NadaEncontrado(const char* evento, const std::string& tabela, const std::string& condicao) {
-  throw EParadaDados(std::string(evento) + ": nenhum registro encontrado na tabela " + tabela + " com " + condicao +
-                     ". Nada a enviar.");
+  throw EParadaDados(std::string(evento) + ": nenhum registro encontrado na tabela " + tabela + " com " +
+                     condicao + ". Nada a enviar.");
 }
 
 }  // namespace app

@@ -9,7 +9,8 @@ namespace app {
 void TfrmPrincipal::GerarReinf1070() {
   const int64_t codReg = ChaveArgumento5(*this, "R-1070", "RF_PROCJ", "COD_REG");
   auto& q = DM.ibqAuxiliar;
-  AbrirConsulta(q, " select * from RF_PROCJ     where cod_reg = ? ", ParametroChave(DM, "RF_PROCJ", "COD_REG", codReg));
+  AbrirConsulta(q, " select * from RF_PROCJ     where cod_reg = ? ",
+                ParametroChave(DM, "RF_PROCJ", "COD_REG", codReg));
   if (q.Eof()) {
     q.Close();
     NadaEncontrado("R-1070", "RF_PROCJ", "COD_REG = " + std::to_string(codReg));

@@ -11,7 +11,8 @@ namespace app {
 void TfrmPrincipal::GerarReinf2055() {
   const int64_t chave = ChaveArgumento5(*this, "R-2055", "RF_2055", "NO_REG");
   auto& q = DM.ibqAuxiliar;
-  AbrirConsulta(q, " select n.* from RF_2055 N where n.no_reg = ? ", ParametroChave(DM, "RF_2055", "NO_REG", chave));
+  AbrirConsulta(q, " select n.* from RF_2055 N where n.no_reg = ? ",
+                ParametroChave(DM, "RF_2055", "NO_REG", chave));
   SalvaSQLConsulta(q.Diagnostic(), p_.PastaTemp(), "sql2055");
   if (q.Eof()) {
     q.Close();

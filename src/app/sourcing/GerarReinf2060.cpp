@@ -19,7 +19,8 @@ void TfrmPrincipal::GerarReinf2060() {
   q.Close();
 
   pcnReinfR2060::TtipoCodCollection atividades;
-  AbrirConsulta(q, " select a.* from RF_2060A A where a.no_reg = ? ", ParametroChave(DM, "RF_2060A", "NO_REG", chave));
+  AbrirConsulta(q, " select a.* from RF_2060A A where a.no_reg = ? ",
+                ParametroChave(DM, "RF_2060A", "NO_REG", chave));
   for (q.First(); !q.Eof(); q.Next()) {
     const TRegistroTabela a(q, "RF_2060A", rotulo);
     auto& t = atividades.New();

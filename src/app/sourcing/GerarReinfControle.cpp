@@ -12,16 +12,22 @@ namespace app {
 
 namespace {
 
-TtpSimNao SimNao(const TCheckBox& c) { return c.Checked() ? tpSim : tpNao; }
+TtpSimNao SimNao(const TCheckBox& c) {
+  return c.Checked() ? tpSim : tpNao;
+}
 
 // compSemMovto is declared only for periods before 2018-11, the last the layouts accept it for.
 std::string CompetenciaSemMovimento(const std::string& primeira) {
   if (primeira.empty()) return "";
-  auto soDigitos = [](const std::string& t) { return t.find_first_not_of("0123456789") == std::string::npos; };
-  const bool digitos = primeira.size() == 7 && soDigitos(primeira.substr(0, 4)) && soDigitos(primeira.substr(5, 2));
+  auto soDigitos = [](const std::string& t) {
+    return t.find_first_not_of("0123456789") == std::string::npos;
+  };
+  const bool digitos =
+      primeira.size() == 7 && soDigitos(primeira.substr(0, 4)) && soDigitos(primeira.substr(5, 2));
   if (!digitos)
-    throw EParadaDados("R-2099: a primeira competência sem movimento deve ter o formato ANO-MÊS (recebido: \"" +
-                       primeira + "\").");
+    throw EParadaDados(
+        "R-2099: a primeira competência sem movimento deve ter o formato ANO-MÊS (recebido: \"" + primeira +
+        "\").");
   const int anoMes = std::stoi(primeira.substr(0, 4) + primeira.substr(5, 2));
   return anoMes < 201811 ? primeira : "";
 }
@@ -84,7 +90,8 @@ void TfrmPrincipal::GerarReinf9000() {
   if (caixa == ce2055) {
     const int64_t chave =
         AbrirRegistroArgumento5(*this, "R-9000", "RF_2055", " select n.* from RF_2055 N where n.no_reg = ? ");
-    periodo = TRegistroTabela(DM.ibqAuxiliar, "RF_2055", "NO_REG " + std::to_string(chave)).Periodo("PERAPUR");
+    periodo =
+        TRegistroTabela(DM.ibqAuxiliar, "RF_2055", "NO_REG " + std::to_string(chave)).Periodo("PERAPUR");
     DM.ibqAuxiliar.Close();
   }
 

@@ -14,18 +14,24 @@ namespace {
 
 struct TFonteServicos {
   const char* evento;
-  const char* notas;   // invoice table
-  const char* tipos;   // service-type table
+  const char* notas;         // invoice table
+  const char* tipos;         // service-type table
   const char* modoRegistro;  // the launch mode of the single-record way
   const char* sqlRegistro;
   const char* sqlPeriodo;
   const char* sqlTipos;
 };
-const TFonteServicos k2010{"R-2010", "RF_2010N", "RF_2010P", "3",
+const TFonteServicos k2010{"R-2010",
+                           "RF_2010N",
+                           "RF_2010P",
+                           "3",
                            " select * from RF_2010N n    where no_reg = ? ",
                            " select * from RF_2010N n    where per_apur = ? and cnpj_pre = ? ",
                            " select * from RF_2010P P    where no_reg = ? "};
-const TFonteServicos k2020{"R-2020", "RF_2020N", "RF_2020P", "4",
+const TFonteServicos k2020{"R-2020",
+                           "RF_2020N",
+                           "RF_2020P",
+                           "4",
                            " select * from RF_2020N n    where no_reg = ? ",
                            " select * from RF_2020N n    where per_apur = ? and cnpj_pre = ? ",
                            " select * from RF_2020P P    where no_reg = ? "};
@@ -106,7 +112,8 @@ TNotasLidas LerNotas(TfrmPrincipal& f, const TFonteServicos& fonte) {
 }
 
 // The header; the period way never rectifies.
-void PreencherCabecalho(TfrmPrincipal& f, const TNotasLidas& n, TReinf& ev, TIdeEvento2& ide, TInscricao& contri) {
+void PreencherCabecalho(TfrmPrincipal& f, const TNotasLidas& n, TReinf& ev, TIdeEvento2& ide,
+                        TInscricao& contri) {
   PreencherCabecalhoPeriodico(f, ev, ide, contri, n.perApur);
   if (!n.PorRegistro) {
     ide.indRetif = trOriginal;

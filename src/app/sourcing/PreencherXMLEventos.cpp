@@ -8,9 +8,9 @@ namespace app {
 
 namespace {
 
-const char* const kSemCadastro[] = {"Registro obrigatório não cadastrado.", " ",
-                                    "Favor cadastrar as Informações do Contribuinte (R-1000)", " ",
-                                    "Aba eSocial > EFD REINF > Eventos Tabelas > Informações do Contribuinte: R-1000"};
+const char* const kSemCadastro[] = {
+    "Registro obrigatório não cadastrado.", " ", "Favor cadastrar as Informações do Contribuinte (R-1000)",
+    " ", "Aba eSocial > EFD REINF > Eventos Tabelas > Informações do Contribuinte: R-1000"};
 const char* const kCamposFaltando[] = {
     "Campo(s) obrigatório(s) não preenchido(s).", " ",
     "Favor preencher os campos abaixo no Cadastro de Informações do Contribuinte (R-1000)", " ",
@@ -33,11 +33,12 @@ struct TRotina {
   TCaixaEvento caixa;
   void (TfrmPrincipal::*gerar)();
 };
-const TRotina kRotinas[] = {{ce1000, &TfrmPrincipal::GerarReinf1000}, {ce1070, &TfrmPrincipal::GerarReinf1070},
-                            {ce2010, &TfrmPrincipal::GerarReinf2010}, {ce2020, &TfrmPrincipal::GerarReinf2020},
-                            {ce2040, &TfrmPrincipal::GerarReinf2040}, {ce2050, &TfrmPrincipal::GerarReinf2050},
-                            {ce2055, &TfrmPrincipal::GerarReinf2055}, {ce2060, &TfrmPrincipal::GerarReinf2060},
-                            {ce2098, &TfrmPrincipal::GerarReinf2098}};
+const TRotina kRotinas[] = {
+    {ce1000, &TfrmPrincipal::GerarReinf1000}, {ce1070, &TfrmPrincipal::GerarReinf1070},
+    {ce2010, &TfrmPrincipal::GerarReinf2010}, {ce2020, &TfrmPrincipal::GerarReinf2020},
+    {ce2040, &TfrmPrincipal::GerarReinf2040}, {ce2050, &TfrmPrincipal::GerarReinf2050},
+    {ce2055, &TfrmPrincipal::GerarReinf2055}, {ce2060, &TfrmPrincipal::GerarReinf2060},
+    {ce2098, &TfrmPrincipal::GerarReinf2098}};
 
 // The layouts' events this program never produces (modes 5, 9 and 10 check their boxes).
 struct TNaoProduzido {
@@ -100,7 +101,8 @@ bool TfrmPrincipal::PreencherXMLEventos() {
   if (ZIVuReinf1.Eventos().Count() == 0) {
     for (const auto& n : kNaoProduzidos)
       if (Caixa(n.caixa).Checked())
-        return parar({std::string("O evento ") + n.evento + " não é gerado por este programa. Nada a enviar."});
+        return parar(
+            {std::string("O evento ") + n.evento + " não é gerado por este programa. Nada a enviar."});
     return parar({"Nenhum evento marcado para envio. Nada a enviar."});
   }
   return true;

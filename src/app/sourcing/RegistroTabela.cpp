@@ -17,7 +17,9 @@ bool Digitos(std::string_view s) {
   return true;
 }
 
-bool MesValido(std::string_view mm) { return Digitos(mm) && mm.size() == 2 && mm >= "01" && mm <= "12"; }
+bool MesValido(std::string_view mm) {
+  return Digitos(mm) && mm.size() == 2 && mm >= "01" && mm <= "12";
+}
 
 // Digits of a decimal text with the position of its decimal point: value = digits x 10^-casas.
 struct TDecimalLido {
@@ -36,7 +38,8 @@ bool Decompor(std::string_view t, TDecimalLido& d) {
     std::string_view ex = t.substr(e + 1);
     if (!ex.empty() && ex.front() == '+') ex.remove_prefix(1);
     const auto r = std::from_chars(ex.data(), ex.data() + ex.size(), expoente);
-    if (ex.empty() || r.ec != std::errc() || r.ptr != ex.data() + ex.size() || expoente > 30 || expoente < -30)
+    if (ex.empty() || r.ec != std::errc() || r.ptr != ex.data() + ex.size() || expoente > 30 ||
+        expoente < -30)
       return false;
     t = t.substr(0, e);
   }
@@ -91,7 +94,8 @@ bool LerValor(std::string_view texto, TValor& valor) {
   std::string inteiro = d.digitos;
   bool arredonda = false;
   if (d.casas > 4) {
-    const size_t corte = inteiro.size() > static_cast<size_t>(d.casas - 4) ? inteiro.size() - (d.casas - 4) : 0;
+    const size_t corte =
+        inteiro.size() > static_cast<size_t>(d.casas - 4) ? inteiro.size() - (d.casas - 4) : 0;
     arredonda = corte < inteiro.size() && inteiro[corte] >= '5';
     inteiro = inteiro.substr(0, corte);
   } else {
@@ -129,13 +133,17 @@ bool PeriodoMesAno(std::string_view periodo, std::string& mesAno) {
   return true;
 }
 
-std::string TRegistroTabela::Texto(const char* campo) const { return q_.FieldByName(campo).AsString(); }
+std::string TRegistroTabela::Texto(const char* campo) const {
+  return q_.FieldByName(campo).AsString();
+}
 
-std::string TRegistroTabela::Codigo(const char* campo) const { return Aparar(Texto(campo)); }
+std::string TRegistroTabela::Codigo(const char* campo) const {
+  return Aparar(Texto(campo));
+}
 
 void TRegistroTabela::Invalido(const char* campo, const std::string& oque, const std::string& lido) const {
-  throw EParadaDados("Tabela " + tabela_ + ", campo " + campo + ", " + chave_ + ": " + oque + " (lido: \"" + lido +
-                     "\").");
+  throw EParadaDados("Tabela " + tabela_ + ", campo " + campo + ", " + chave_ + ": " + oque + " (lido: \"" +
+                     lido + "\").");
 }
 
 TValor TRegistroTabela::Valor(const char* campo) const {
@@ -162,7 +170,8 @@ int64_t TRegistroTabela::Inteiro(const char* campo) const {
   const std::string t = Codigo(campo);
   // A numeric column may show "7.00"; the key is its integer value.
   std::string inteiro = t;
-  if (const auto p = t.find('.'); p != std::string::npos && t.find_first_not_of('0', p + 1) == std::string::npos)
+  if (const auto p = t.find('.');
+      p != std::string::npos && t.find_first_not_of('0', p + 1) == std::string::npos)
     inteiro = t.substr(0, p);
   if (!TextoInteiro(inteiro)) Invalido(campo, "número inteiro inválido", t);
   return std::stoll(inteiro);

@@ -99,7 +99,8 @@ struct TJanelaTeste {
     if (!janela->Criar()) return false;
     janela->show();
     janela->activateWindow();
-    return Esperar([this] { return janela->isActiveWindow() || janela->Encerrado(); }) && !janela->Encerrado();
+    return Esperar([this] { return janela->isActiveWindow() || janela->Encerrado(); }) &&
+           !janela->Encerrado();
   }
 
   template <class W = QWidget>

@@ -21,7 +21,9 @@ using namespace janelateste;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
 
 // Compares the widget of each control with the control; one failure message per difference.
 void CompararComModelo(const TJanelaTeste& t) {
@@ -36,10 +38,11 @@ void CompararComModelo(const TJanelaTeste& t) {
     EXPECT_EQ(!w->isHidden(), c.Visible) << c.Name;
   };
 
-  std::vector<app::TCheckBox*> caixas = {&f.ckRetificadora, &f.ckLimparBase, &f.ckevtServTm, &f.ckevtServPr,
-                                         &f.ckevtAssDespRec, &f.ckevtAssDespRep, &f.ckevtComProd, &f.ckevtAquis,
-                                         &f.ckevtCPRB, &f.ckevtPgtos};
-  for (int i = 0; i < app::NumCaixasEvento; ++i) caixas.push_back(&f.Caixa(static_cast<app::TCaixaEvento>(i)));
+  std::vector<app::TCheckBox*> caixas = {
+      &f.ckRetificadora,  &f.ckLimparBase, &f.ckevtServTm, &f.ckevtServPr, &f.ckevtAssDespRec,
+      &f.ckevtAssDespRep, &f.ckevtComProd, &f.ckevtAquis,  &f.ckevtCPRB,   &f.ckevtPgtos};
+  for (int i = 0; i < app::NumCaixasEvento; ++i)
+    caixas.push_back(&f.Caixa(static_cast<app::TCaixaEvento>(i)));
   for (app::TCheckBox* c : caixas) {
     auto* w = qobject_cast<QCheckBox*>(unico(*c));
     ASSERT_NE(w, nullptr) << c->Name;
@@ -47,8 +50,8 @@ void CompararComModelo(const TJanelaTeste& t) {
     EXPECT_EQ(w->isChecked(), c->Checked()) << c->Name;
     EXPECT_EQ(w->text(), Q(c->Caption)) << c->Name;
   }
-  for (app::TEdit* e : {&f.edtRecibo, &f.edtProtocolo, &f.edtCompFechamento, &f.edtPrimeiraComp, &f.edtCaminho,
-                        &f.edtSenha, &f.edtCertDigital}) {
+  for (app::TEdit* e : {&f.edtRecibo, &f.edtProtocolo, &f.edtCompFechamento, &f.edtPrimeiraComp,
+                        &f.edtCaminho, &f.edtSenha, &f.edtCertDigital}) {
     auto* w = qobject_cast<QLineEdit*>(unico(*e));
     ASSERT_NE(w, nullptr) << e->Name;
     comum(*e, w);
@@ -71,7 +74,8 @@ void CompararComModelo(const TJanelaTeste& t) {
     comum(*l, w);
     EXPECT_EQ(w->text(), Q(l->Caption)) << l->Name;
   }
-  for (app::TControle* b : {&f.btnConsultar, &f.btnEnviar, &f.btnFechar, &f.btnSelecionaCertificado, &f.btnSalvarConfig}) {
+  for (app::TControle* b :
+       {&f.btnConsultar, &f.btnEnviar, &f.btnFechar, &f.btnSelecionaCertificado, &f.btnSalvarConfig}) {
     auto* w = qobject_cast<QPushButton*>(unico(*b));
     ASSERT_NE(w, nullptr) << b->Name;
     comum(*b, w);
@@ -128,9 +132,23 @@ TEST(JanelaEspelho, EveryNamedWidgetShowsItsControlInEachMode) {
   struct Caso {
     std::string modo, chave5;
   };
-  for (const auto& c : std::vector<Caso>{{"1", ""}, {"2", "1"}, {"3", "1"}, {"4", "1"}, {"5", ""}, {"6", "1"},
-                                         {"7", "1"}, {"8", "1"}, {"9", ""}, {"10", ""}, {"11", ""}, {"12", ""},
-                                         {"13", ""}, {"16", ""}, {"17", "1"}, {"99", ""}, {"42", ""}}) {
+  for (const auto& c : std::vector<Caso>{{"1", ""},
+                                         {"2", "1"},
+                                         {"3", "1"},
+                                         {"4", "1"},
+                                         {"5", ""},
+                                         {"6", "1"},
+                                         {"7", "1"},
+                                         {"8", "1"},
+                                         {"9", ""},
+                                         {"10", ""},
+                                         {"11", ""},
+                                         {"12", ""},
+                                         {"13", ""},
+                                         {"16", ""},
+                                         {"17", "1"},
+                                         {"99", ""},
+                                         {"42", ""}}) {
     SCOPED_TRACE("modo " + c.modo);
     TJanelaTeste t(c.modo, c.chave5);
     ASSERT_TRUE(t.Abrir());
@@ -144,16 +162,17 @@ TEST(JanelaEspelho, TabsAndCaptionsAsTheWindowDefinesThem) {
   ASSERT_TRUE(t.Abrir());
   auto* paginas = t.Widget<QTabWidget>("pagePrincipal");
   ASSERT_NE(paginas, nullptr);
-  const QStringList esperadas = {"Eventos ", "Dados do Retorno", "XML de Envio", "XML de Retorno", "Consulta Status",
-                                 "Dados da Empresa", "Validações", "Conferência", "Fechamento", "Configurações"};
+  const QStringList esperadas = {"Eventos ",        "Dados do Retorno", "XML de Envio", "XML de Retorno",
+                                 "Consulta Status", "Dados da Empresa", "Validações",   "Conferência",
+                                 "Fechamento",      "Configurações"};
   QStringList abas, visiveis;
   for (int i = 0; i < paginas->count(); ++i) {
     abas << paginas->tabText(i);
     if (paginas->isTabVisible(i)) visiveis << paginas->tabText(i);
   }
   EXPECT_EQ(abas, esperadas);
-  EXPECT_EQ(visiveis, (QStringList{"Eventos ", "Dados do Retorno", "XML de Envio", "XML de Retorno", "Fechamento",
-                                   "Configurações"}));
+  EXPECT_EQ(visiveis, (QStringList{"Eventos ", "Dados do Retorno", "XML de Envio", "XML de Retorno",
+                                   "Fechamento", "Configurações"}));
   EXPECT_EQ(t.janela->windowTitle().left(14), "Tavo EFD-REINF");
   EXPECT_EQ(t.Widget<QPushButton>("btnFechar")->toolTip(), "Fecha o formulário atual.");
   EXPECT_TRUE(t.Widget<QCheckBox>("chk2070")->font().strikeOut());

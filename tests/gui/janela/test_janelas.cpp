@@ -39,7 +39,8 @@ TEST(JanelaAguarde, ShownPaintedWithTheBusyCursorAndClosed) {
   EXPECT_TRUE(w->testAttribute(Qt::WA_ShowWithoutActivating));
   EXPECT_EQ(w->findChild<QLabel*>("lblAguarde")->text(), "Consultando Fechamento");
   EXPECT_EQ(w->findChild<QLabel*>("lblAguarde")->font().pixelSize(), 33);
-  EXPECT_EQ(w->findChild<QLabel*>("lblVersao")->text(), "Versão: " + QString::fromStdString(app::VersaoPrograma()));
+  EXPECT_EQ(w->findChild<QLabel*>("lblVersao")->text(),
+            "Versão: " + QString::fromStdString(app::VersaoPrograma()));
   EXPECT_TRUE(w->findChild<QProgressBar*>("progres")->isHidden());
   EXPECT_TRUE(w->findChild<QPushButton*>("btnCancelar")->isHidden());
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
@@ -72,7 +73,8 @@ TEST(JanelaCertificados, GridColumnsRowsAndTheChoice) {
     EXPECT_EQ(d->windowTitle(), "Selecionar Certificado Digital");
     ASSERT_EQ(grid->columnCount(), 5);
     for (int c = 0; c < 5; ++c) {
-      EXPECT_EQ(grid->horizontalHeaderItem(c)->text(), QString::fromUtf8(app::TGradeCertificados::Titulos[c]));
+      EXPECT_EQ(grid->horizontalHeaderItem(c)->text(),
+                QString::fromUtf8(app::TGradeCertificados::Titulos[c]));
       EXPECT_EQ(grid->columnWidth(c), app::TGradeCertificados::Larguras[c]);
     }
     ASSERT_EQ(grid->rowCount(), 2);
@@ -97,10 +99,12 @@ TEST(JanelaCertificados, GridColumnsRowsAndTheChoice) {
 }
 
 TEST(JanelaCaixas, ExactTextsWithTheirLineBreaks) {
-  EXPECT_EQ(gui::TInterfaceQt::TextoCaixa("Favor configurar o tipo de ambiente!\r \rProdução ou homologação."),
-            "Favor configurar o tipo de ambiente!\n \nProdução ou homologação.");
-  EXPECT_EQ(gui::TInterfaceQt::TextoCaixa("Favor selecionar somente uma opção:\r\n \r\nExclusão ou Retificação!"),
-            "Favor selecionar somente uma opção:\n \nExclusão ou Retificação!");
+  EXPECT_EQ(
+      gui::TInterfaceQt::TextoCaixa("Favor configurar o tipo de ambiente!\r \rProdução ou homologação."),
+      "Favor configurar o tipo de ambiente!\n \nProdução ou homologação.");
+  EXPECT_EQ(
+      gui::TInterfaceQt::TextoCaixa("Favor selecionar somente uma opção:\r\n \r\nExclusão ou Retificação!"),
+      "Favor selecionar somente uma opção:\n \nExclusão ou Retificação!");
 
   // "Salvar Configurações" through the window: the box, then the activation its closing brings.
   TJanelaTeste t("99", "", /*comCaixasQt=*/true);

@@ -20,10 +20,11 @@ TEST(Programa, WithoutADisplayItIsExactlyTheHeadlessRun) {
     std::string mensagem;
   };
   // The period flag types the period as a user would: with or without its dash.
-  for (const auto& c : std::vector<Caso>{{"2021-13", 2, " Mês inválido! "}, {"2021-08", 0, ""}, {"202108", 0, ""}}) {
+  for (const auto& c :
+       std::vector<Caso>{{"2021-13", 2, " Mês inválido! "}, {"2021-08", 0, ""}, {"202108", 0, ""}}) {
     SCOPED_TRACE(c.competencia);
-    const std::string args = " --schemas " + appteste::Citar(TAVO_SCHEMAS_DIR) + " 2 " + appteste::Citar(e.pasta) +
-                             " usuario 12 --competencia " + c.competencia;
+    const std::string args = " --schemas " + appteste::Citar(TAVO_SCHEMAS_DIR) + " 2 " +
+                             appteste::Citar(e.pasta) + " usuario 12 --competencia " + c.competencia;
     const std::string programa = appteste::Binario("src/tavo-reinf");
     const auto semTela = teste::RodarComando("env -u DISPLAY -u WAYLAND_DISPLAY " + programa + args);
     const auto console = teste::RodarComando(programa + " --headless" + args);

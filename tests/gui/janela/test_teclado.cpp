@@ -93,9 +93,9 @@ TEST(JanelaTeclado, EnterAndArrowsMoveInTheWindowsOrder) {
   t.Widget("chk1000")->setFocus();
   ASSERT_TRUE(Esperar([&] { return t.Foco() == "chk1000"; }));
   // R-2030, R-2070 and R-3010 are disabled and skipped, and so is "Operação:" outside modes 1 and 2.
-  const std::vector<std::string> ordem = {"chk1070", "chk2010", "chk2020", "chk2040", "chk2050",
-                                          "chk2055", "chk2060", "chk2098", "chk2099", "chk9000",
-                                          "ckRetificadora", "edtRecibo", "edtProtocolo", "btnConsultar"};
+  const std::vector<std::string> ordem = {
+      "chk1070", "chk2010", "chk2020", "chk2040",        "chk2050",   "chk2055",      "chk2060",
+      "chk2098", "chk2099", "chk9000", "ckRetificadora", "edtRecibo", "edtProtocolo", "btnConsultar"};
   for (const auto& esperado : ordem) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     Processar();
@@ -128,7 +128,9 @@ TEST(JanelaTeclado, EnterAndArrowsMoveInTheWindowsOrder) {
 }
 
 // The colour a field shows, well inside its frame and right of its text.
-QColor Fundo(QWidget* w) { return w->grab().toImage().pixelColor(w->width() - 8, w->height() / 2); }
+QColor Fundo(QWidget* w) {
+  return w->grab().toImage().pixelColor(w->width() - 8, w->height() / 2);
+}
 
 TEST(JanelaTeclado, EditFieldsTakeTheFocusColourUnderTheSkin) {
   gui::AplicarSkin(Aplicacao(), "");  // the built-in look styles the fields' frames

@@ -25,7 +25,8 @@ TEST(XMLFormatado, IndentedWithPrefixesCommentsAndCDATAKept) {
   const Caso casos[] = {
       {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><a x=\"1\"><b>texto &amp; mais</b><c/></a>",
        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a x=\"1\">\n  <b>texto &amp; mais</b>\n  <c/>\n</a>\n"},
-      {"<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\">\n   <s:Body><!-- nota --><r><![CDATA[<x>]]></r></s:Body></s:Envelope>",
+      {"<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\">\n   <s:Body><!-- nota "
+       "--><r><![CDATA[<x>]]></r></s:Body></s:Envelope>",
        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\">\n  <s:Body>\n    <!-- nota -->\n"
        "    <r><![CDATA[<x>]]></r>\n  </s:Body>\n</s:Envelope>\n"},
       // Not well-formed (a truncated answer): shown as it came.
@@ -35,24 +36,25 @@ TEST(XMLFormatado, IndentedWithPrefixesCommentsAndCDATAKept) {
 }
 
 TEST(XMLFormatado, ExternalEntitiesAreNotExpanded) {
-  const char* xml =
-      "<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><a>&e;</a>";
+  const char* xml = "<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><a>&e;</a>";
   const std::string texto = gui::FormatarXML(xml).toStdString();
   EXPECT_EQ(texto.find("root:"), std::string::npos);
 }
 
 TEST(XMLVisualizador, AHundredEventAnswerIsShownASliceAtATime) {
   Aplicacao();
-  const auto arquivo = std::filesystem::temp_directory_path() / ("tavo-xml-" + std::to_string(::getpid()) + ".xml");
+  const auto arquivo =
+      std::filesystem::temp_directory_path() / ("tavo-xml-" + std::to_string(::getpid()) + ".xml");
   {
     std::ofstream o(arquivo);
     o << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/"
          "retornoLoteEventos/v1_05_01\"><retornoLoteEventos><retornoEventos>";
     for (int i = 0; i < 100; ++i) {
-      o << "<evento id=\"ID1123456780000002021080112000000" << i << "\"><Reinf><evtTotal id=\"R5001\"><ideEvento>"
+      o << "<evento id=\"ID1123456780000002021080112000000" << i
+        << "\"><Reinf><evtTotal id=\"R5001\"><ideEvento>"
         << "<perApur>2021-08</perApur></ideEvento><ideRecRetorno><ideStatus><cdRetorno>0</cdRetorno>"
-        << "<descRetorno>SUCESSO</descRetorno></ideStatus></ideRecRetorno><infoTotal><nrRecArqBase>" << 1000 + i
-        << "-10-2021-08-" << i << "</nrRecArqBase></infoTotal><Signature><SignatureValue>"
+        << "<descRetorno>SUCESSO</descRetorno></ideStatus></ideRecRetorno><infoTotal><nrRecArqBase>"
+        << 1000 + i << "-10-2021-08-" << i << "</nrRecArqBase></infoTotal><Signature><SignatureValue>"
         << std::string(344, 'A') << "</SignatureValue></Signature></evtTotal></Reinf></evento>";
     }
     o << "</retornoEventos></retornoLoteEventos></Reinf>";

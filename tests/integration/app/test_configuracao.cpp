@@ -31,7 +31,8 @@ TEST(DecifraSenha, KeyPositionsWrapToTheSecondAndBytesOfTheUpperHalfComeBack) {
   EXPECT_EQ(app::DecifraSenha(""), "");
   const std::string cinquenta(50, 'a');
   const std::string cinquentaEum(51, 'a');
-  for (const auto& clara : {cinquenta, cinquentaEum, std::string("Senha#2024"), std::string("\x80\x81\x8D\x9F\xE7", 5)}) {
+  for (const auto& clara :
+       {cinquenta, cinquentaEum, std::string("Senha#2024"), std::string("\x80\x81\x8D\x9F\xE7", 5)}) {
     const std::string cifrada = CP1252ParaUTF8(CifrarManual(clara, chave));
     EXPECT_EQ(UTF8ParaCP1252(app::DecifraSenha(cifrada)), clara);
   }
@@ -55,7 +56,8 @@ TEST(DecifraSenha, APasswordTheIniLineCannotHoldIsRefused) {
   EXPECT_TRUE(app::CifraSenha("abc", cifrada));
 }
 
-app::TParametros Parametros(const TEmpresaTeste& e, const std::string& sistema, const std::string& modo = "3") {
+app::TParametros Parametros(const TEmpresaTeste& e, const std::string& sistema,
+                            const std::string& modo = "3") {
   return app::TParametros::DeArgumentos({sistema, e.pasta, "usuario", modo, "1", ""});
 }
 

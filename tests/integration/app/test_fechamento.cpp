@@ -16,8 +16,7 @@ struct TJanelaFechamento {
   TInterfaceTeste ui;
   TfrmPrincipal f;
   explicit TJanelaFechamento(const std::string& modo = "12")
-      : e(ComPfx()),
-        f(app::TParametros::DeArgumentos({"2", e.pasta, "u", modo}), ui) {
+      : e(ComPfx()), f(app::TParametros::DeArgumentos({"2", e.pasta, "u", modo}), ui) {
     f.FormCreate();
     f.FormShow();
     f.FormActivate();
@@ -43,7 +42,7 @@ TEST(FechamentoTeclado, FilterAndAutomaticDash) {
   for (const auto& c : std::vector<Caso>{{"201812", "2018-12"},
                                          {"2018-12", "2018--12"},  // the dash is added, the typed one kept
                                          {"20a18b12", "2018-12"},
-                                         {"2018\b", "201"},        // Backspace after 4 characters adds no dash
+                                         {"2018\b", "201"},  // Backspace after 4 characters adds no dash
                                          {"2018/12", "2018-12"},
                                          {"1999 12x", "1999-12"}}) {
     SCOPED_TRACE(c.teclas);

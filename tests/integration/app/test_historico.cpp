@@ -47,7 +47,8 @@ TEST(Historico, RowsAsTheSuiteReadsThemWithACleanIndex) {
   const std::string linhas = Python(
       "import dbfread,sys\n"
       "for r in dbfread.DBF(sys.argv[1], encoding='cp850'):\n"
-      "  print('|'.join(str(r[k]) for k in ('NO_REG','COD_REG','TIPO_REG','EVENTO','TIPO','MES_REF','PERAPUR',"
+      "  print('|'.join(str(r[k]) for k in "
+      "('NO_REG','COD_REG','TIPO_REG','EVENTO','TIPO','MES_REF','PERAPUR',"
       "'NR_RECIBO','DESCRICAO')))\n",
       hist);
   EXPECT_EQ(linhas,
@@ -56,15 +57,17 @@ TEST(Historico, RowsAsTheSuiteReadsThemWithACleanIndex) {
             "0|3|160|R-2099|Fechamento|2021-08|2021-08|1.2.202612.0000000000000000001|EM PROCESSAMENTO\n");
   const auto check = teste::RodarComando(Binario("tools/reinfctl") + " dbf check " + Citar(hist));
   EXPECT_EQ(check.codigo, 0) << check.out << check.err;
-  const auto dump = teste::RodarComando("index_dump -type=num -tag=COD_REG " + Citar(e.pasta + "/RF_HIST.CDX"));
+  const auto dump =
+      teste::RodarComando("index_dump -type=num -tag=COD_REG " + Citar(e.pasta + "/RF_HIST.CDX"));
   EXPECT_EQ(dump.codigo, 0);
   EXPECT_EQ(std::count(dump.out.begin(), dump.out.end(), '\n'), 3);
 
   // A later consultation confirms the closing in its own row only.
   EXPECT_TRUE(app::ConfirmarFechamentoHistorico(dm, 3));
   EXPECT_FALSE(app::ConfirmarFechamentoHistorico(dm, 99));
-  const std::string descricoes =
-      Python("import dbfread,sys\nfor r in dbfread.DBF(sys.argv[1], encoding='cp850'): print(r['DESCRICAO'])\n", hist);
+  const std::string descricoes = Python(
+      "import dbfread,sys\nfor r in dbfread.DBF(sys.argv[1], encoding='cp850'): print(r['DESCRICAO'])\n",
+      hist);
   EXPECT_EQ(descricoes, "Enviado com sucesso\nsucesso\nFechamento realizado com sucesso.\n");
 }
 
@@ -93,15 +96,19 @@ TEST(Historico, TwoProgramsAppendingAtOnceLoseNoRowAndShareNoKey) {
   waitpid(filho, &st, 0);
   ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
   const std::string codigos = Python(
-      "import dbfread,sys\nc=[r['COD_REG'] for r in dbfread.DBF(sys.argv[1])]\nprint(len(c), len(set(c)), max(c))\n",
+      "import dbfread,sys\nc=[r['COD_REG'] for r in dbfread.DBF(sys.argv[1])]\nprint(len(c), len(set(c)), "
+      "max(c))\n",
       e.pasta + "/RF_HIST.DBF");
   EXPECT_EQ(codigos, "80 80 80\n");
-  EXPECT_EQ(teste::RodarComando(Binario("tools/reinfctl") + " dbf check " + Citar(e.pasta + "/RF_HIST.DBF")).codigo, 0);
+  EXPECT_EQ(
+      teste::RodarComando(Binario("tools/reinfctl") + " dbf check " + Citar(e.pasta + "/RF_HIST.DBF")).codigo,
+      0);
 }
 
 std::string Coluna(const TEmpresaTeste& e, const std::string& tabela, const std::string& campo) {
-  return Python("import dbfread,sys\nfor r in dbfread.DBF(sys.argv[1], encoding='cp850'): print(r['" + campo + "'])\n",
-                e.pasta + "/" + tabela + ".DBF");
+  return Python(
+      "import dbfread,sys\nfor r in dbfread.DBF(sys.argv[1], encoding='cp850'): print(r['" + campo + "'])\n",
+      e.pasta + "/" + tabela + ".DBF");
 }
 
 TEST(MarcasEnvio, EachWriteNamesItsRowAndAMissingKeyChangesNothing) {
@@ -137,7 +144,10 @@ TEST(MarcasEnvio, EachWriteNamesItsRowAndAMissingKeyChangesNothing) {
   EXPECT_EQ(Coluna(e, "RF_2055", "NR_RECIBO"), "\n");
   EXPECT_EQ(Coluna(e, "RF_HIST", "COD_REG"), "");
   for (const char* t : {"RF_2055", "RF_PROCJ", "RF_HIST"})
-    EXPECT_EQ(teste::RodarComando(Binario("tools/reinfctl") + " dbf check " + Citar(e.pasta + "/" + t + ".DBF")).codigo, 0)
+    EXPECT_EQ(
+        teste::RodarComando(Binario("tools/reinfctl") + " dbf check " + Citar(e.pasta + "/" + t + ".DBF"))
+            .codigo,
+        0)
         << t;
 }
 

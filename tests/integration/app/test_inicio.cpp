@@ -32,32 +32,71 @@ TEST(TavoReinfInicio, RefusedStartsGiveTheirMessageExitCodeAndWriteNothing) {
   semReinfDados.SemCampoReinf = true;
   const std::string ambiente = "Favor configurar o tipo de ambiente!\n \nProdução ou homologação.\n";
   const std::vector<TCasoInicio> casos = {
-      {"pasta inexistente", ComPfx(), "2", "3", "1", "", true, 1, "Erro ao conectar nos dados da empresa!\n \n", ""},
-      {"DADOSSIS sem REINF", semReinf, "2", "3", "1", "", false, 1, "Favor converter os dados da empresa!\n", ""},
-      {"DADOS sem REINF", semReinfDados, "1", "3", "1", "", false, 1, "Favor converter os dados da empresa!\n", ""},
+      {"pasta inexistente", ComPfx(), "2", "3", "1", "", true, 1,
+       "Erro ao conectar nos dados da empresa!\n \n", ""},
+      {"DADOSSIS sem REINF", semReinf, "2", "3", "1", "", false, 1, "Favor converter os dados da empresa!\n",
+       ""},
+      {"DADOS sem REINF", semReinfDados, "1", "3", "1", "", false, 1,
+       "Favor converter os dados da empresa!\n", ""},
       {"REINF vazio", reinfVazio, "2", "3", "1", "", false, 1, ambiente, ""},
       {"REINF N", reinfN, "2", "3", "1", "", false, 1, ambiente, ""},
-      {"REINF N no modo 14 nada envia", reinfN, "2", "14", "2021-08", "'98765432000198'", false, 1, ambiente, ""},
+      {"REINF N no modo 14 nada envia", reinfN, "2", "14", "2021-08", "'98765432000198'", false, 1, ambiente,
+       ""},
       {"REINF vazio no modo 16 nada consulta", reinfVazio, "2", "16", "1.2.3", "1", false, 1,
        "Aguarde: Consultando Fechamento\n" + ambiente, ""},
       {"MARLO_VER 369", marlo369, "2", "3", "1", "", false, 1,
        "Favor converter os dados da empresa! Versão mínima: 370.\n", ""},
       {"chave não numérica", ComPfx(), "2", "3", "7 or 1=1", "", false, 1,
-       "Parâmetro inválido: o argumento 5 (NO_REG do registro) deve ser um número inteiro.\n \nRecebido: \"7 or "
+       "Parâmetro inválido: o argumento 5 (NO_REG do registro) deve ser um número inteiro.\n \nRecebido: \"7 "
+       "or "
        "1=1\"\n",
        ""},
       {"COD_REG não numérico no modo 16", ComPfx(), "2", "16", "1.2.3", "'1;delete'", false, 1,
-       "Aguarde: Consultando Fechamento\nParâmetro inválido: o argumento 6 (COD_REG do histórico) deve ser um número inteiro.\n \nRecebido: "
+       "Aguarde: Consultando Fechamento\nParâmetro inválido: o argumento 6 (COD_REG do histórico) deve ser "
+       "um número inteiro.\n \nRecebido: "
        "\"1;delete\"\n",
        ""},
-      {"sem certificado na empresa, modo 14", {}, "2", "14", "2021-08", "'98765432000198'", false, 1, "",
+      {"sem certificado na empresa, modo 14",
+       {},
+       "2",
+       "14",
+       "2021-08",
+       "'98765432000198'",
+       false,
+       1,
+       "",
        " \nCertificado não configurado nos dados da empresa.\n"},
-      {"sem certificado na empresa, modo 3 (janela fica aberta)", {}, "2", "3", "1", "", false, 0, "",
+      {"sem certificado na empresa, modo 3 (janela fica aberta)",
+       {},
+       "2",
+       "3",
+       "1",
+       "",
+       false,
+       0,
+       "",
        " \nCertificado não configurado nos dados da empresa.\n"},
-      {"sem certificado no TavoeSocial", {}, "1", "3", "1", "", false, 0, "",
-       " \nCertificado não configurado no TavoeSocial.\n \nFavor configurar o certificado no programa TavoeSocial "
+      {"sem certificado no TavoeSocial",
+       {},
+       "1",
+       "3",
+       "1",
+       "",
+       false,
+       0,
+       "",
+       " \nCertificado não configurado no TavoeSocial.\n \nFavor configurar o certificado no programa "
+       "TavoeSocial "
        "para enviar as informações do EFD REINF.\n"},
-      {"sem certificado e --enviar", {}, "2", "3", "1", "--eventos R-2010 --enviar", false, 1, "",
+      {"sem certificado e --enviar",
+       {},
+       "2",
+       "3",
+       "1",
+       "--eventos R-2010 --enviar",
+       false,
+       1,
+       "",
        " \nCertificado não configurado nos dados da empresa.\n"},
       {"modo desconhecido", ComPfx(), "2", "42", "", "", false, 0, "", ""},
       {"modo desconhecido só permite a exclusão", ComPfx(), "2", "42", "", "--eventos R-2010", false, 1,
@@ -68,8 +107,8 @@ TEST(TavoReinfInicio, RefusedStartsGiveTheirMessageExitCodeAndWriteNothing) {
     TEmpresaTeste e(c.opcoes);
     if (c.apagarPasta) std::filesystem::remove_all(e.pasta);
     const auto antes = e.Tabelas();
-    const auto r = Programa(c.sistema + " " + Citar(e.pasta) + " usuario " + c.modo + " " + Citar(c.chave5) + " " +
-                            (c.extra.empty() ? "" : c.extra));
+    const auto r = Programa(c.sistema + " " + Citar(e.pasta) + " usuario " + c.modo + " " + Citar(c.chave5) +
+                            " " + (c.extra.empty() ? "" : c.extra));
     EXPECT_EQ(r.codigo, c.codigo) << r.err;
     std::string esperado = c.mensagem;
     if (c.apagarPasta) esperado += e.pasta + "\n";

@@ -30,13 +30,15 @@ void Abrir(TfrmPrincipal& f) {
 std::set<std::string> Marcadas(TfrmPrincipal& f) {
   std::set<std::string> r;
   for (int i = 0; i < app::NumCaixasEvento; ++i)
-    if (f.Caixa(static_cast<app::TCaixaEvento>(i)).Checked()) r.insert(f.Caixa(static_cast<app::TCaixaEvento>(i)).Name);
+    if (f.Caixa(static_cast<app::TCaixaEvento>(i)).Checked())
+      r.insert(f.Caixa(static_cast<app::TCaixaEvento>(i)).Name);
   return r;
 }
 std::set<std::string> Habilitadas(TfrmPrincipal& f) {
   std::set<std::string> r;
   for (int i = 0; i < app::NumCaixasEvento; ++i)
-    if (f.Caixa(static_cast<app::TCaixaEvento>(i)).Enabled) r.insert(f.Caixa(static_cast<app::TCaixaEvento>(i)).Name);
+    if (f.Caixa(static_cast<app::TCaixaEvento>(i)).Enabled)
+      r.insert(f.Caixa(static_cast<app::TCaixaEvento>(i)).Name);
   return r;
 }
 std::set<std::string> AbasVisiveis(TfrmPrincipal& f) {
@@ -60,16 +62,48 @@ TEST(JanelaModos, EachModeAfterDisplayAndActivation) {
   const std::vector<TCasoModo> casos = {
       {"1", "", {"chk1000"}, {"chk1000"}, "tabTabelasIniciais", {"tabFechamento"}, true, false, false},
       {"2", "1", {"chk1070"}, {"chk1070"}, "tabTabelasIniciais", {}, true, false, false},
-      {"3", "1", {"chk2010"}, {"chk2010", "chk9000"}, "tabTabelasIniciais", {"tabFechamento"}, false, true, false},
-      {"4", "1", {"chk2020"}, {"chk2020", "chk9000"}, "tabTabelasIniciais", {"tabFechamento"}, false, true, false},
+      {"3",
+       "1",
+       {"chk2010"},
+       {"chk2010", "chk9000"},
+       "tabTabelasIniciais",
+       {"tabFechamento"},
+       false,
+       true,
+       false},
+      {"4",
+       "1",
+       {"chk2020"},
+       {"chk2020", "chk9000"},
+       "tabTabelasIniciais",
+       {"tabFechamento"},
+       false,
+       true,
+       false},
       {"5", "", {"chk2030"}, {"chk9000"}, "tabTabelasIniciais", {}, false, true, false},
       {"6", "1", {"chk2040"}, {"chk2040", "chk9000"}, "tabTabelasIniciais", {}, false, true, false},
       {"7", "1", {"chk2050"}, {"chk2050", "chk9000"}, "tabTabelasIniciais", {}, false, true, false},
       {"8", "1", {"chk2060"}, {"chk2060", "chk9000"}, "tabTabelasIniciais", {}, false, true, false},
       {"9", "", {"chk2070"}, {"chk9000"}, "tabTabelasIniciais", {}, false, true, false},
       {"10", "", {"chk3010"}, {"chk9000"}, "tabTabelasIniciais", {}, false, true, false},
-      {"11", "", {"chk2098"}, {"chk2098", "chk9000"}, "tabFechamento", {"tabTabelasIniciais"}, false, true, false},
-      {"12", "", {"chk2099"}, {"chk2099", "chk9000"}, "tabFechamento", {"tabTabelasIniciais"}, false, true, false},
+      {"11",
+       "",
+       {"chk2098"},
+       {"chk2098", "chk9000"},
+       "tabFechamento",
+       {"tabTabelasIniciais"},
+       false,
+       true,
+       false},
+      {"12",
+       "",
+       {"chk2099"},
+       {"chk2099", "chk9000"},
+       "tabFechamento",
+       {"tabTabelasIniciais"},
+       false,
+       true,
+       false},
       {"13", "", {"chk9000"}, {"chk9000"}, "tabTabelasIniciais", {}, false, true, false},
       {"16", "", {}, {"chk9000"}, "tabXMLRetorno", {"tabTabelasIniciais", "tabXMLEnvio"}, false, true, false},
       {"17", "1", {"chk2055"}, {"chk2055", "chk9000"}, "tabTabelasIniciais", {}, false, true, false},
@@ -86,8 +120,8 @@ TEST(JanelaModos, EachModeAfterDisplayAndActivation) {
     EXPECT_EQ(Habilitadas(f), c.habilitadas);
     ASSERT_NE(f.pagePrincipal.Active(), nullptr);
     EXPECT_EQ(f.pagePrincipal.Active()->Name, c.abaAtiva);
-    std::set<std::string> visiveis = {"tabTabelasIniciais", "tabDadosRetorno", "tabXMLEnvio", "tabXMLRetorno",
-                                      "tabFechamento", "cxTabConfig"};
+    std::set<std::string> visiveis = {"tabTabelasIniciais", "tabDadosRetorno", "tabXMLEnvio",
+                                      "tabXMLRetorno",      "tabFechamento",   "cxTabConfig"};
     for (const auto& o : c.abasOcultas) visiveis.erase(o);
     EXPECT_EQ(AbasVisiveis(f), visiveis);
     EXPECT_EQ(f.rgOperacao.Enabled, c.operacao);

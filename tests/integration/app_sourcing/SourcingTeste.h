@@ -15,8 +15,8 @@
 #include "AppTeste.h"
 #include "ArquivosTeste.h"
 #include "ComandoTeste.h"
-#include "PastaTemporaria.h"
 #include "EmpresaExemplo.h"
+#include "PastaTemporaria.h"
 #include "sPrincipal.h"
 
 namespace sourcing_teste {
@@ -58,11 +58,12 @@ struct TJanela {
   TUITeste ui;
   std::unique_ptr<app::TfrmPrincipal> f;
 
-  TJanela(const std::string& pasta, const std::string& modo, const std::string& k5 = "", const std::string& k6 = "") {
+  TJanela(const std::string& pasta, const std::string& modo, const std::string& k5 = "",
+          const std::string& k6 = "") {
     app::TOpcoesLaboratorio lab;
     lab.PastaSchemas = TAVO_SCHEMAS_DIR;
-    f = std::make_unique<app::TfrmPrincipal>(app::TParametros::DeArgumentos({"2", pasta, "teste", modo, k5, k6}), ui,
-                                             lab);
+    f = std::make_unique<app::TfrmPrincipal>(
+        app::TParametros::DeArgumentos({"2", pasta, "teste", modo, k5, k6}), ui, lab);
     f->SomenteGerarXML = true;
     f->FormCreate();
     f->FormShow();  // the unattended modes press "&Enviar" here
@@ -94,7 +95,9 @@ inline std::string Campo(const std::string& xml, const std::string& tag, int n =
 
 inline int Conta(const std::string& xml, const std::string& tag) {
   int n = 0;
-  for (size_t pos = xml.find("<" + tag + ">"); pos != std::string::npos; pos = xml.find("<" + tag + ">", pos + 1)) ++n;
+  for (size_t pos = xml.find("<" + tag + ">"); pos != std::string::npos;
+       pos = xml.find("<" + tag + ">", pos + 1))
+    ++n;
   return n;
 }
 

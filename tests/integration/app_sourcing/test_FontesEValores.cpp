@@ -3,11 +3,11 @@
 // period sums.
 #include <gtest/gtest.h>
 
-#include "pcnReinfR2010.h"
-#include "pcnReinfR2050.h"
-#include "pcnReinfR2040.h"
-#include "sourcing/RegistroTabela.h"
 #include "SourcingTeste.h"
+#include "pcnReinfR2010.h"
+#include "pcnReinfR2040.h"
+#include "pcnReinfR2050.h"
+#include "sourcing/RegistroTabela.h"
 
 using namespace sourcing_teste;
 
@@ -19,11 +19,21 @@ TEST(Valores, TextoDecimalExato) {
     bool ok;
     int64_t dezMilesimos;
   } casos[] = {
-      {"123.45678", true, 1234568}, {"123.45674", true, 1234567}, {"-0.00005", true, -1},
-      {"10000.00", true, 100000000}, {"  5432.1 ", true, 54321000}, {"1.234,56", true, 12345600},
-      {"1,234.56", true, 12345600}, {"0,5", true, 5000},           {"1e-05", true, 0},
-      {"1.5e+3", true, 15000000},   {"", true, 0},                 {"   ", true, 0},
-      {"12a", false, 0},            {"1.2.3", false, 0},           {"-", false, 0},
+      {"123.45678", true, 1234568},
+      {"123.45674", true, 1234567},
+      {"-0.00005", true, -1},
+      {"10000.00", true, 100000000},
+      {"  5432.1 ", true, 54321000},
+      {"1.234,56", true, 12345600},
+      {"1,234.56", true, 12345600},
+      {"0,5", true, 5000},
+      {"1e-05", true, 0},
+      {"1.5e+3", true, 15000000},
+      {"", true, 0},
+      {"   ", true, 0},
+      {"12a", false, 0},
+      {"1.2.3", false, 0},
+      {"-", false, 0},
       {"99999999999999.9999", true, 999999999999999999},
   };
   for (const auto& c : casos) {
@@ -56,9 +66,10 @@ TEST(Periodos, DuasFormasGuardadas) {
   struct TCaso {
     const char* texto;
     const char* anoMes;  // null: refused
-  } casos[] = {{"08/2021", "2021-08"}, {"2021-08", "2021-08"}, {" 12/2020 ", "2020-12"}, {"2021/08", "2021-08"},
-               {"08-2021", "2021-08"}, {"13/2021", nullptr},   {"2021-00", nullptr},    {"8/21", nullptr},
-               {"", nullptr},          {"08/20a1", nullptr},   {"202108", nullptr},     {"082021x", nullptr}};
+  } casos[] = {{"08/2021", "2021-08"}, {"2021-08", "2021-08"}, {" 12/2020 ", "2020-12"},
+               {"2021/08", "2021-08"}, {"08-2021", "2021-08"}, {"13/2021", nullptr},
+               {"2021-00", nullptr},   {"8/21", nullptr},      {"", nullptr},
+               {"08/20a1", nullptr},   {"202108", nullptr},    {"082021x", nullptr}};
   for (const auto& c : casos) {
     std::string r;
     EXPECT_EQ(app::PeriodoAnoMes(c.texto, r), c.anoMes != nullptr) << c.texto;
@@ -75,8 +86,9 @@ TEST(Periodos, DuasFormasGuardadas) {
 // dates as text, currency and binary doubles, no CDX.
 std::string EmpresaPythonDbf() {
   const std::string pasta = PastaNova("python-dbf");
-  const auto r = teste::RodarComando("/usr/bin/python3 '" + std::string(TAVO_SOURCE_DIR) +
-                                     "/tests/integration/app_sourcing/empresa_python_dbf.py' '" + pasta + "'");
+  const auto r =
+      teste::RodarComando("/usr/bin/python3 '" + std::string(TAVO_SOURCE_DIR) +
+                          "/tests/integration/app_sourcing/empresa_python_dbf.py' '" + pasta + "'");
   EXPECT_EQ(r.codigo, 0) << r.err;
   // The certificate settings as the generator writes them.
   const std::string nossa = NovaEmpresa("python-dbf-config");
@@ -92,9 +104,17 @@ TEST(FontesExternas, PastaDoPythonDbfDaOsMesmosEventos) {
     const char* modo;
     const char* k5;
     const char* k6;
-  } casos[] = {{"1", "", ""},  {"2", "1", ""},  {"2", "2", ""}, {"3", "2", ""}, {"14", "08/2021", "98765432000198"},
-               {"14", "2021-08", "11444777000161"}, {"4", "1", ""}, {"6", "1", ""}, {"7", "1", ""},
-               {"17", "1", ""}, {"8", "1", ""}};
+  } casos[] = {{"1", "", ""},
+               {"2", "1", ""},
+               {"2", "2", ""},
+               {"3", "2", ""},
+               {"14", "08/2021", "98765432000198"},
+               {"14", "2021-08", "11444777000161"},
+               {"4", "1", ""},
+               {"6", "1", ""},
+               {"7", "1", ""},
+               {"17", "1", ""},
+               {"8", "1", ""}};
   for (const auto& c : casos) {
     SCOPED_TRACE(std::string("modo ") + c.modo + " " + c.k5);
     TJanela a(nossa, c.modo, c.k5, c.k6), b(python, c.modo, c.k5, c.k6);
@@ -117,8 +137,9 @@ TEST(FontesExternas, CasasDecimaisEDescricaoLonga) {
   EXPECT_EQ(Campo(r2050.XML(), "vlrRecBrutaTotal"), "123,46");
   EXPECT_EQ(Campo(r2050.XML(), "vlrCPApur"), "1,48");
   EXPECT_EQ(Campo(r2050.XML(), "vlrRatApur"), "0,12");
-  EXPECT_EQ(r2050.f->ZIVuReinf1.Eventos().ReinfEventos.R2050()[0].evtComProd.infoComProd.ideEstab.vlrRecBrutaTotal,
-            123.4568);
+  EXPECT_EQ(
+      r2050.f->ZIVuReinf1.Eventos().ReinfEventos.R2050()[0].evtComProd.infoComProd.ideEstab.vlrRecBrutaTotal,
+      123.4568);
 
   // Binary doubles 0.1 and 0.2, a period in May, and a description past 20 characters passed on
   // with the writer's size alert (the schema then refuses it: nothing is written).

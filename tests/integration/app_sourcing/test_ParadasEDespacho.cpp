@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "ExecucaoConsole.h"
-#include "pcnReinfR9000.h"
 #include "SourcingTeste.h"
+#include "pcnReinfR9000.h"
 
 using namespace sourcing_teste;
 
@@ -38,9 +38,10 @@ TEST(Cadastro, SemRegistroDoContribuinte) {
   Executar(pasta, " delete from ES_1000 ");
   TJanela j(pasta, "3", "1");
   EXPECT_FALSE(j.Gerar());
-  EXPECT_EQ(j.Memo(),
-            "Registro obrigatório não cadastrado.\n \nFavor cadastrar as Informações do Contribuinte (R-1000)\n \n"
-            "Aba eSocial > EFD REINF > Eventos Tabelas > Informações do Contribuinte: R-1000\n");
+  EXPECT_EQ(
+      j.Memo(),
+      "Registro obrigatório não cadastrado.\n \nFavor cadastrar as Informações do Contribuinte (R-1000)\n \n"
+      "Aba eSocial > EFD REINF > Eventos Tabelas > Informações do Contribuinte: R-1000\n");
   EXPECT_EQ(j.f->CodigoSaida, app::csDados);
   EXPECT_EQ(j.f->pagePrincipal.Active(), &j.f->tabDadosRetorno);
   EXPECT_EQ(j.f->ZIVuReinf1.Eventos().Count(), 0);
@@ -56,11 +57,12 @@ TEST(Cadastro, CamposObrigatoriosEmBranco) {
             "Favor preencher os campos abaixo no Cadastro de Informações do Contribuinte (R-1000)\n \n"
             "Aba eSocial > EFD REINF > Eventos Tabelas > Informações do Contribuinte: R-1000\n"
             "\n - Indicativo da Situação da Pessoa Jurídica\n\n - Nome Contato Empresa:\n");
-  EXPECT_EQ(j.f->logValidacao,
-            (std::vector<std::string>{"", " - Indicativo da Situação da Pessoa Jurídica", "", " - Nome Contato Empresa:"}));
+  EXPECT_EQ(j.f->logValidacao, (std::vector<std::string>{"", " - Indicativo da Situação da Pessoa Jurídica",
+                                                         "", " - Nome Contato Empresa:"}));
   EXPECT_EQ(j.f->pagePrincipal.Active(), &j.f->tabDadosRetorno);
 
-  Executar(pasta, " update ES_1000 set INIVALID = '', CLASSTRIB = '', IND_ECD = '', INDDESFOL = '', CPFCTT = '' ");
+  Executar(pasta,
+           " update ES_1000 set INIVALID = '', CLASSTRIB = '', IND_ECD = '', INDDESFOL = '', CPFCTT = '' ");
   TJanela todos(pasta, "1");
   EXPECT_FALSE(todos.Gerar());
   EXPECT_NE(todos.Memo().find("\n - Início Validade(Ano-Mês)\n\n - Classificação Tributária\n\n"
@@ -78,11 +80,9 @@ TEST(Despacho, CaixasMarcadas) {
     std::vector<TTipoEvento> esperados;
   };
   const TCaso casos[] = {
-      {{app::ce1000, app::ce2099}, {teR1000, teR2099}},
-      {{app::ce9000, app::ce2010, app::ce2099}, {teR9000}},
+      {{app::ce1000, app::ce2099}, {teR1000, teR2099}}, {{app::ce9000, app::ce2010, app::ce2099}, {teR9000}},
       {{app::ce2060, app::ce2040}, {teR2040}},  // the first in the dispatch order
-      {{app::ce2098, app::ce2099}, {teR2098, teR2099}},
-      {{app::ce9000, app::ce2040, app::ce2060}, {teR9000}},
+      {{app::ce2098, app::ce2099}, {teR2098, teR2099}}, {{app::ce9000, app::ce2040, app::ce2060}, {teR9000}},
   };
   for (const auto& c : casos) {
     TJanela j(pasta, "99", "1");
@@ -91,7 +91,8 @@ TEST(Despacho, CaixasMarcadas) {
     for (auto cx : c.caixas) j.f->Caixa(cx).SetChecked(true);
     ASSERT_TRUE(j.f->PreencherXMLEventos()) << j.Memo();
     std::vector<TTipoEvento> gerados;
-    j.f->ZIVuReinf1.Eventos().ReinfEventos.ParaCada([&](TTipoEvento t, TReinfEvento&, int) { gerados.push_back(t); });
+    j.f->ZIVuReinf1.Eventos().ReinfEventos.ParaCada(
+        [&](TTipoEvento t, TReinfEvento&, int) { gerados.push_back(t); });
     EXPECT_EQ(gerados, c.esperados);
     if (c.esperados[0] == teR9000) {
       EXPECT_EQ(j.f->ZIVuReinf1.Eventos().ReinfEventos.R9000()[0].evtExclusao.infoExclusao.tpEvento,
@@ -110,21 +111,29 @@ TEST(Paradas, HeadlessSaiComCodigo2ENomeiaTabelaEChave) {
     std::string linha;
   };
   const TCaso casos[] = {
-      {{"2", pasta, "u", "3", "99"}, "R-2010: nenhum registro encontrado na tabela RF_2010N com NO_REG = 99. Nada a enviar."},
-      {{"2", pasta, "u", "4", "7"}, "R-2020: nenhum registro encontrado na tabela RF_2020N com NO_REG = 7. Nada a enviar."},
+      {{"2", pasta, "u", "3", "99"},
+       "R-2010: nenhum registro encontrado na tabela RF_2010N com NO_REG = 99. Nada a enviar."},
+      {{"2", pasta, "u", "4", "7"},
+       "R-2020: nenhum registro encontrado na tabela RF_2020N com NO_REG = 7. Nada a enviar."},
       {{"2", pasta, "u", "14", "09/2021", "98765432000198"},
        "R-2010: nenhum registro encontrado na tabela RF_2010N com PER_APUR = \"09/2021\" e CNPJ_PRE = "
        "\"98765432000198\". Nada a enviar."},
       {{"2", pasta, "u", "15"},
-       "R-2020: nenhum registro encontrado na tabela RF_2020N com PER_APUR = \"\" e CNPJ_PRE = \"\". Nada a enviar."},
-      {{"2", pasta, "u", "2", "9"}, "R-1070: nenhum registro encontrado na tabela RF_PROCJ com COD_REG = 9. Nada a enviar."},
-      {{"2", pasta, "u", "17", "4"}, "R-2055: nenhum registro encontrado na tabela RF_2055 com NO_REG = 4. Nada a enviar."},
+       "R-2020: nenhum registro encontrado na tabela RF_2020N com PER_APUR = \"\" e CNPJ_PRE = \"\". Nada a "
+       "enviar."},
+      {{"2", pasta, "u", "2", "9"},
+       "R-1070: nenhum registro encontrado na tabela RF_PROCJ com COD_REG = 9. Nada a enviar."},
+      {{"2", pasta, "u", "17", "4"},
+       "R-2055: nenhum registro encontrado na tabela RF_2055 com NO_REG = 4. Nada a enviar."},
       {{"2", pasta, "u", "99", "x", "--eventos", "R-2040"},
-       "R-2040: o NO_REG do registro da tabela RF_2040N (argumento 5) deve ser um número inteiro; recebido: \"x\"."},
+       "R-2040: o NO_REG do registro da tabela RF_2040N (argumento 5) deve ser um número inteiro; recebido: "
+       "\"x\"."},
       {{"2", pasta, "u", "8", "1"},
-       "Tabela RF_2060C, campo PER_APUR, NO_REG 1: período inválido, use MM/AAAA ou AAAA-MM (lido: \"13/2021\")."},
+       "Tabela RF_2060C, campo PER_APUR, NO_REG 1: período inválido, use MM/AAAA ou AAAA-MM (lido: "
+       "\"13/2021\")."},
       {{"2", pasta, "u", "7", "1"},
-       "Tabela RF_2050N, campo PER_APUR, NO_REG 1: período inválido, use MM/AAAA ou AAAA-MM (lido: \"8/21\")."},
+       "Tabela RF_2050N, campo PER_APUR, NO_REG 1: período inválido, use MM/AAAA ou AAAA-MM (lido: "
+       "\"8/21\")."},
       {{"2", pasta, "u", "5", "1"}, "O evento R-2030 não é gerado por este programa. Nada a enviar."},
       {{"2", pasta, "u", "9", "1"}, "O evento R-2070 não é gerado por este programa. Nada a enviar."},
       {{"2", pasta, "u", "10", "1"}, "O evento R-3010 não é gerado por este programa. Nada a enviar."},
@@ -150,7 +159,9 @@ TEST(Paradas, PrimeiraCompetenciaIlegivel) {
   j.f->edtCompFechamento.Text = "2018-10";
   j.f->edtPrimeiraComp.Text = "2018-1x";
   EXPECT_FALSE(j.Gerar());
-  EXPECT_EQ(j.Memo(), "R-2099: a primeira competência sem movimento deve ter o formato ANO-MÊS (recebido: \"2018-1x\").\n");
+  EXPECT_EQ(
+      j.Memo(),
+      "R-2099: a primeira competência sem movimento deve ter o formato ANO-MÊS (recebido: \"2018-1x\").\n");
   EXPECT_EQ(j.f->CodigoSaida, app::csDados);
 }
 
@@ -167,7 +178,8 @@ TEST(Paradas, GerarXMLImprimeUmaLinhaPorArquivo) {
   ValidaComXmllint(caminho);
 
   // R-1000 with R-2099 in mode 99: two files, two lines.
-  const TSaida dois = Headless({"2", pasta, "u", "99", "--eventos", "R-1000,R-2099", "--competencia", "202108"});
+  const TSaida dois =
+      Headless({"2", pasta, "u", "99", "--eventos", "R-1000,R-2099", "--competencia", "202108"});
   ASSERT_EQ(dois.codigo, app::csSucesso) << dois.out << dois.err;
   int linhas = 0;
   for (size_t p = dois.out.find(prefixo); p != std::string::npos; p = dois.out.find(prefixo, p + 1)) ++linhas;

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <set>
 
-#include "DbfTestUtil.h"
 #include "CdxIndex.h"
 #include "DbfFile.h"
 #include "DbfJournal.h"
 #include "DbfTable.h"
+#include "DbfTestUtil.h"
 
 using namespace data;
 using namespace dbftest;
@@ -62,7 +62,8 @@ TEST(DbfSharedWrites, ARecordLockedElsewhereTimesOutAndNothingIsWritten) {
     t->Update(1, [&](TDbfRecord& r) { r.SetString(last, "Outro"); });
     ADD_FAILURE() << "update went through a held lock";
   } catch (const EDbfLockError& e) {
-    EXPECT_NE(std::string(e.what()).find("A tabela TEST1 está em uso por outro programa"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("A tabela TEST1 está em uso por outro programa"), std::string::npos)
+        << e.what();
   }
   EXPECT_EQ(LerArquivo(dir / "test1.dbf"), before);
   t->Update(2, [&](TDbfRecord& r) { r.SetString(last, "Livre"); });  // other rows stay writable
@@ -105,7 +106,8 @@ TEST(DbfSharedWrites, AppendsFromTwoProcessesLoseNoRow) {
   auto t = TDbfTable::Open(dir / "test1.dbf");
   ASSERT_EQ(t->RecordCount(), before + 2 * perChild);
   std::set<std::string> seen;
-  for (uint32_t r = before + 1; r <= t->RecordCount(); ++r) seen.insert(t->Read(r).AsString(t->FieldIndex("LAST")));
+  for (uint32_t r = before + 1; r <= t->RecordCount(); ++r)
+    seen.insert(t->Read(r).AsString(t->FieldIndex("LAST")));
   EXPECT_EQ(seen.size(), 2u * perChild);
   EXPECT_EQ(t->Index()->Check(*t, false), std::vector<std::string>{});
 }
@@ -117,8 +119,14 @@ TEST(DbfSharedWrites, AWriterKilledAtAnyPointLeavesTableAndIndexConsistent) {
   auto writer = [](const std::string& path) {
     auto t = TDbfTable::Open(path);
     int first = t->FieldIndex("FIRST"), last = t->FieldIndex("LAST");
-    t->Update(5, [&](TDbfRecord& r) { r.SetString(last, "Aaron"); r.SetString(first, "Zed"); });
-    t->Append([&](TDbfRecord& r) { r.SetString(first, "Novo"); r.SetString(last, "Registro"); });
+    t->Update(5, [&](TDbfRecord& r) {
+      r.SetString(last, "Aaron");
+      r.SetString(first, "Zed");
+    });
+    t->Append([&](TDbfRecord& r) {
+      r.SetString(first, "Novo");
+      r.SetString(last, "Registro");
+    });
   };
   // Count the points of one run.
   int points = 0;
@@ -184,8 +192,9 @@ TEST(DbfSharedWrites, AWriterKilledAtAnyPointLeavesTableAndIndexConsistent) {
     if (rc == 77 && !second && k % 3 == 1) {
       // A read-only open (the support tool's check) repairs too, and says so.
       int st = -1;
-      std::string out = Shell(std::string(TAVO_BINARY_DIR) + "/tools/reinfctl dbf check " + Citar(dir / "test1.dbf") +
-                              " 2>&1", &st);
+      std::string out = Shell(
+          std::string(TAVO_BINARY_DIR) + "/tools/reinfctl dbf check " + Citar(dir / "test1.dbf") + " 2>&1",
+          &st);
       EXPECT_EQ(st, 0) << out;
       if (Pending(dir / "test1.dbf-journal")) ADD_FAILURE() << "interrupted write left after check";
     }
@@ -199,7 +208,8 @@ TEST(DbfSharedWrites, AWriterKilledAtAnyPointLeavesTableAndIndexConsistent) {
     if (rc2 == 0) {
       ++secondRows;
       bool found = false;
-      for (uint32_t r = before + 1; r <= count; ++r) found = found || t->Read(r).AsString(lastField) == "Segundo";
+      for (uint32_t r = before + 1; r <= count; ++r)
+        found = found || t->Read(r).AsString(lastField) == "Segundo";
       EXPECT_TRUE(found) << "the second writer's row was lost";
     }
     if (!t->KeptJournals().empty()) {
@@ -209,8 +219,9 @@ TEST(DbfSharedWrites, AWriterKilledAtAnyPointLeavesTableAndIndexConsistent) {
       ASSERT_FALSE(log.empty());
       EXPECT_NE(log.back().find("não desfeita"), std::string::npos) << log.back();
       int st = -1;
-      std::string out = Shell(std::string(TAVO_BINARY_DIR) + "/tools/reinfctl dbf check " + Citar(dir / "test1.dbf") +
-                              " 2>&1", &st);
+      std::string out = Shell(
+          std::string(TAVO_BINARY_DIR) + "/tools/reinfctl dbf check " + Citar(dir / "test1.dbf") + " 2>&1",
+          &st);
       EXPECT_NE(out.find("gravação interrompida"), std::string::npos) << out;
       continue;
     }
@@ -223,8 +234,9 @@ TEST(DbfSharedWrites, AWriterKilledAtAnyPointLeavesTableAndIndexConsistent) {
     EXPECT_EQ(t->Index()->Check(*t, false), std::vector<std::string>{});
     if (k % 3 == 0) {
       int st = 0;
-      Shell("/usr/bin/python3 -c " + Citar("import dbfread,sys; dbfread.DBF(sys.argv[1], encoding='cp850', load=True)") +
-                " " + Citar(dir / "test1.dbf"),
+      Shell("/usr/bin/python3 -c " +
+                Citar("import dbfread,sys; dbfread.DBF(sys.argv[1], encoding='cp850', load=True)") + " " +
+                Citar(dir / "test1.dbf"),
             &st);
       EXPECT_EQ(st, 0);
       Shell("index_dump -type=char -tag='LAST NAME' " + Citar(dir / "test1.cdx") + " >/dev/null 2>&1", &st);

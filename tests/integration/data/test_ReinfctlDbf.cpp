@@ -30,23 +30,30 @@ TEST(ReinfctlDbf, InfoDumpQueryAppendAndCheck) {
   ASSERT_GE(csv.size(), 100u);  // header + 99 live rows (memo text may span lines)
   EXPECT_EQ(csv[1].substr(0, 14), "Homer,Simpson,");
 
-  std::string q = Ctl("query " + Citar(dir.Caminho().string()) + " " +
-                          Citar("select first, age from TEST1 t where t.last = ? and age <> ?") + " Simpson 1",
-                      &st);
+  std::string q =
+      Ctl("query " + Citar(dir.Caminho().string()) + " " +
+              Citar("select first, age from TEST1 t where t.last = ? and age <> ?") + " Simpson 1",
+          &st);
   EXPECT_EQ(st, 0);
   EXPECT_NE(q.find("Homer\t44"), std::string::npos) << q;
 
-  std::string a = Ctl("append " + Citar(dir.Caminho().string()) + " test1 FIRST=Maria LAST=Souza AGE=33 HIREDATE=01/02/2003", &st);
+  std::string a = Ctl(
+      "append " + Citar(dir.Caminho().string()) + " test1 FIRST=Maria LAST=Souza AGE=33 HIREDATE=01/02/2003",
+      &st);
   EXPECT_EQ(st, 0) << a;
   EXPECT_NE(a.find("registro 101"), std::string::npos) << a;
-  q = Ctl("query " + Citar(dir.Caminho().string()) + " " + Citar("update test1 set age = 34 where last = ?") + " Souza", &st);
+  q = Ctl("query " + Citar(dir.Caminho().string()) + " " + Citar("update test1 set age = 34 where last = ?") +
+              " Souza",
+          &st);
   EXPECT_NE(q.find("1 linhas alteradas"), std::string::npos) << q;
   std::string ck = Ctl("check " + Citar(dir / "test1.dbf"), &st);
   EXPECT_EQ(st, 0) << ck;
 
-  EXPECT_NE(Ctl("append " + Citar(dir.Caminho().string()) + " ../test1 FIRST=x", &st).find("inválido"), std::string::npos);
+  EXPECT_NE(Ctl("append " + Citar(dir.Caminho().string()) + " ../test1 FIRST=x", &st).find("inválido"),
+            std::string::npos);
   EXPECT_EQ(st, 2);
-  Ctl("query " + Citar(dir.Caminho().string()) + " " + Citar("select * from test1 where x = 1 or 1 = 1"), &st);
+  Ctl("query " + Citar(dir.Caminho().string()) + " " + Citar("select * from test1 where x = 1 or 1 = 1"),
+      &st);
   EXPECT_EQ(st, 2);
 }
 

@@ -34,7 +34,9 @@ Cliente::Cliente(const Simulador& sim, TVersaoReinf versao, const std::string& p
 }
 
 // The component goes before its folder.
-Cliente::~Cliente() { reinf.reset(); }
+Cliente::~Cliente() {
+  reinf.reset();
+}
 
 void InjetarFalha(const Simulador& sim, const std::string& falha) {
   Cliente c(sim);

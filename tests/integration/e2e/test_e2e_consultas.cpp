@@ -53,8 +53,10 @@ TEST(E2EConsultas, FaultsGiveTheDocumentedErrors) {
   } casos[] = {
       {"delay:2500*1", false, {"\r\nErro Interno: 12002\r\n"}, "URL: " + url},
       // With the worker thread, the thread's deadline and the engine's own time-out race.
-      {"delay:2500*1", true,
-       {"\r\nTimeout - Não foi possível obter a resposta do servidor", "\r\nErro na thread de envio: "}, ""},
+      {"delay:2500*1",
+       true,
+       {"\r\nTimeout - Não foi possível obter a resposta do servidor", "\r\nErro na thread de envio: "},
+       ""},
       {"reset-before*1", false, {"\r\nErro Interno: "}, "URL: " + url},
       {"reset-middle*1", false, {"\r\nErro Interno: "}, "URL: " + url},
       // A truncated answer ends the connection before its announced length.
@@ -81,9 +83,9 @@ TEST(E2EConsultas, FaultsGiveTheDocumentedErrors) {
       ADD_FAILURE() << "sem erro";
     } catch (const EZIVuDFeException& e) {
       const std::string m = e.what();
-      EXPECT_TRUE(std::any_of(caso.inicios.begin(), caso.inicios.end(),
-                              [&](const std::string& i) { return m.starts_with(i); }))
-          << m;
+      EXPECT_TRUE(std::any_of(caso.inicios.begin(), caso.inicios.end(), [&](const std::string& i) {
+        return m.starts_with(i);
+      })) << m;
       EXPECT_NE(m.find(caso.trecho), std::string::npos) << m;
       if (caso.falha.starts_with("http500")) {
         EXPECT_NE(m.find("Fault"), std::string::npos) << m;

@@ -10,9 +10,9 @@
 #include <map>
 #include <regex>
 #include <set>
-#include <vector>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "SimuladorE2E.h"
 #include "ZIVuDFeException.h"
@@ -67,7 +67,8 @@ std::map<std::string, std::string> Recibos(const Cliente& c, const TRetEnvioLote
 
 // The processes (kind code: "1" administrative, "2" judicial; number) the periodic samples name,
 // read from their documents; a bare nrProcJud is a judicial process.
-std::set<std::pair<std::string, std::string>> ProcessosDasAmostras(TZIVuReinf& reinf, const std::vector<std::string>& tipos) {
+std::set<std::pair<std::string, std::string>> ProcessosDasAmostras(TZIVuReinf& reinf,
+                                                                   const std::vector<std::string>& tipos) {
   std::set<std::pair<std::string, std::string>> processos;
   const std::regex proc(R"(<(tpProc\w*)>(\d)</\1><(nrProc\w*)>([^<]+)</\3>|<nrProcJud>([^<]+)</nrProcJud>)");
   reinf.Eventos().Clear();
@@ -133,8 +134,9 @@ TEST(E2ELote, EveryKindAcceptedThenRectifiedExcludedClosedConsultedAndReopened) 
   // accepted with its receipt.
   reinf.Eventos().Clear();
   for (const auto& [tp, nr] : processos) {
-    auto& p = dynamic_cast<TevtTabProcesso&>(Amostra(reinf, "R-1070", tp == "2" ? "inclusao" : "administrativo"))
-                  .infoProcesso.ideProcesso;
+    auto& p =
+        dynamic_cast<TevtTabProcesso&>(Amostra(reinf, "R-1070", tp == "2" ? "inclusao" : "administrativo"))
+            .infoProcesso.ideProcesso;
     p.nrProc = nr;
   }
   {

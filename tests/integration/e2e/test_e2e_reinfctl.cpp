@@ -42,7 +42,8 @@ TEST(E2EReinfctl, SendAndConsultExitCodesAndAnswers) {
   ASSERT_EQ(Rodar("sample R-1000 --out '" + evento + "'").codigo, 0);
 
   // Accepted: exit 0, the event's status and receipt printed; the answer files saved in --pasta.
-  teste::SaidaComando s = Rodar("send '" + evento + "' " + servico + " --pasta '" + (pasta / "docs").string() + "'");
+  teste::SaidaComando s =
+      Rodar("send '" + evento + "' " + servico + " --pasta '" + (pasta / "docs").string() + "'");
   EXPECT_EQ(s.codigo, 0) << s.out << s.err;
   EXPECT_TRUE(TemLinha(s.out, "Status.cdStatus = 0")) << s.out;
   EXPECT_TRUE(TemLinha(s.out, "evento[0].evtTotal.IdeStatus.cdRetorno = 0")) << s.out;
@@ -68,14 +69,13 @@ TEST(E2EReinfctl, SendAndConsultExitCodesAndAnswers) {
     ini << "[Reinf_H]\nConsultarLoteEventos_1.40=https://127.0.0.1:1/WsREINFConsultas/ConsultasReinf.svc\n";
   }
   s = Rodar("consult recibo R-1000 --servicos '" + (pasta / "fechado.ini").string() + "' --pfx '" +
-                       Cert("empresa.pfx") + "'");
+            Cert("empresa.pfx") + "'");
   EXPECT_EQ(s.codigo, 1) << s.out << s.err;
   EXPECT_NE(s.err.find("Erro Interno: "), std::string::npos) << s.err;
 
   // Wrong arguments: exit 2.
   EXPECT_EQ(Rodar("send '" + evento + "' --pfx x").codigo, 2);
   EXPECT_EQ(Rodar("consult recibo R-1000 " + servico + " --versao 9_9_9").codigo, 2);
-
 }
 
 // 150 events in one send: two batches of the schema's 100 at most, each received by the service

@@ -20,8 +20,12 @@ namespace programa {
 namespace fs = std::filesystem;
 
 using teste::Citar;
-inline std::string Certificados() { return teste::PastaCertificados(); }
-inline std::string Ler(const fs::path& p) { return teste::LerArquivo(p); }
+inline std::string Certificados() {
+  return teste::PastaCertificados();
+}
+inline std::string Ler(const fs::path& p) {
+  return teste::LerArquivo(p);
+}
 
 // One simulator and one company folder (with the test certificate), removed at the end.
 class TCenario {
@@ -58,10 +62,10 @@ class TCenario {
 
   // A column of a table as python3-dbfread reads it, one value per live row.
   std::vector<std::string> Coluna(const std::string& tabela, const std::string& campo) const {
-    const auto r = teste::RodarComando(
-        "/usr/bin/python3 -c " +
-        Citar("import dbfread,sys\nfor r in dbfread.DBF(sys.argv[1], encoding='cp850'): print(r[sys.argv[2]])\n") +
-        " " + Citar(pasta + "/" + tabela + ".DBF") + " " + campo);
+    const auto r = teste::RodarComando("/usr/bin/python3 -c " +
+                                       Citar("import dbfread,sys\nfor r in dbfread.DBF(sys.argv[1], "
+                                             "encoding='cp850'): print(r[sys.argv[2]])\n") +
+                                       " " + Citar(pasta + "/" + tabela + ".DBF") + " " + campo);
     std::vector<std::string> v;
     std::string l;
     for (char c : r.out) {
@@ -88,9 +92,9 @@ class TCenario {
   // Queues a fault in the simulator.
   void Falha(const std::string& falha) const {
     teste::RodarComando("curl -s --cacert " + Citar(Certificados() + "/ca.crt") + " --cert " +
-                        Citar(Certificados() + "/empresa.crt") + " --key " + Citar(Certificados() + "/empresa.key") +
-                        " --data-binary " + Citar(falha) + " https://127.0.0.1:" + std::to_string(sim.Porta()) +
-                        "/admin/fault");
+                        Citar(Certificados() + "/empresa.crt") + " --key " +
+                        Citar(Certificados() + "/empresa.key") + " --data-binary " + Citar(falha) +
+                        " https://127.0.0.1:" + std::to_string(sim.Porta()) + "/admin/fault");
   }
 
   appteste::TEmpresaTeste empresa;

@@ -18,7 +18,9 @@ using namespace programa;
 
 namespace {
 
-bool Contem(const std::string& texto, const std::string& parte) { return texto.find(parte) != std::string::npos; }
+bool Contem(const std::string& texto, const std::string& parte) {
+  return texto.find(parte) != std::string::npos;
+}
 
 // The receipt folder's files, by name.
 std::vector<std::string> Arquivos(const fs::path& pasta) {
@@ -41,8 +43,8 @@ bool AssinaturaConfere(const fs::path& arquivo, const std::string& elemento) {
   if (!std::regex_search(xml, m, std::regex("xmlns=\"([^\"]+)\""))) return false;
   const auto r = teste::RodarComando("xmlsec1 --verify --trusted-pem " + Citar(Certificados() + "/ca.crt") +
                                      " --id-attr:id " + Citar(m[1].str() + ":" + elemento) +
-                                     " --node-xpath \"/*/*[local-name()='Signature']\" " + Citar(arquivo.string()) +
-                                     " 2>&1");
+                                     " --node-xpath \"/*/*[local-name()='Signature']\" " +
+                                     Citar(arquivo.string()) + " 2>&1");
   return r.codigo == 0;
 }
 
@@ -118,7 +120,8 @@ TEST(ProgramaEnvio, AMonthModeByModeWithReceiptsHistoryAndFiledXml) {
   // Mode 12 (1.05.01): the closing is still processing; mode 16 later completes its history row.
   r = c.Modo("12", "", "", "--competencia 2021-08 --declarar evtServTm");
   EXPECT_EQ(r.codigo, 3) << r.err << r.out;
-  EXPECT_TRUE(Contem(r.out, "Registro R-2099 em processamento.\n  \nConsulte o protocolo de envio mais tarde.\n"));
+  EXPECT_TRUE(
+      Contem(r.out, "Registro R-2099 em processamento.\n  \nConsulte o protocolo de envio mais tarde.\n"));
   const auto protocolos = c.Coluna("RF_HIST", "PROTOCOLO");
   const auto codigos = c.Coluna("RF_HIST", "COD_REG");
   ASSERT_EQ(c.Coluna("RF_HIST", "TIPO_REG").back(), "160");
@@ -356,7 +359,8 @@ TEST(ProgramaEnvio, AcceptedButTheTableIsLockedKeepsTheReceiptInTheHistoryAndExi
   const auto r = c.Modo("3", "1");
   outro.join();
   EXPECT_EQ(r.codigo, 5) << r.err << r.out;
-  EXPECT_TRUE(Contem(r.err, "O serviço aceitou o envio, mas a gravação nas tabelas da empresa falhou")) << r.err;
+  EXPECT_TRUE(Contem(r.err, "O serviço aceitou o envio, mas a gravação nas tabelas da empresa falhou"))
+      << r.err;
   const std::string recibo = c.Coluna("RF_HIST", "NR_RECIBO").back();
   EXPECT_FALSE(recibo.empty());
   EXPECT_TRUE(Contem(r.err, "Recibo: " + recibo)) << r.err;
@@ -395,7 +399,8 @@ TEST(ProgramaEnvio, ServiceFaultsGiveTheirErrorAndWriteNothing) {
   EXPECT_EQ(r.codigo, 0) << r.err << r.out;
 
   // A server whose certificate the configured CA does not trust gets nothing.
-  TCenario errado({}, {"--cert", Certificados() + "/wrong-server.crt", "--key", Certificados() + "/wrong-server.key"});
+  TCenario errado(
+      {}, {"--cert", Certificados() + "/wrong-server.crt", "--key", Certificados() + "/wrong-server.key"});
   ASSERT_TRUE(errado.iniciado) << errado.erro;
   const auto antes = errado.Tabelas();
   const auto recusado = errado.Modo("1");

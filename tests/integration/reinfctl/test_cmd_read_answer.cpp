@@ -44,12 +44,14 @@ TEST(ReinfctlReadAnswer, PrintsTheBatchAnswer) {
 }
 
 TEST(ReinfctlReadAnswer, PrintsTheOccurrenceCodesAndTheRuralAcquisitionTotals) {
-  const auto arq = std::filesystem::temp_directory_path() / ("read_answer_aquis_" + std::to_string(::getpid()) + ".xml");
-  std::ofstream(arq) << "<retornoLoteEventos><status><cdStatus>401</cdStatus><dadosRegistroOcorrenciaLote>"
-                        "<ocorrencias><tipo>2</tipo><codigo>MS0036</codigo></ocorrencias>"
-                        "</dadosRegistroOcorrenciaLote></status><retornoEventos><evento id=\"A\"><evtTotal><infoTotal>"
-                        "<RAquis><CRAquis>165701</CRAquis><vlrCRAquis>120,50</vlrCRAquis></RAquis>"
-                        "</infoTotal></evtTotal></evento></retornoEventos></retornoLoteEventos>";
+  const auto arq =
+      std::filesystem::temp_directory_path() / ("read_answer_aquis_" + std::to_string(::getpid()) + ".xml");
+  std::ofstream(arq)
+      << "<retornoLoteEventos><status><cdStatus>401</cdStatus><dadosRegistroOcorrenciaLote>"
+         "<ocorrencias><tipo>2</tipo><codigo>MS0036</codigo></ocorrencias>"
+         "</dadosRegistroOcorrenciaLote></status><retornoEventos><evento id=\"A\"><evtTotal><infoTotal>"
+         "<RAquis><CRAquis>165701</CRAquis><vlrCRAquis>120,50</vlrCRAquis></RAquis>"
+         "</infoTotal></evtTotal></evento></retornoEventos></retornoLoteEventos>";
   const teste::SaidaComando s = Rodar(arq.string());
   std::filesystem::remove(arq);
   ASSERT_EQ(s.codigo, 0) << s.err;
@@ -113,9 +115,10 @@ TEST(ReinfctlReadAnswer, ExitCodes) {
   const teste::PastaTemporaria temporaria("read_answer");
   const auto& dir = temporaria.Caminho();
   const auto parcial = dir / "parcial.xml";
-  std::ofstream(parcial) << "<retornoLoteEventos><retornoEventos><evento id=\"A\"><evtTotal><infoRecEv>"
-                            "<dhProcess>ontem</dhProcess></infoRecEv></evtTotal></evento><evento id=\"B\"></evento>"
-                            "</retornoEventos></retornoLoteEventos>";
+  std::ofstream(parcial)
+      << "<retornoLoteEventos><retornoEventos><evento id=\"A\"><evtTotal><infoRecEv>"
+         "<dhProcess>ontem</dhProcess></infoRecEv></evtTotal></evento><evento id=\"B\"></evento>"
+         "</retornoEventos></retornoLoteEventos>";
   teste::SaidaComando s = Rodar(parcial.string());
   EXPECT_EQ(s.codigo, 3);
   EXPECT_TRUE(TemLinha(s.out, "evento[0].Id = A"));

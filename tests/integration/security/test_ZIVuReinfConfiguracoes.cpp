@@ -56,7 +56,8 @@ TEST(TConfiguracoesReinf, BuiltInServiceTableWithVersionFallBack) {
   } casos[] = {
       {v1_05_01, taHomologacao, "EnviarLoteEventos",
        "https://preprodefdreinf.receita.fazenda.gov.br/WsREINF/RecepcaoLoteReinf.svc"},
-      {v1_05_01, taProducao, "EnviarLoteEventos", "https://reinf.receita.fazenda.gov.br/WsREINF/RecepcaoLoteReinf.svc"},
+      {v1_05_01, taProducao, "EnviarLoteEventos",
+       "https://reinf.receita.fazenda.gov.br/WsREINF/RecepcaoLoteReinf.svc"},
       {v1_04_00, taProducao, "ConsultarLoteEventos",
        "https://reinf.receita.fazenda.gov.br/WsREINFConsultas/ConsultasReinf.svc"},
       {v1_03_02, taHomologacao, "ConsultarLoteEventos",
@@ -83,10 +84,12 @@ TEST(TConfiguracoesReinf, BuiltInServiceTableWithVersionFallBack) {
 }
 
 TEST(TConfiguracoesReinf, ExternalServiceTableReplacesTheBuiltInOne) {
-  const fs::path arq = fs::temp_directory_path() / ("ZIVuReinfServicos" + std::to_string(::getpid()) + ".ini");
-  teste::GravarArquivo(arq,
-                       "[REINF_H]\r\nenviarloteeventos_1,5=http://127.0.0.1:1/novo\r\nEnviarLoteEventos_0=x\r\n"
-                       "EnviarLoteEventos_abc=y\r\nConsultarLoteEventos=http://127.0.0.1:1/sem-versao\r\n");
+  const fs::path arq =
+      fs::temp_directory_path() / ("ZIVuReinfServicos" + std::to_string(::getpid()) + ".ini");
+  teste::GravarArquivo(
+      arq,
+      "[REINF_H]\r\nenviarloteeventos_1,5=http://127.0.0.1:1/novo\r\nEnviarLoteEventos_0=x\r\n"
+      "EnviarLoteEventos_abc=y\r\nConsultarLoteEventos=http://127.0.0.1:1/sem-versao\r\n");
   TDono dono;
   TConfiguracoesReinf c(&dono);
   c.Arquivos().SetIniServicos(arq.string());

@@ -22,7 +22,8 @@ struct Saida {
 };
 
 Saida Rodar(const std::string& args, const std::string& env = "") {
-  const std::string cmd = env + "timeout 60 '" + std::string(TAVO_BINARY_DIR) + "/tools/reinfctl' " + args + " 2>&1 </dev/null";
+  const std::string cmd =
+      env + "timeout 60 '" + std::string(TAVO_BINARY_DIR) + "/tools/reinfctl' " + args + " 2>&1 </dev/null";
   Saida s{-1, {}};
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return s;
@@ -34,7 +35,9 @@ Saida Rodar(const std::string& args, const std::string& env = "") {
   return s;
 }
 
-std::string Q(const std::string& s) { return "'" + s + "'"; }
+std::string Q(const std::string& s) {
+  return "'" + s + "'";
+}
 
 }  // namespace
 
@@ -67,8 +70,9 @@ TEST(ReinfctlSecurity, SignVerifyValidateWithPfxAndToken) {
   const std::string env = "SOFTHSM2_CONF=" + Q(Cert("softhsm2.conf")) + " ";
   const std::string modulo = " --modulo /usr/lib/x86_64-linux-gnu/softhsm/libsofthsm2.so";
   const std::string tok = (dir / "tok.xml").string();
-  const std::string cmd = env + "REINFCTL_PIN=1234 '" + std::string(TAVO_BINARY_DIR) + "/tools/reinfctl' sign " +
-                          Q(evento) + " --elemento evtInfoContri --serie 1a2b3c4d5e6f7081" + modulo + " > " + Q(tok) +
+  const std::string cmd = env + "REINFCTL_PIN=1234 '" + std::string(TAVO_BINARY_DIR) +
+                          "/tools/reinfctl' sign " + Q(evento) +
+                          " --elemento evtInfoContri --serie 1a2b3c4d5e6f7081" + modulo + " > " + Q(tok) +
                           " 2>/dev/null </dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   s = Rodar("verify " + Q(tok));
@@ -90,6 +94,9 @@ TEST(ReinfctlSecurity, CertsShowsOneFieldPerLine) {
   EXPECT_EQ(s.codigo, 0) << s.texto;
   EXPECT_NE(s.texto.find("NumeroSerie: 1A2B3C4D5E6F7081\n"), std::string::npos) << s.texto;
   EXPECT_NE(s.texto.find("Token: EMPRESA\n"), std::string::npos) << s.texto;
-  s = Rodar("certs show --serie 1A2B3C4D5E6F7081 --pin 1234 --modulo /usr/lib/x86_64-linux-gnu/softhsm/libsofthsm2.so", env);
+  s = Rodar(
+      "certs show --serie 1A2B3C4D5E6F7081 --pin 1234 --modulo "
+      "/usr/lib/x86_64-linux-gnu/softhsm/libsofthsm2.so",
+      env);
   EXPECT_NE(s.texto.find("Tipo: A3\n"), std::string::npos) << s.texto;
 }

@@ -103,9 +103,10 @@ namespace {
 HttpResult Curl(const SimProcess& sim, const std::string& path, const std::string& client,
                 const std::vector<std::string>& request) {
   std::string out = NewTempFile(".out");
-  std::vector<std::string> argv = {"curl", "-sS", "--max-time", "60", "--cacert", Cert("ca.crt"), "-o", out, "-w",
-                                   "\nHTTP_CODE=%{http_code}\n"};
-  if (!client.empty()) argv.insert(argv.end(), {"--cert", Cert(client + ".crt"), "--key", Cert(client + ".key")});
+  std::vector<std::string> argv = {"curl",         "-sS", "--max-time", "60", "--cacert",
+                                   Cert("ca.crt"), "-o",  out,          "-w", "\nHTTP_CODE=%{http_code}\n"};
+  if (!client.empty())
+    argv.insert(argv.end(), {"--cert", Cert(client + ".crt"), "--key", Cert(client + ".key")});
   argv.insert(argv.end(), request.begin(), request.end());
   argv.push_back(sim.Url(path));
   CmdResult r = Run(argv);
@@ -124,8 +125,12 @@ HttpResult Post(const SimProcess& sim, const std::string& path, const std::strin
                 const std::vector<std::string>& extraCurl) {
   std::string in = NewTempFile(".xml");
   GravarArquivo(in, body);
-  std::vector<std::string> request = {"-H", "Content-Type: text/xml;charset=UTF-8", "-H",
-                                      "SOAPAction: \"" + action + "\"", "--data-binary", "@" + in};
+  std::vector<std::string> request = {"-H",
+                                      "Content-Type: text/xml;charset=UTF-8",
+                                      "-H",
+                                      "SOAPAction: \"" + action + "\"",
+                                      "--data-binary",
+                                      "@" + in};
   request.insert(request.end(), extraCurl.begin(), extraCurl.end());
   HttpResult h = Curl(sim, path, client, request);
   fs::remove(in);
@@ -140,7 +145,8 @@ HttpResult PostRest(const SimProcess& sim, const std::string& body, const std::s
                     const std::string& contentType) {
   std::string in = NewTempFile(".xml");
   GravarArquivo(in, body);
-  HttpResult h = Curl(sim, kRecepcaoLotes, client, {"-H", "Content-Type: " + contentType, "--data-binary", "@" + in});
+  HttpResult h =
+      Curl(sim, kRecepcaoLotes, client, {"-H", "Content-Type: " + contentType, "--data-binary", "@" + in});
   fs::remove(in);
   return h;
 }
@@ -148,7 +154,6 @@ HttpResult PostRest(const SimProcess& sim, const std::string& body, const std::s
 HttpResult GetRest(const SimProcess& sim, const std::string& path, const std::string& client) {
   return Curl(sim, path, client, {});
 }
-
 
 std::string FlatSchemaErrors(xmlDoc* doc, const std::string& file) {
   return SchemaErrorsAt(doc, std::string(TAVO_SCHEMAS_DIR) + "/" + file);
@@ -182,8 +187,8 @@ std::string Ide(const std::string& tpAmb = "2") {
 const std::string kContri = "<ideContri><tpInsc>1</tpInsc><nrInsc>12345678</nrInsc></ideContri>";
 }  // namespace
 
-std::string WrapEvent(const std::string& ns, const std::string& v, const std::string& evt, const std::string& id,
-                      const std::string& content) {
+std::string WrapEvent(const std::string& ns, const std::string& v, const std::string& evt,
+                      const std::string& id, const std::string& content) {
   return Wrap(ns, v, evt, id, content);
 }
 
@@ -212,10 +217,11 @@ std::string R2010(const std::string& id, const std::string& perApur, const std::
   // One invoice, numbered after the period unless told otherwise; optionally a judicial process (tpProc 2)
   // suspending part of the retention.
   std::string nf = numDocto.empty() ? perApur.substr(0, 4) + perApur.substr(5, 2) : numDocto;
-  std::string proc = procRetPrinc.empty() ? ""
-                                          : "<infoProcRetPr><tpProcRetPrinc>2</tpProcRetPrinc><nrProcRetPrinc>" +
-                                                procRetPrinc + "</nrProcRetPrinc><valorPrinc>" + ret +
-                                                "</valorPrinc></infoProcRetPr>";
+  std::string proc = procRetPrinc.empty()
+                         ? ""
+                         : "<infoProcRetPr><tpProcRetPrinc>2</tpProcRetPrinc><nrProcRetPrinc>" +
+                               procRetPrinc + "</nrProcRetPrinc><valorPrinc>" + ret +
+                               "</valorPrinc></infoProcRetPr>";
   std::string retif = nrRecibo.empty() ? "<indRetif>1</indRetif>"
                                        : "<indRetif>2</indRetif><nrRecibo>" + nrRecibo + "</nrRecibo>";
   return Wrap(
@@ -225,14 +231,13 @@ std::string R2010(const std::string& id, const std::string& perApur, const std::
           "<indObra>0</indObra><idePrestServ><cnpjPrestador>" +
           prestador + "</cnpjPrestador><vlrTotalBruto>" + base + "</vlrTotalBruto><vlrTotalBaseRet>" + base +
           "</vlrTotalBaseRet><vlrTotalRetPrinc>" + ret +
-          "</vlrTotalRetPrinc><indCPRB>0</indCPRB><nfs><serie>1</serie><numDocto>" +
-          nf + "</numDocto>"
+          "</vlrTotalRetPrinc><indCPRB>0</indCPRB><nfs><serie>1</serie><numDocto>" + nf +
+          "</numDocto>"
           "<dtEmissaoNF>" +
           perApur + "-05</dtEmissaoNF><vlrBruto>" + base +
           "</vlrBruto><infoTpServ><tpServico>100000001</tpServico><vlrBaseRet>" + base +
-          "</vlrBaseRet><vlrRetencao>" + ret +
-          "</vlrRetencao></infoTpServ></nfs>" +
-          proc + "</idePrestServ></ideEstabObra></infoServTom>");
+          "</vlrBaseRet><vlrRetencao>" + ret + "</vlrRetencao></infoTpServ></nfs>" + proc +
+          "</idePrestServ></ideEstabObra></infoServTom>");
 }
 
 std::string R2060(const std::string& id, const std::string& perApur, const std::string& cprb,
@@ -321,9 +326,10 @@ std::string Batch(const std::vector<Ev>& events, const std::string& v) {
 }
 
 std::string BatchAsync(const std::vector<Ev>& events) {
-  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Reinf xmlns=\"" + kRoot +
-                  "envioLoteEventosAssincrono/v1_00_00\"><envioLoteEventos><ideContribuinte><tpInsc>1</tpInsc>"
-                  "<nrInsc>12345678</nrInsc></ideContribuinte><eventos>";
+  std::string s =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Reinf xmlns=\"" + kRoot +
+      "envioLoteEventosAssincrono/v1_00_00\"><envioLoteEventos><ideContribuinte><tpInsc>1</tpInsc>"
+      "<nrInsc>12345678</nrInsc></ideContribuinte><eventos>";
   for (auto& e : events) s += "<evento Id=\"" + e.id + "\">" + e.xml + "</evento>";
   return s + "</eventos></envioLoteEventos></Reinf>";
 }

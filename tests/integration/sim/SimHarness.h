@@ -95,8 +95,8 @@ std::string R9000(const std::string& id, const std::string& tpEvento, const std:
                   const std::string& perApur, const std::string& v = "v1_05_01");
 // An unsigned event document with its signature template: Reinf in the namespace ns/v holding the event
 // element evt (id) with the content given.
-std::string WrapEvent(const std::string& ns, const std::string& v, const std::string& evt, const std::string& id,
-                      const std::string& content);
+std::string WrapEvent(const std::string& ns, const std::string& v, const std::string& evt,
+                      const std::string& id, const std::string& content);
 // Signs an event template with the xmlsec1 command using the named key ("empresa", "outra-empresa").
 std::string Sign(const std::string& unsignedXml, const std::string& key = "empresa");
 struct Ev {

@@ -224,12 +224,12 @@ TEST(ReinfSimConsultas, EarlyLayoutsAnswerInTheirOwnShapes) {
     SimProcess sim;
     ASSERT_GT(sim.port(), 0);
     const std::string ns = "http://www.reinf.esocial.gov.br/schemas/";
-    auto a = SendBatch(
-        sim,
-        {{EventId(140), Sign(R1000(EventId(140), "2026-01", c.v))},
-         {EventId(141), Sign(R2010(EventId(141), "2026-03", prest, "100,00", "11,00", "", c.v))},
-         {EventId(144), Sign(R2060(EventId(144), "2026-04", "45,00", c.v))}},
-        c.v);
+    auto a =
+        SendBatch(sim,
+                  {{EventId(140), Sign(R1000(EventId(140), "2026-01", c.v))},
+                   {EventId(141), Sign(R2010(EventId(141), "2026-03", prest, "100,00", "11,00", "", c.v))},
+                   {EventId(144), Sign(R2060(EventId(144), "2026-04", "45,00", c.v))}},
+                  c.v);
     ASSERT_EQ(a.events.size(), 3u);
     for (auto& e : a.events) ASSERT_EQ(e.cdRetorno, "0") << e.detail;
     // Valid against the version's schema even for a table event (checked by SendBatch when perApur is set).
@@ -249,8 +249,9 @@ TEST(ReinfSimConsultas, EarlyLayoutsAnswerInTheirOwnShapes) {
     ASSERT_EQ(wrong.events.size(), 1u);
     EXPECT_EQ(wrong.events[0].cdRetorno, "1");
     EXPECT_TRUE(Has(wrong.events[0].codes, "MS1062")) << wrong.events[0].detail;
-    EXPECT_STREQ(reinterpret_cast<const char*>(xmlDocGetRootElement(wrong.events[0].r5001.get())->children->name),
-                 c.totalsElement.c_str());
+    EXPECT_STREQ(
+        reinterpret_cast<const char*>(xmlDocGetRootElement(wrong.events[0].r5001.get())->children->name),
+        c.totalsElement.c_str());
 
     auto closing = SendBatch(sim, {{EventId(143), Sign(R2099(EventId(143), "2026-03", 'S', 'N', c.v))}}, c.v);
     ASSERT_EQ(closing.events.size(), 1u);
@@ -273,9 +274,8 @@ TEST(ReinfSimConsultas, EarlyLayoutsAnswerInTheirOwnShapes) {
                                        : std::pair<std::string, std::string>{"numeroProtocoloFechamento",
                                                                              closing.events[0].protocolo}});
     ASSERT_TRUE(r);
-    EXPECT_EQ(c.v == "v1_02_00"
-                  ? SchemaErrors(r.get(), c.v, "retornoTotalizadorContribuinte-v1_02_00.xsd")
-                  : AnswerSchemaErrors(r.get(), c.v),
+    EXPECT_EQ(c.v == "v1_02_00" ? SchemaErrors(r.get(), c.v, "retornoTotalizadorContribuinte-v1_02_00.xsd")
+                                : AnswerSchemaErrors(r.get(), c.v),
               "");
     EXPECT_EQ(TextOf(xmlDocGetRootElement(r.get()), "cdRetorno"), "0");
     EXPECT_EQ(TextOf(xmlDocGetRootElement(r.get()), c.retidoTag), "11,00");

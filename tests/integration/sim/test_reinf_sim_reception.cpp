@@ -186,19 +186,20 @@ TEST(ReinfSimReception, ProcessesInvoicesAndPeriodsWithoutMovement) {
   SimProcess sim;
   ASSERT_GT(sim.port(), 0);
   const std::string prest = "11222333000181", proc = "00012342026";
-  auto a = SendBatch(sim, {{EventId(50), Sign(R1000(EventId(50), "2026-01"))},
-                           {EventId(51), Sign(R2010(EventId(51), "2026-02", prest, "10,00", "1,10", "",
-                                                    "v1_05_01", "", proc))}});
+  auto a = SendBatch(
+      sim,
+      {{EventId(50), Sign(R1000(EventId(50), "2026-01"))},
+       {EventId(51), Sign(R2010(EventId(51), "2026-02", prest, "10,00", "1,10", "", "v1_05_01", "", proc))}});
   ASSERT_EQ(a.events.size(), 2u);
   EXPECT_EQ(a.events[0].cdRetorno, "0") << a.events[0].detail;
   EXPECT_TRUE(Has(a.events[1].codes, "MS1037")) << a.events[1].detail;
 
   // The process from 2026-03: still missing in 2026-02, in force in 2026-03.
-  auto b = SendBatch(sim, {{EventId(52), Sign(R1070(EventId(52), proc, "2026-03"))},
-                           {EventId(53), Sign(R2010(EventId(53), "2026-02", prest, "10,00", "1,10", "",
-                                                    "v1_05_01", "", proc))},
-                           {EventId(54), Sign(R2010(EventId(54), "2026-03", prest, "10,00", "1,10", "",
-                                                    "v1_05_01", "", proc))}});
+  auto b = SendBatch(
+      sim,
+      {{EventId(52), Sign(R1070(EventId(52), proc, "2026-03"))},
+       {EventId(53), Sign(R2010(EventId(53), "2026-02", prest, "10,00", "1,10", "", "v1_05_01", "", proc))},
+       {EventId(54), Sign(R2010(EventId(54), "2026-03", prest, "10,00", "1,10", "", "v1_05_01", "", proc))}});
   ASSERT_EQ(b.events.size(), 3u);
   EXPECT_EQ(b.events[0].cdRetorno, "0") << b.events[0].detail;
   EXPECT_TRUE(Has(b.events[1].codes, "MS1037")) << b.events[1].detail;
@@ -207,7 +208,8 @@ TEST(ReinfSimReception, ProcessesInvoicesAndPeriodsWithoutMovement) {
   // The invoice of 2026-03 again in 2026-04 is refused with its data in the text; a rectification of the
   // 2026-03 event keeps it.
   auto again = SendBatch(
-      sim, {{EventId(55), Sign(R2010(EventId(55), "2026-04", prest, "10,00", "1,10", "", "v1_05_01", "202603"))}});
+      sim,
+      {{EventId(55), Sign(R2010(EventId(55), "2026-04", prest, "10,00", "1,10", "", "v1_05_01", "202603"))}});
   ASSERT_EQ(again.events.size(), 1u);
   EXPECT_TRUE(Has(again.events[0].codes, "MS1023")) << again.events[0].detail;
   EXPECT_NE(again.events[0].detail.find("CNPJ " + prest + ", Série 1 e Número 202603"), std::string::npos)
@@ -233,9 +235,9 @@ TEST(ReinfSimReception, ProcessesInvoicesAndPeriodsWithoutMovement) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.semMovto + " " + c.servTm);
     ++seq;
-    auto r = SendBatch(sim, {{EventId(seq), Sign(R2099(EventId(seq), c.perApur, c.servTm, 'N', "v1_04_00",
-                                                       c.semMovto))}},
-                       "v1_04_00");
+    auto r = SendBatch(
+        sim, {{EventId(seq), Sign(R2099(EventId(seq), c.perApur, c.servTm, 'N', "v1_04_00", c.semMovto))}},
+        "v1_04_00");
     ASSERT_EQ(r.events.size(), 1u);
     if (c.code.empty())
       EXPECT_EQ(r.events[0].cdRetorno, "0") << r.events[0].detail;

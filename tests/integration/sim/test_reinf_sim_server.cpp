@@ -73,7 +73,9 @@ TEST(ReinfSimServer, StopsCleanlyWithOpenConnections) {
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   ASSERT_EQ(connect(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   ASSERT_EQ(Admin(sim, "delay:5000").status, 200);
-  std::thread held([&] { Post(sim, kConsultas, kR1000Action, R1000Query(), "empresa", {"--max-time", "20"}); });
+  std::thread held([&] {
+    Post(sim, kConsultas, kR1000Action, R1000Query(), "empresa", {"--max-time", "20"});
+  });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the held request reaches its delay
   EXPECT_EQ(sim.Stop(), 0);
   held.join();

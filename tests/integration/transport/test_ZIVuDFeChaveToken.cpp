@@ -103,8 +103,9 @@ TEST(ZIVuDFeChaveToken, MutualTlsSignsWithTheTokenKey) {
     ConfigurarToken(ssl);
     if (c.versao) {
       std::string resposta;
-      EXPECT_EQ(teste::Mensagem([&] { resposta = ssl.Enviar(kEnvelope, srv.URL("/"), "", "text/xml", "acao"); }),
-                "(sem exceção)");
+      EXPECT_EQ(
+          teste::Mensagem([&] { resposta = ssl.Enviar(kEnvelope, srv.URL("/"), "", "text/xml", "acao"); }),
+          "(sem exceção)");
       EXPECT_THAT(resposta, HasSubstr(c.versao));
       EXPECT_THAT(resposta, HasSubstr("CN=EMPRESA TESTE LTDA:12345678000195"));
       EXPECT_EQ(ssl.CertTipo(), tpcA3);

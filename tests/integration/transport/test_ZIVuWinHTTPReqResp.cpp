@@ -214,9 +214,10 @@ TEST(ZIVuWinHTTPReqResp, ServerCertificateIsVerifiedUnlessVerificationIsSwitched
     EXPECT_EQ(m.InternalErrorCode, c.codigo) << erro;
     if (c.codigo == 12045) {
       // The system's text, then how to trust the server's chain; never a hint to stop verifying.
-      EXPECT_EQ(erro.substr(0, erro.find("\r\n")),
-                "Falha Enviando a Requisição. Erro: 12045 - Certificado raiz não é confiável pelo provedor de "
-                "confiança");
+      EXPECT_EQ(
+          erro.substr(0, erro.find("\r\n")),
+          "Falha Enviando a Requisição. Erro: 12045 - Certificado raiz não é confiável pelo provedor de "
+          "confiança");
       EXPECT_THAT(erro, HasSubstr("informe-o em ArquivoCA"));
       EXPECT_THAT(erro, HasSubstr("--ca ARQUIVO"));
       EXPECT_THAT(erro, ::testing::Not(HasSubstr("VerificarCertificadoServidor")));

@@ -58,7 +58,8 @@ TEST(Parametros, InstallationPrefixAndSkinFile) {
   EXPECT_EQ(curto.ErroChaves(), "");
   // Keys that name integer columns are checked; a protocol or period is not.
   EXPECT_NE(app::TParametros::DeArgumentos({"2", "/x", "u", "2", "7 or 1=1"}).ErroChaves(), "");
-  EXPECT_EQ(app::TParametros::DeArgumentos({"2", "/x", "u", "14", "2021-08", "98765432000198"}).ErroChaves(), "");
+  EXPECT_EQ(app::TParametros::DeArgumentos({"2", "/x", "u", "14", "2021-08", "98765432000198"}).ErroChaves(),
+            "");
   EXPECT_EQ(app::TParametros::DeArgumentos({"2", "/x", "u", "16", "1.2.3-4", "12"}).ErroChaves(), "");
 }
 

@@ -9,12 +9,12 @@ using namespace data;
 using namespace dbftest;
 
 TEST(DbfSql, ParsesTheStatementShapesAndRejectsTheRest) {
-  for (const char* ok : {" select * from ES_1000 where CDRF_REG = 1 ",
-                         " select * from RF_2010N n    where per_apur = ? and cnpj_pre = ? ",
-                         " select n.* from RF_2040N N where n.no_reg = 12",
-                         " select max (cod_reg) cod_reg from RF_HIST ", " select MARLO_VER from DADOS ",
-                         " select * from RF_2055 where NR_RECIBO <> '' and no_reg = ?",
-                         " update RF_2010N set NR_RECIBO = '' where NR_RECIBO = ? ", " delete from rf_hist "})
+  for (const char* ok :
+       {" select * from ES_1000 where CDRF_REG = 1 ",
+        " select * from RF_2010N n    where per_apur = ? and cnpj_pre = ? ",
+        " select n.* from RF_2040N N where n.no_reg = 12", " select max (cod_reg) cod_reg from RF_HIST ",
+        " select MARLO_VER from DADOS ", " select * from RF_2055 where NR_RECIBO <> '' and no_reg = ?",
+        " update RF_2010N set NR_RECIBO = '' where NR_RECIBO = ? ", " delete from rf_hist "})
     EXPECT_NO_THROW(TDbfStatement::Parse(ok)) << ok;
   for (const char* bad : {"select * from T where a = 1 or b = 2", "select * from T; delete from T",
                           "select * from T where a = 'x", "drop table T", "select * from T where a = b",

@@ -14,19 +14,24 @@ using namespace dbftest;
 
 namespace {
 
-const char* kTables[] = {"rooms_for_tags/rooms.dbf",          "vfp_employees/employees.dbf",
-                         "vfp_expenses/expense_reports.dbf",  "vfp_expenses/expense_details.dbf",
-                         "harbour_forfilter/test.dbf",        "minigui_test1/test1.dbf",
-                         "minigui_tipos/tipos.dbf",           "oem866_customer/customer.dbf"};
+const char* kTables[] = {"rooms_for_tags/rooms.dbf",         "vfp_employees/employees.dbf",
+                         "vfp_expenses/expense_reports.dbf", "vfp_expenses/expense_details.dbf",
+                         "harbour_forfilter/test.dbf",       "minigui_test1/test1.dbf",
+                         "minigui_tipos/tipos.dbf",          "oem866_customer/customer.dbf"};
 
 std::string Escape(const std::string& v) {
   std::string r;
   for (char c : v) {
-    if (c == '\\') r += "\\\\";
-    else if (c == '\r') r += "\\r";
-    else if (c == '\n') r += "\\n";
-    else if (c == '\t') r += "\\t";
-    else r += c;
+    if (c == '\\')
+      r += "\\\\";
+    else if (c == '\r')
+      r += "\\r";
+    else if (c == '\n')
+      r += "\\n";
+    else if (c == '\t')
+      r += "\\t";
+    else
+      r += c;
   }
   return r;
 }
@@ -37,7 +42,10 @@ std::vector<std::string> EngineRows(const TDbfTable& t, int* deleted) {
   *deleted = 0;
   for (uint32_t i = 1; i <= t.RecordCount(); ++i) {
     TDbfRecord r = t.Read(i);
-    if (r.Deleted()) { ++*deleted; continue; }
+    if (r.Deleted()) {
+      ++*deleted;
+      continue;
+    }
     std::string line;
     bool first = true;
     for (size_t k = 0; k < t.Fields().size(); ++k) {
@@ -47,7 +55,8 @@ std::vector<std::string> EngineRows(const TDbfTable& t, int* deleted) {
       if (std::string("NFIYB").find(f.Type) != std::string::npos) {
         if (!(r.IsEmpty(static_cast<int>(k)))) {
           char buf[64];  // "." as dbf_rows.py writes it, whatever the locale
-          auto res = std::to_chars(buf, buf + sizeof buf, r.AsFloat(static_cast<int>(k)), std::chars_format::fixed, 4);
+          auto res = std::to_chars(buf, buf + sizeof buf, r.AsFloat(static_cast<int>(k)),
+                                   std::chars_format::fixed, 4);
           v.assign(buf, res.ptr);
         }
       } else {
@@ -70,9 +79,10 @@ void ExpectSameAsDbfread(const std::string& path) {
   int deleted = 0;
   auto ours = EngineRows(*t, &deleted);
   int st = 0;
-  auto theirs = Lines(Shell("/usr/bin/python3 " + Citar(std::string(TAVO_SOURCE_DIR) + "/tests/unit/data/dbf_rows.py") +
-                            " " + Citar(path) + " cp" + std::to_string(t->CodePage()),
-                            &st));
+  auto theirs =
+      Lines(Shell("/usr/bin/python3 " + Citar(std::string(TAVO_SOURCE_DIR) + "/tests/unit/data/dbf_rows.py") +
+                      " " + Citar(path) + " cp" + std::to_string(t->CodePage()),
+                  &st));
   ASSERT_EQ(st, 0);
   ASSERT_FALSE(theirs.empty());
   EXPECT_EQ(theirs.back(), "deleted=" + std::to_string(deleted));
@@ -118,15 +128,16 @@ TEST(DbfTable, GeneratedVersionsReadAsDbfreadReadsThem) {
 
 TEST(DbfTable, TextFieldsAgreeWithPgdbf) {
   // pgdbf skips deleted rows and prints text, dates (yyyy-mm-dd) and logicals (t/f).
-  for (const char* name : {"minigui_test1/test1.dbf", "oem866_customer/customer.dbf", "harbour_forfilter/test.dbf"}) {
+  for (const char* name :
+       {"minigui_test1/test1.dbf", "oem866_customer/customer.dbf", "harbour_forfilter/test.dbf"}) {
     SCOPED_TRACE(name);
     std::string path = FixtureDir() + "/" + name;
     TDbfOptions opt;
     opt.ReadOnly = true;
     auto t = TDbfTable::Open(path, opt);
     std::string memo = FindSibling(path, ".fpt");
-    std::string out = Shell("pgdbf -s cp" + std::to_string(t->CodePage()) + (memo.empty() ? "" : " -m " + Citar(memo)) +
-                          " " + Citar(path) + " 2>/dev/null");
+    std::string out = Shell("pgdbf -s cp" + std::to_string(t->CodePage()) +
+                            (memo.empty() ? "" : " -m " + Citar(memo)) + " " + Citar(path) + " 2>/dev/null");
     auto lines = Lines(out);
     size_t at = 0;
     while (at < lines.size() && lines[at].rfind("\\COPY", 0) != 0) ++at;
@@ -137,7 +148,11 @@ TEST(DbfTable, TextFieldsAgreeWithPgdbf) {
       std::vector<std::string> cols;
       std::string cur;
       for (char c : lines[at] + "\t") {
-        if (c == '\t') { cols.push_back(cur); cur.clear(); } else cur += c;
+        if (c == '\t') {
+          cols.push_back(cur);
+          cur.clear();
+        } else
+          cur += c;
       }
       rows.push_back(cols);
     }
@@ -177,11 +192,15 @@ TEST(DbfTable, EveryFixtureIndexIsCleanAndMatchesIndexDump) {
     EXPECT_EQ(t->Index()->Check(*t, false), std::vector<std::string>{});
     for (const auto& tag : t->Index()->Tags()) {
       std::vector<uint32_t> ours;
-      t->Index()->Walk(tag, [&](std::string_view, uint32_t r) { ours.push_back(r); return true; });
-      auto dump = Lines(Shell("index_dump -type=" + std::string(tag.KeyType == 'C' ? "char" : "num") + " -tag=" +
-                            Citar(tag.Name) + " " + Citar(t->Index()->Path()) + " 2>/dev/null"));
+      t->Index()->Walk(tag, [&](std::string_view, uint32_t r) {
+        ours.push_back(r);
+        return true;
+      });
+      auto dump = Lines(Shell("index_dump -type=" + std::string(tag.KeyType == 'C' ? "char" : "num") +
+                              " -tag=" + Citar(tag.Name) + " " + Citar(t->Index()->Path()) + " 2>/dev/null"));
       std::vector<uint32_t> theirs;
-      for (const auto& l : dump) theirs.push_back(static_cast<uint32_t>(std::stoul(l.substr(l.rfind(' ') + 1))));
+      for (const auto& l : dump)
+        theirs.push_back(static_cast<uint32_t>(std::stoul(l.substr(l.rfind(' ') + 1))));
       EXPECT_EQ(ours, theirs) << tag.Name;
     }
   }

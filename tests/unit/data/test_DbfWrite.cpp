@@ -26,22 +26,27 @@ TDbfOptions Fast() {
 void ExpectIndexDumpAgrees(const TDbfTable& t) {
   for (const auto& tag : t.Index()->Tags()) {
     std::vector<uint32_t> ours;
-    t.Index()->Walk(tag, [&](std::string_view, uint32_t r) { ours.push_back(r); return true; });
+    t.Index()->Walk(tag, [&](std::string_view, uint32_t r) {
+      ours.push_back(r);
+      return true;
+    });
     int st = 0;
-    auto dump = Lines(Shell("index_dump -type=" + std::string(tag.KeyType == 'C' ? "char" : "num") + " -tag=" +
-                          Citar(tag.Name) + " " + Citar(t.Index()->Path()) + " 2>/dev/null", &st));
+    auto dump = Lines(Shell("index_dump -type=" + std::string(tag.KeyType == 'C' ? "char" : "num") +
+                                " -tag=" + Citar(tag.Name) + " " + Citar(t.Index()->Path()) + " 2>/dev/null",
+                            &st));
     EXPECT_EQ(st, 0);
     std::vector<uint32_t> theirs;
-    for (const auto& l : dump) theirs.push_back(static_cast<uint32_t>(std::stoul(l.substr(l.rfind(' ') + 1))));
+    for (const auto& l : dump)
+      theirs.push_back(static_cast<uint32_t>(std::stoul(l.substr(l.rfind(' ') + 1))));
     EXPECT_EQ(ours, theirs) << tag.Name;
   }
 }
 
 int DbfreadCount(const std::string& path, const std::string& enc) {
   auto out = Shell("/usr/bin/python3 -c " +
-                 Citar("import dbfread,sys; t=dbfread.DBF(sys.argv[1], encoding=sys.argv[2], load=True); "
-                       "print(len(t.records))") +
-                 " " + Citar(path) + " " + enc);
+                   Citar("import dbfread,sys; t=dbfread.DBF(sys.argv[1], encoding=sys.argv[2], load=True); "
+                         "print(len(t.records))") +
+                   " " + Citar(path) + " " + enc);
   return std::atoi(out.c_str());
 }
 
@@ -56,8 +61,14 @@ TEST(DbfWrite, UpdatesAppendsAndDeletesKeepEveryTagConsistent) {
   uint32_t before = t->RecordCount();
   uint32_t counter = t->Index()->ChangeCounter();
   // Key changes in the middle of the trees.
-  t->Update(5, [&](TDbfRecord& r) { r.SetString(last, "Aardvark"); r.SetInteger(age, 19); });
-  t->Update(7, [&](TDbfRecord& r) { r.SetString(hired, "31/12/2001"); r.SetLogical(married, false); });
+  t->Update(5, [&](TDbfRecord& r) {
+    r.SetString(last, "Aardvark");
+    r.SetInteger(age, 19);
+  });
+  t->Update(7, [&](TDbfRecord& r) {
+    r.SetString(hired, "31/12/2001");
+    r.SetLogical(married, false);
+  });
   t->Delete(9);
   // Enough appends to grow the 40-byte FIRST NAME tag to three levels.
   for (int i = 0; i < 400; ++i) {
@@ -78,7 +89,8 @@ TEST(DbfWrite, UpdatesAppendsAndDeletesKeepEveryTagConsistent) {
   EXPECT_EQ(reopened->Read(5).AsString(last), "Aardvark");
   EXPECT_TRUE(reopened->Read(9).Deleted());
   EXPECT_EQ(reopened->Read(before + 400).AsString(last), "Row399");
-  EXPECT_EQ(DbfreadCount(dir / "test1.dbf", "cp850"), static_cast<int>(before + 400 - 2));  // 9 and 100 deleted
+  EXPECT_EQ(DbfreadCount(dir / "test1.dbf", "cp850"),
+            static_cast<int>(before + 400 - 2));  // 9 and 100 deleted
 
   // Key removals that empty leaves and merge pages.
   for (uint32_t r = before + 1; r <= before + 400; r += 2)
@@ -104,7 +116,8 @@ TEST(DbfWrite, TreeGrowsToThreeLevels) {
   f.Open(t->Index()->Path(), false);
   f.ReadExact(tag.HeaderOffset, page.data(), 4);
   uint32_t root = static_cast<uint8_t>(page[0]) | (static_cast<uint8_t>(page[1]) << 8) |
-                  (static_cast<uint8_t>(page[2]) << 16) | (static_cast<uint32_t>(static_cast<uint8_t>(page[3])) << 24);
+                  (static_cast<uint8_t>(page[2]) << 16) |
+                  (static_cast<uint32_t>(static_cast<uint8_t>(page[3])) << 24);
   f.ReadExact(root, page.data(), 512);
   ASSERT_EQ(page[0] & 2, 0);  // root is interior
   size_t keylen = tag.KeyLength;
@@ -125,7 +138,10 @@ TEST(DbfWrite, ForClausesFollowDeletionMarks) {
   t->Update(10, [](TDbfRecord& r) { r.SetDeleted(false); });
   auto* ix = t->Index();
   std::vector<uint32_t> del;
-  ix->Walk(ix->Tags()[ix->TagIndex("DEL")], [&](std::string_view, uint32_t r) { del.push_back(r); return true; });
+  ix->Walk(ix->Tags()[ix->TagIndex("DEL")], [&](std::string_view, uint32_t r) {
+    del.push_back(r);
+    return true;
+  });
   EXPECT_EQ(del, std::vector<uint32_t>{3});
   EXPECT_EQ(ix->Check(*t, false), std::vector<std::string>{});
   ExpectIndexDumpAgrees(*t);
@@ -189,13 +205,13 @@ TEST(DbfWrite, Cp850AccentsInAnIndexedFieldRoundTrip) {
   // The table comes from python3-dbf (cp850, mark 0x02); the index from our engine.
   int st = 0;
   Shell("/usr/bin/python3 -c " +
-          Citar("import dbf,sys\n"
-                "t=dbf.Table(sys.argv[1], 'NOME C(20); COD N(5,0)', dbf_type='db3', codepage='cp850')\n"
-                "t.open(dbf.READ_WRITE)\n"
-                "for i,n in enumerate(['João','Ângela','Conceição','ação']): t.append((n,i+1))\n"
-                "t.close()\n") +
-          " " + Citar(dir / "pessoas.dbf"),
-      &st);
+            Citar("import dbf,sys\n"
+                  "t=dbf.Table(sys.argv[1], 'NOME C(20); COD N(5,0)', dbf_type='db3', codepage='cp850')\n"
+                  "t.open(dbf.READ_WRITE)\n"
+                  "for i,n in enumerate(['João','Ângela','Conceição','ação']): t.append((n,i+1))\n"
+                  "t.close()\n") +
+            " " + Citar(dir / "pessoas.dbf"),
+        &st);
   ASSERT_EQ(st, 0);
   {
     auto t = TDbfTable::Open(dir / "pessoas.dbf", Fast());
@@ -204,14 +220,18 @@ TEST(DbfWrite, Cp850AccentsInAnIndexedFieldRoundTrip) {
   }
   auto t = TDbfTable::Open(dir / "pessoas.dbf", Fast());
   ASSERT_NE(t->Index(), nullptr);
-  t->Append([&](TDbfRecord& r) { r.SetString(t->FieldIndex("NOME"), "Érico Ávila"); r.SetInteger(t->FieldIndex("COD"), 5); });
+  t->Append([&](TDbfRecord& r) {
+    r.SetString(t->FieldIndex("NOME"), "Érico Ávila");
+    r.SetInteger(t->FieldIndex("COD"), 5);
+  });
   EXPECT_EQ(t->Read(2).AsString(0), "Ângela");
   EXPECT_EQ(t->Read(5).AsString(0), "Érico Ávila");
   EXPECT_EQ(t->Index()->Check(*t, false), std::vector<std::string>{});
   ExpectIndexDumpAgrees(*t);
-  auto rows = Shell("/usr/bin/python3 -c " +
-                  Citar("import dbfread,sys\nfor r in dbfread.DBF(sys.argv[1], encoding='cp850'): print(r['NOME'])") +
-                  " " + Citar(dir / "pessoas.dbf"));
+  auto rows = Shell(
+      "/usr/bin/python3 -c " +
+      Citar("import dbfread,sys\nfor r in dbfread.DBF(sys.argv[1], encoding='cp850'): print(r['NOME'])") +
+      " " + Citar(dir / "pessoas.dbf"));
   EXPECT_EQ(rows, "João\nÂngela\nConceição\nação\nÉrico Ávila\n");
   // The key holds the upper-cased cp850 bytes: "AÇÃO" = 41 80 C7 4F.
   bool found = false;
@@ -318,7 +338,8 @@ TEST(DbfWrite, RecoveryKeepsWhatAnotherProgramWroteAfterTheCrash) {
     const char* name;
     int failAt;  // the write step that fails: 2 the record, 3 the header, 4 the first index page
   };
-  for (TCase c : {TCase{"before the record", 2}, TCase{"before the header", 3}, TCase{"inside the index", 4}}) {
+  for (TCase c :
+       {TCase{"before the record", 2}, TCase{"before the header", 3}, TCase{"inside the index", 4}}) {
     SCOPED_TRACE(c.name);
     PastaTemporaria dir;
     CopyFixture("minigui_test1", dir);
@@ -348,7 +369,8 @@ TEST(DbfWrite, RecoveryKeepsWhatAnotherProgramWroteAfterTheCrash) {
     auto t = TDbfTable::Open(dir / "test1.dbf", opt);
     int last = t->FieldIndex("LAST");
     bool outro = false;
-    for (uint32_t r = before + 1; r <= t->RecordCount(); ++r) outro = outro || t->Read(r).AsString(last) == "Outro";
+    for (uint32_t r = before + 1; r <= t->RecordCount(); ++r)
+      outro = outro || t->Read(r).AsString(last) == "Outro";
     EXPECT_TRUE(outro) << "the other program's row was rolled back";
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].find("não desfeita"), std::string::npos) << log[0];
@@ -369,11 +391,15 @@ TEST(DbfWrite, ADamagedTableIsReadButNeverWritten) {
   auto setCount = [](std::string& dbf, uint32_t v) { std::memcpy(&dbf[4], &v, 4); };
   std::vector<TCase> cases = {
       {"count raised", [&](std::string& d, uint32_t, uint32_t, uint32_t n) { setCount(d, n + 3); }, 100},
-      {"count 0xFFFFFFFF", [&](std::string& d, uint32_t, uint32_t, uint32_t) { setCount(d, 0xFFFFFFFFu); }, 100},
+      {"count 0xFFFFFFFF", [&](std::string& d, uint32_t, uint32_t, uint32_t) { setCount(d, 0xFFFFFFFFu); },
+       100},
       {"cut inside a record",
        [](std::string& d, uint32_t hl, uint32_t rl, uint32_t) { d.resize(hl + 97u * rl + rl / 2); }, 97},
       {"a torn record behind the count",
-       [](std::string& d, uint32_t hl, uint32_t rl, uint32_t n) { d.resize(hl + n * rl); d += std::string(rl / 3, 'x'); },
+       [](std::string& d, uint32_t hl, uint32_t rl, uint32_t n) {
+         d.resize(hl + n * rl);
+         d += std::string(rl / 3, 'x');
+       },
        100},
   };
   for (const auto& c : cases) {
@@ -447,7 +473,8 @@ TEST(DbfWrite, TextLongerThanItsColumnIsRefusedUnlessCuttingIsAskedFor) {
     FAIL() << "text longer than its column was accepted";
   } catch (const EDbfError& e) {
     std::string m = e.what();
-    for (std::string want : {std::string("LAST"), std::string("TEST1"), "(" + std::to_string(f.Length) + " caracteres)"})
+    for (std::string want :
+         {std::string("LAST"), std::string("TEST1"), "(" + std::to_string(f.Length) + " caracteres)"})
       EXPECT_NE(m.find(want), std::string::npos) << want << " in " << m;
   }
   EXPECT_EQ(LerArquivo(dir / "test1.dbf"), before);

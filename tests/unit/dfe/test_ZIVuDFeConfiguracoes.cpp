@@ -199,5 +199,6 @@ TEST(TConfiguracoes, PathsAndFolders) {
   dono.ssl.SetSSLCryptLib(cryOpenSSL);
   dono.ssl.SetArquivoPFX(teste::Cert("san.pfx"));
   dono.ssl.SetSenha(teste::SenhaPFX());
-  EXPECT_EQ(d.Arquivos().GetPath(salvar + "x", "", "", "", data), salvar + "x/11222333000181/Reinf/2021/03/05/");
+  EXPECT_EQ(d.Arquivos().GetPath(salvar + "x", "", "", "", data),
+            salvar + "x/11222333000181/Reinf/2021/03/05/");
 }

@@ -15,8 +15,8 @@
 #include "ZIVuDFeValidador.h"
 
 using teste::Cert;
-using teste::Mensagem;
 using teste::LerArquivo;
+using teste::Mensagem;
 
 namespace {
 
@@ -33,7 +33,8 @@ TEST(TDFeSSL, BackEndChoiceAndRefusals) {
   EXPECT_EQ(ssl.SSLCryptClass().ClassName(), "TDFeSSLCryptClass");
   EXPECT_EQ(Mensagem([&] { ssl.CalcHash(std::string("x"), dgstSHA1, outHexa, true); }),
             "\"CalcHash\" não suportado em: TDFeSSLCryptClass");
-  EXPECT_EQ(Mensagem([&] { ssl.LerCertificadosStore(); }), "\"LerCertificadosStore\" não suportado em: TDFeSSLCryptClass");
+  EXPECT_EQ(Mensagem([&] { ssl.LerCertificadosStore(); }),
+            "\"LerCertificadosStore\" não suportado em: TDFeSSLCryptClass");
   ssl.SetDadosPFX("abc");
   EXPECT_EQ(Mensagem([&] { ssl.CarregarCertificado(); }),
             "\"CarregarCertificadoDeDadosPFX\" não implementado em: TDFeSSLCryptClass");
@@ -120,7 +121,8 @@ TEST(TDFeSSL, PfxModernAndLegacyGiveTheCompanyData) {
     EXPECT_EQ(ssl.CertTipo(), tpcA1);
     const std::string der = LerArquivo(Cert("empresa.der"));
     EXPECT_EQ(ssl.DadosCertificado().DERBase64, EncodeBase64(der));
-    std::string fp = teste::RodarComando("openssl x509 -noout -fingerprint -sha1 -in '" + Cert("empresa.crt") + "'").out;
+    std::string fp =
+        teste::RodarComando("openssl x509 -noout -fingerprint -sha1 -in '" + Cert("empresa.crt") + "'").out;
     fp = fp.substr(fp.find('=') + 1);
     std::string hexa;
     for (char c : fp)
@@ -151,9 +153,9 @@ TEST(TDFeSSL, CnpjFromSubjectOrAlternativeName) {
     const char* razao;
     const char* cnpj;
   } casos[] = {
-      {"san.pfx", "EMPRESA SAN LTDA", "11222333000181"},        // only in 2.16.76.1.3.3
-      {"invalido.pfx", "EMPRESA INVALIDA", "12345678000195"},   // invalid in CN, then the extension
-      {"cpf.pfx", "FULANO DE TAL", "11144477735"},              // a valid CPF in the CN
+      {"san.pfx", "EMPRESA SAN LTDA", "11222333000181"},       // only in 2.16.76.1.3.3
+      {"invalido.pfx", "EMPRESA INVALIDA", "12345678000195"},  // invalid in CN, then the extension
+      {"cpf.pfx", "FULANO DE TAL", "11144477735"},             // a valid CPF in the CN
       {"outra.pfx", "OUTRA EMPRESA SA", "11444777000161"},
   };
   for (const auto& c : casos) {
@@ -221,11 +223,14 @@ TEST(TDFeSSL, HashOutputsAndInputs) {
   EXPECT_EQ(hexa, "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
   const std::string bin = ssl.CalcHash(std::string("abc"), dgstSHA256, outBinary);
   EXPECT_EQ(BytesToHexa(bin), hexa);
-  EXPECT_EQ(ssl.CalcHash(std::string("abc"), dgstSHA256, outBase64), "ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0=");
+  EXPECT_EQ(ssl.CalcHash(std::string("abc"), dgstSHA256, outBase64),
+            "ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0=");
   EXPECT_EQ(ssl.CalcHash(std::string("abc"), dgstSHA1, outHexa), "A9993E364706816ABA3E25717850C26C9CD0D89D");
   EXPECT_EQ(ssl.CalcHash(std::string("abc"), dgstMD5, outHexa), "900150983CD24FB0D6963F7D28E17F72");
-  EXPECT_EQ(ssl.CalcHash(TStringList{"a", "b"}, dgstSHA1, outHexa), ssl.CalcHash(std::string("a\r\nb\r\n"), dgstSHA1));
-  EXPECT_EQ(Mensagem([&] { ssl.CalcHash(static_cast<std::istream*>(nullptr), dgstSHA1); }), "Stream inválido");
+  EXPECT_EQ(ssl.CalcHash(TStringList{"a", "b"}, dgstSHA1, outHexa),
+            ssl.CalcHash(std::string("a\r\nb\r\n"), dgstSHA1));
+  EXPECT_EQ(Mensagem([&] { ssl.CalcHash(static_cast<std::istream*>(nullptr), dgstSHA1); }),
+            "Stream inválido");
   EXPECT_EQ(Mensagem([&] { ssl.CalcHash(std::string(), dgstSHA1); }), "Stream vazio");
   EXPECT_EQ(Mensagem([&] { ssl.CalcHash(std::string("x"), dgstMD2); }), "Erro ao carregar Digest: md2");
   // RFC 4231, test case 2.
@@ -253,7 +258,8 @@ TEST(TDFeSSL, SignatureMatchesOpenSslAndKeepsLeadingZero) {
   const auto arq = std::filesystem::temp_directory_path() / ("sig" + std::to_string(::getpid()));
   teste::GravarArquivo(arq, dados);
   const std::string esperado =
-      teste::RodarComando("openssl dgst -sha256 -sign '" + Cert("empresa.key") + "' '" + arq.string() + "'").out;
+      teste::RodarComando("openssl dgst -sha256 -sign '" + Cert("empresa.key") + "' '" + arq.string() + "'")
+          .out;
   std::filesystem::remove(arq);
   EXPECT_EQ(sig, esperado);  // PKCS#1 v1.5 is deterministic
   EXPECT_TRUE(ssl.ValidarHash(dados, dgstSHA256, sig, true));
@@ -315,9 +321,11 @@ TEST(TDFeSSL, PfxByAddress) {
   EXPECT_EQ(Mensagem([&] { ssl.CarregarCertificado(); }),
             "Http erro 404, baixando Certificado de http://127.0.0.1/cert.pfx");
   status = 200;
-  EXPECT_EQ(Mensagem([&] { ssl.CarregarCertificado(); }), "Certificado obtido de http://127.0.0.1/cert.pfx é inválido");
+  EXPECT_EQ(Mensagem([&] { ssl.CarregarCertificado(); }),
+            "Certificado obtido de http://127.0.0.1/cert.pfx é inválido");
   corpo = "lixo";
-  EXPECT_EQ(Mensagem([&] { ssl.CarregarCertificado(); }), "Certificado obtido de http://127.0.0.1/cert.pfx é inválido");
+  EXPECT_EQ(Mensagem([&] { ssl.CarregarCertificado(); }),
+            "Certificado obtido de http://127.0.0.1/cert.pfx é inválido");
   corpo = LerArquivo(Cert("empresa.pfx"));
   ssl.CarregarCertificado();
   EXPECT_EQ(ssl.CertCNPJ(), "12345678000195");

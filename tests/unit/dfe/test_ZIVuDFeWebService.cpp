@@ -73,8 +73,8 @@ struct Ambiente {
   Ambiente() {
     dfe.Configuracoes().Arquivos().SetPathSalvar(pasta.Caminho().string());
     dfe.OnGerarLog = [this](const std::string& linha, bool&) { logs.push_back(linha); };
-    dfe.OnTransmit = [this](const std::string& Dados, const std::string&, const std::string&, const std::string&,
-                            std::string& Resposta, int& http, int&) {
+    dfe.OnTransmit = [this](const std::string& Dados, const std::string&, const std::string&,
+                            const std::string&, std::string& Resposta, int& http, int&) {
       envios.push_back(Dados);
       Resposta = "ok";
       http = 200;
@@ -90,15 +90,16 @@ TEST(TDFeWebService, ExecutarRunsTheStepsAndSavesFourFiles) {
   a.dfe.Configuracoes().WebServices().Salvar = true;
 
   ASSERT_TRUE(a.servico.Executar());
-  EXPECT_EQ(a.servico.passos,
-            (std::vector<std::string>{"DefinirURL", "DefinirServicoEAction", "DefinirDadosMsg", "TransmitirDados",
-                                      "TratarResposta", "GuardarResposta", "EncerrarServico"}));
+  EXPECT_EQ(a.servico.passos, (std::vector<std::string>{
+                                  "DefinirURL", "DefinirServicoEAction", "DefinirDadosMsg", "TransmitirDados",
+                                  "TratarResposta", "GuardarResposta", "EncerrarServico"}));
   // Base envelope: no blank between tags, header and body declaring the service namespace.
-  const std::string env =
-      "<soap12:Envelope " + a.servico.SoapEnvelopeAtributtes +
-      "><soap12:Header><nfeCabecMsg xmlns=\"http://exemplo/servico\"><cUF>35</cUF><versaoDados>1.00</versaoDados>"
-      "</nfeCabecMsg></soap12:Header><soap12:Body><nfeDadosMsg xmlns=\"http://exemplo/servico\"><pedido>1</pedido>"
-      "</nfeDadosMsg></soap12:Body></soap12:Envelope>";
+  const std::string env = "<soap12:Envelope " + a.servico.SoapEnvelopeAtributtes +
+                          "><soap12:Header><nfeCabecMsg "
+                          "xmlns=\"http://exemplo/servico\"><cUF>35</cUF><versaoDados>1.00</versaoDados>"
+                          "</nfeCabecMsg></soap12:Header><soap12:Body><nfeDadosMsg "
+                          "xmlns=\"http://exemplo/servico\"><pedido>1</pedido>"
+                          "</nfeDadosMsg></soap12:Body></soap12:Envelope>";
   ASSERT_EQ(a.envios.size(), 1u);
   EXPECT_EQ(a.envios[0], CUTF8DeclaracaoXML + env);  // sent as UTF-8 with the declaration
 
@@ -115,7 +116,8 @@ TEST(TDFeWebService, ExecutarRunsTheStepsAndSavesFourFiles) {
             std::string(CUTF8DeclaracaoXML) + "<pedido>1</pedido>");
   EXPECT_EQ(teste::LerArquivo(a.pasta.Caminho() / "20240102030405-resp.xml"),
             std::string(CUTF8DeclaracaoXML) + "<ret>ok</ret>");
-  EXPECT_EQ(teste::LerArquivo(a.pasta.Caminho() / "20240102030405-resp-soap.xml"), std::string(CUTF8DeclaracaoXML) + "ok");
+  EXPECT_EQ(teste::LerArquivo(a.pasta.Caminho() / "20240102030405-resp-soap.xml"),
+            std::string(CUTF8DeclaracaoXML) + "ok");
   // The log sees the start line and the service's log text.
   EXPECT_EQ(a.logs.front(), "Inicio TServicoTeste");
   EXPECT_NE(std::find(a.logs.begin(), a.logs.end(), "log do servico"), a.logs.end());
@@ -185,7 +187,8 @@ TEST(TDFeWebService, AnswerFailureStillLogsAndSavesTheAnswer) {
   a.servico.ArqResp = "resp";
   a.servico.falharTratamento = true;
   EXPECT_THROW(a.servico.Executar(), EZIVuDFeException);
-  EXPECT_EQ(teste::ArquivosAbaixo(a.pasta.Caminho()), std::vector<std::string>{"20240102030405-resp-soap.xml"});
+  EXPECT_EQ(teste::ArquivosAbaixo(a.pasta.Caminho()),
+            std::vector<std::string>{"20240102030405-resp-soap.xml"});
   EXPECT_EQ(a.logs.back(), "ERRO: Falha no servico\r\nresposta ilegível");
 }
 
@@ -254,8 +257,8 @@ TEST(TDFeWebService, SoapActionStarIsSentWithoutAction) {
   Ambiente a;
   TSemAcao s(a.dfe);
   std::string acao = "?";
-  a.dfe.OnTransmit = [&](const std::string&, const std::string&, const std::string& SoapAction, const std::string&,
-                         std::string&, int&, int&) { acao = SoapAction; };
+  a.dfe.OnTransmit = [&](const std::string&, const std::string&, const std::string& SoapAction,
+                         const std::string&, std::string&, int&, int&) { acao = SoapAction; };
   ASSERT_TRUE(s.Executar());
   EXPECT_EQ(acao, "");
 }
@@ -271,7 +274,8 @@ TEST(TDFeWebService, ExpiredCertificateIsRefusedOnlyWhenValidityIsChecked) {
     a.servico.Executar();
     FAIL();
   } catch (const EZIVuDFeException& e) {
-    EXPECT_TRUE(std::string(e.what()).starts_with("Falha no servico\r\nData de Validade do Certificado já expirou: "))
+    EXPECT_TRUE(
+        std::string(e.what()).starts_with("Falha no servico\r\nData de Validade do Certificado já expirou: "))
         << e.what();
     EXPECT_TRUE(std::string(e.what()).ends_with("/2021")) << e.what();
   }
@@ -288,7 +292,8 @@ TEST(TZIVuDFe, GravarChoosesTheFolderAndTheDeclaration) {
   dfe.Configuracoes().Arquivos().SetPathSalvar((pasta.Caminho() / "docs").string());
 
   ASSERT_TRUE(dfe.Gravar("a.xml", "<a>x<-><->y</a>"));
-  EXPECT_EQ(teste::LerArquivo(pasta.Caminho() / "docs" / "a.xml"), std::string(CUTF8DeclaracaoXML) + "<a>xy</a>");
+  EXPECT_EQ(teste::LerArquivo(pasta.Caminho() / "docs" / "a.xml"),
+            std::string(CUTF8DeclaracaoXML) + "<a>xy</a>");
 
   const std::string declarado = "<?xml version=\"1.0\" encoding=\"utf-8\"?><b>ção</b>";
   ASSERT_TRUE(dfe.Gravar((pasta.Caminho() / "sub" / "dir" / "b.xml").string(), declarado, "", false));
@@ -298,7 +303,8 @@ TEST(TZIVuDFe, GravarChoosesTheFolderAndTheDeclaration) {
   EXPECT_TRUE(fs::exists(pasta.Caminho() / "outra" / "c.xml"));
 
   ASSERT_TRUE(dfe.Gravar("a.xml", "<novo/>"));  // replaces
-  EXPECT_EQ(teste::LerArquivo(pasta.Caminho() / "docs" / "a.xml"), std::string(CUTF8DeclaracaoXML) + "<novo/>");
+  EXPECT_EQ(teste::LerArquivo(pasta.Caminho() / "docs" / "a.xml"),
+            std::string(CUTF8DeclaracaoXML) + "<novo/>");
 
   try {
     dfe.Gravar((pasta.Caminho() / "x/").string(), "<a/>");
@@ -327,8 +333,9 @@ TEST(TZIVuDFe, GerarExceptionAppendsTheCause) {
 }
 
 TEST(NomeArquivoExternoValido, AcceptsIdsReceiptsAndProtocolsOnly) {
-  for (const char* ok : {"ID1016286040000002018121309305100001", "ID-1066770329", "IDF4EBD1BA1DDE6A0B288DD85C8DF1E535",
-                         "14009-04-1000-1812-14009", "1.2.201707.0000000000000007638"})
+  for (const char* ok :
+       {"ID1016286040000002018121309305100001", "ID-1066770329", "IDF4EBD1BA1DDE6A0B288DD85C8DF1E535",
+        "14009-04-1000-1812-14009", "1.2.201707.0000000000000007638"})
     EXPECT_TRUE(NomeArquivoExternoValido(ok)) << ok;
   for (const char* ruim : {"", "..", "../x", "a/b", "a\\b", "ID..1", "a b", "/etc/passwd", "x\ny", "é"})
     EXPECT_FALSE(NomeArquivoExternoValido(ruim)) << ruim;

@@ -115,8 +115,10 @@ TEST(TDFeWinCrypt, TokenKeyObjectSignsThroughTheToken) {
     std::size_t n = 0;
     bool ok = EVP_DigestSignInit(md, &pctx, EVP_sha256(), nullptr, k) == 1 &&
               EVP_PKEY_CTX_set_rsa_padding(pctx, padding) == 1 &&
-              (padding != RSA_PKCS1_PSS_PADDING || EVP_PKEY_CTX_set_rsa_pss_saltlen(pctx, RSA_PSS_SALTLEN_DIGEST) == 1) &&
-              EVP_DigestSign(md, nullptr, &n, reinterpret_cast<const unsigned char*>(dados.data()), dados.size()) == 1;
+              (padding != RSA_PKCS1_PSS_PADDING ||
+               EVP_PKEY_CTX_set_rsa_pss_saltlen(pctx, RSA_PSS_SALTLEN_DIGEST) == 1) &&
+              EVP_DigestSign(md, nullptr, &n, reinterpret_cast<const unsigned char*>(dados.data()),
+                             dados.size()) == 1;
     sig.assign(n, '\0');
     ok = ok && EVP_DigestSign(md, reinterpret_cast<unsigned char*>(sig.data()), &n,
                               reinterpret_cast<const unsigned char*>(dados.data()), dados.size()) == 1;
@@ -170,11 +172,14 @@ TEST(TDFeWinCrypt, PinAndSerialFailures) {
             "PIN do Certificado não informado");
   ssl.SetNumeroSerie("ABCDEF");
   EXPECT_EQ(Mensagem([&] { ssl.CarregarCertificado(); }), "Certificado Série: \"ABCDEF\", não encontrado!");
-  EXPECT_EQ(MensagemErroPIN(0xA4),  // CKR_PIN_LOCKED
-            "O cartão não pode ser acessado porque o número máximo de tentativas de entrada de PIN foi atingido");
+  EXPECT_EQ(
+      MensagemErroPIN(0xA4),  // CKR_PIN_LOCKED
+      "O cartão não pode ser acessado porque o número máximo de tentativas de entrada de PIN foi atingido");
   EXPECT_EQ(MensagemErroPIN(0x05), "Falha ao Definir PIN do Certificado. Erro: 00000005");
   ssl.SetModuloPKCS11("/nao/existe.so");
-  EXPECT_EQ(Mensagem([&] { ssl.LerCertificadosStore(); }).rfind("TDFeWinCrypt. Erro ao abrir StoreName: My Location: 2 - ", 0),
+  EXPECT_EQ(Mensagem([&] {
+              ssl.LerCertificadosStore();
+            }).rfind("TDFeWinCrypt. Erro ao abrir StoreName: My Location: 2 - ", 0),
             0u);
 }
 
@@ -185,13 +190,16 @@ TEST(TDFeWinCrypt, XmlSignedOnTheTokenVerifies) {
   ssl.SSLDgst = dgstSHA256;
   ssl.SetNumeroSerie("1A2B3C4D5E6F7081");
   ssl.SetSenha("1234");
-  const std::string xml = teste::LerArquivo(std::filesystem::path(TAVO_SOURCE_DIR) / "tests/fixtures/security/R1000.xml");
+  const std::string xml =
+      teste::LerArquivo(std::filesystem::path(TAVO_SOURCE_DIR) / "tests/fixtures/security/R1000.xml");
   const std::string assinado = ssl.Assinar(xml, "Reinf", "evtInfoContri", "", "", "", "id");
   const auto arq = std::filesystem::temp_directory_path() / ("tok" + std::to_string(::getpid()) + ".xml");
   teste::GravarArquivo(arq, assinado);
-  const std::string cmd = "timeout 30 xmlsec1 --verify --trusted-pem '" + Cert("ca.crt") +
-                          "' --id-attr:id 'http://www.reinf.esocial.gov.br/schemas/evtInfoContribuinte/v1_05_01:evtInfoContri' '" +
-                          arq.string() + "' </dev/null >/dev/null 2>&1";
+  const std::string cmd =
+      "timeout 30 xmlsec1 --verify --trusted-pem '" + Cert("ca.crt") +
+      "' --id-attr:id 'http://www.reinf.esocial.gov.br/schemas/evtInfoContribuinte/v1_05_01:evtInfoContri' "
+      "'" +
+      arq.string() + "' </dev/null >/dev/null 2>&1";
   EXPECT_EQ(std::system(cmd.c_str()), 0);
   std::filesystem::remove(arq);
 }
@@ -211,7 +219,8 @@ TEST(TDFeWinCrypt, NssDatabaseAsSoftwareStore) {
   TDFeSSL ssl;
   ssl.SetSSLCryptLib(cryWinCrypt);
   ssl.SetModuloPKCS11(kSoftokn);
-  ssl.SetParamsPKCS11("configdir='sql:" + Cert("nssdb") + "' certPrefix='' keyPrefix='' secmod='secmod.db' flags=readOnly");
+  ssl.SetParamsPKCS11("configdir='sql:" + Cert("nssdb") +
+                      "' certPrefix='' keyPrefix='' secmod='secmod.db' flags=readOnly");
   ssl.SetNumeroSerie("1A2B3C4D5E6F7081");
   ssl.SetSenha("dbpin123");
   ssl.CarregarCertificado();
@@ -225,11 +234,13 @@ TEST(TDFeWinCrypt, PfxSourceWorksInTheStoreBackEnd) {
   ssl.SetSSLCryptLib(cryWinCrypt);
   ssl.SetArquivoPFX(Cert("empresa-legacy.pfx"));
   ssl.SetSenha("errada");
-  EXPECT_EQ(Mensagem([&] { ssl.CarregarCertificado(); }), "PFXDataToCertContextWinApi: Senha informada está errada");
+  EXPECT_EQ(Mensagem([&] { ssl.CarregarCertificado(); }),
+            "PFXDataToCertContextWinApi: Senha informada está errada");
   ssl.SetArquivoPFX(Cert("empresa-legacy.pfx"));
   ssl.SetSenha(teste::SenhaPFX());
   EXPECT_EQ(ssl.CertTipo(), tpcA1);
   EXPECT_EQ(ssl.CalcHash(std::string("abc"), dgstSHA256, outBinary, true), AssinaturaPFX("abc"));
   ssl.SetDadosPFX("lixo");
-  EXPECT_EQ(Mensagem([&] { ssl.CarregarCertificado(); }), "PFXDataToCertContextWinApi: DadosPFX informado não são válidos");
+  EXPECT_EQ(Mensagem([&] { ssl.CarregarCertificado(); }),
+            "PFXDataToCertContextWinApi: DadosPFX informado não são válidos");
 }

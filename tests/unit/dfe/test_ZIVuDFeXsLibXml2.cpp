@@ -22,7 +22,9 @@ namespace {
 
 const std::string kNS = "http://www.reinf.esocial.gov.br/schemas/evtInfoContribuinte/v1_05_01";
 
-std::string R1000() { return LerArquivo(fs::path(TAVO_SOURCE_DIR) / "tests/fixtures/security/R1000.xml"); }
+std::string R1000() {
+  return LerArquivo(fs::path(TAVO_SOURCE_DIR) / "tests/fixtures/security/R1000.xml");
+}
 
 std::string SchemaR1000() {
   const fs::path p = fs::path(TAVO_SCHEMAS_DIR) / "evtInfoContribuinte-v1_05_01.xsd";
@@ -43,7 +45,8 @@ std::string AssinarR1000(TDFeSSL& ssl, const std::string& xml) {
 }
 
 // Runs xmlsec1 --verify on the document; true when it verifies.
-bool Xmlsec1Verifica(const std::string& xml, const std::string& idAttr = "id", const std::string& no = "evtInfoContri") {
+bool Xmlsec1Verifica(const std::string& xml, const std::string& idAttr = "id",
+                     const std::string& no = "evtInfoContri") {
   const fs::path arq = fs::temp_directory_path() / ("xmlsec" + std::to_string(::getpid()) + ".xml");
   teste::GravarArquivo(arq, xml);
   std::string cmd = "timeout 30 xmlsec1 --verify --trusted-pem '" + Cert("ca.crt") + "'";
@@ -74,7 +77,8 @@ TEST(TDFeSSLXmlSignLibXml2, SignedEventHasTheLayoutAndVerifiesWithXmlsec1) {
   Preparar(ssl);
   const std::string assinado = AssinarR1000(ssl, R1000());
   EXPECT_EQ(Entre(assinado, "<Reference URI=\"", "\""), "#ID1123456780000002021030512000000001");
-  EXPECT_NE(assinado.find("</evtInfoContri><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"), std::string::npos);
+  EXPECT_NE(assinado.find("</evtInfoContri><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"),
+            std::string::npos);
   EXPECT_NE(assinado.find("</Signature></Reinf>"), std::string::npos);
   EXPECT_NE(assinado.find("http://www.w3.org/2001/04/xmldsig-more#rsa-sha256"), std::string::npos);
   EXPECT_NE(assinado.find("http://www.w3.org/2001/04/xmlenc#sha256"), std::string::npos);
@@ -117,7 +121,8 @@ TEST(TDFeSSLXmlSignLibXml2, SigningTwiceKeepsOneSignatureAndTheSameDigest) {
   EXPECT_EQ(Contar(duas, "<Signature "), 1);
   // The digest covers the event element alone, in canonical form with the root's namespace.
   EXPECT_EQ(Entre(uma, "<DigestValue>", "<"), Entre(duas, "<DigestValue>", "<"));
-  const std::string evento = "<evtInfoContri xmlns=\"" + kNS + "\"" + Entre(R1000(), "<evtInfoContri", "</Reinf>");
+  const std::string evento =
+      "<evtInfoContri xmlns=\"" + kNS + "\"" + Entre(R1000(), "<evtInfoContri", "</Reinf>");
   EXPECT_EQ(Entre(uma, "<DigestValue>", "<"), ssl.CalcHash(evento, dgstSHA256, outBase64));
   EXPECT_TRUE(Xmlsec1Verifica(duas));
 }
@@ -126,8 +131,9 @@ TEST(TDFeSSLXmlSignLibXml2, InputFormsAndDeclarations) {
   TDFeSSL ssl;
   Preparar(ssl);
   // Indented input with a self-closed element and no declaration.
-  const std::string indentado = "<Reinf xmlns=\"" + kNS +
-                                "\">\n  <evtInfoContri id=\"ID1\">\n    <a/>\n    <b>x</b>\n  </evtInfoContri>\n</Reinf>\n";
+  const std::string indentado =
+      "<Reinf xmlns=\"" + kNS +
+      "\">\n  <evtInfoContri id=\"ID1\">\n    <a/>\n    <b>x</b>\n  </evtInfoContri>\n</Reinf>\n";
   const std::string s = AssinarR1000(ssl, indentado);
   EXPECT_EQ(s.rfind("<Reinf", 0), 0u) << "sem declaração de origem, sem declaração na saída";
   EXPECT_NE(s.find("<a></a>"), std::string::npos);
@@ -138,11 +144,13 @@ TEST(TDFeSSLXmlSignLibXml2, InputFormsAndDeclarations) {
 
   // A declaration of the input is kept as it was written.
   const std::string decl = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>";
-  const std::string comDecl = AssinarR1000(ssl, decl + "<Reinf xmlns=\"" + kNS + "\"><evtInfoContri id=\"ID2\"><a>1</a></evtInfoContri></Reinf>");
+  const std::string comDecl = AssinarR1000(
+      ssl, decl + "<Reinf xmlns=\"" + kNS + "\"><evtInfoContri id=\"ID2\"><a>1</a></evtInfoContri></Reinf>");
   EXPECT_EQ(comDecl.rfind(decl + "<Reinf", 0), 0u) << comDecl;
 
   // Without the identifier attribute: empty reference over the whole document.
-  const std::string semId = AssinarR1000(ssl, "<Reinf xmlns=\"" + kNS + "\"><evtInfoContri><a>1</a></evtInfoContri></Reinf>");
+  const std::string semId =
+      AssinarR1000(ssl, "<Reinf xmlns=\"" + kNS + "\"><evtInfoContri><a>1</a></evtInfoContri></Reinf>");
   EXPECT_NE(semId.find("<Reference URI=\"\">"), std::string::npos);
   EXPECT_TRUE(Xmlsec1Verifica(semId, "")) << semId;
   EXPECT_TRUE(ssl.VerificarAssinatura(semId, msg, "evtInfoContri")) << msg;
@@ -167,10 +175,14 @@ TEST(TDFeSSLXmlSignLibXml2, SigningErrors) {
     }
     return std::string("(sem exceção)");
   };
-  EXPECT_EQ(msg("<Reinf><evt id=x></evt></Reinf>", "Reinf", "evt"), "Não encontrei inicio do URI: aspas inicial");
-  EXPECT_EQ(msg("<Reinf><evt id=\"x></evt></Reinf>", "Reinf", "evt"), "Não encontrei inicio do URI: aspas final");
-  EXPECT_EQ(msg("<Reinf><evt id=\"x\"></evt>", "Reinf", "evt"), "Erro: Falha ao interpretar o XML \"xmlParseDoc\"");
-  EXPECT_EQ(msg("<Reinf><evt id=\"x\"></evt></Reinf>", "Reinf", "outro"), "Erro: Falha ao localizar o nó de Assinatura");
+  EXPECT_EQ(msg("<Reinf><evt id=x></evt></Reinf>", "Reinf", "evt"),
+            "Não encontrei inicio do URI: aspas inicial");
+  EXPECT_EQ(msg("<Reinf><evt id=\"x></evt></Reinf>", "Reinf", "evt"),
+            "Não encontrei inicio do URI: aspas final");
+  EXPECT_EQ(msg("<Reinf><evt id=\"x\"></evt>", "Reinf", "evt"),
+            "Erro: Falha ao interpretar o XML \"xmlParseDoc\"");
+  EXPECT_EQ(msg("<Reinf><evt id=\"x\"></evt></Reinf>", "Reinf", "outro"),
+            "Erro: Falha ao localizar o nó de Assinatura");
   EXPECT_EQ(msg("<Reinf><evt id=\"x\"></evt></Reinf>", "Nada", "evt"), "Nenhum elemento encontrado");
 
   // The hook may change the document: then that is the result, unsigned.
@@ -194,7 +206,8 @@ TEST(TDFeSSLXmlSignLibXml2, ValidationMessagesAndCache) {
   EXPECT_EQ(msg, "Erro: Falha ao interpretar o XML \"xmlParseDoc\"");
 
   const fs::path invalido = fs::temp_directory_path() / ("inv" + std::to_string(::getpid()) + ".xsd");
-  teste::GravarArquivo(invalido, "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:foo/></xs:schema>");
+  teste::GravarArquivo(invalido,
+                       "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:foo/></xs:schema>");
   EXPECT_FALSE(ssl.Validar("<a/>", invalido.string(), msg));
   EXPECT_EQ(msg, "Erro: Schema inválido");
   fs::remove(invalido);
@@ -218,16 +231,17 @@ TEST(TDFeSSLXmlSignLibXml2, ExternalEntitiesAndDtdsAreNotLoaded) {
   teste::GravarArquivo(dtd, "<!ATTLIST evt extra CDATA \"DO-DTD\">");
   TDFeSSL ssl;
   Preparar(ssl);
-  const std::string xxe = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE Reinf [<!ENTITY s SYSTEM \"file://" +
-                          segredo.string() + "\">]><Reinf><evt id=\"A\"><a>&s;</a></evt></Reinf>";
+  const std::string xxe =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE Reinf [<!ENTITY s SYSTEM \"file://" +
+      segredo.string() + "\">]><Reinf><evt id=\"A\"><a>&s;</a></evt></Reinf>";
   std::string assinado;
   try {
     assinado = ssl.Assinar(xxe, "Reinf", "evt", "", "", "", "id");
   } catch (const EZIVuDFeException&) {
   }
   EXPECT_EQ(assinado.find("CONTEUDO-SECRETO"), std::string::npos);
-  const std::string comDtd = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE Reinf SYSTEM \"" + dtd.string() +
-                             "\"><Reinf><evt id=\"A\"><a>1</a></evt></Reinf>";
+  const std::string comDtd = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE Reinf SYSTEM \"" +
+                             dtd.string() + "\"><Reinf><evt id=\"A\"><a>1</a></evt></Reinf>";
   assinado = ssl.Assinar(comDtd, "Reinf", "evt", "", "", "", "id");
   EXPECT_EQ(assinado.find("DO-DTD"), std::string::npos);
   std::string msg;

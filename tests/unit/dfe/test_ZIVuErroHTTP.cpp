@@ -46,19 +46,22 @@ TEST(ZIVuErroHTTP, TransferOutcomesMapToTheSystemsCodesAndTexts) {
        kRecebendo + "Erro: 12007 - O nome do servidor não pode ser resolvido"},
       {"proxy", FalhaCurl(CURLE_COULDNT_RESOLVE_PROXY), 12007,
        kRecebendo + "Erro: 12007 - O nome do servidor não pode ser resolvido"},
-      {"conexão recusada", com(FalhaCurl(CURLE_COULDNT_CONNECT), [](auto& r) { r.RequisicaoEnviada = false; }),
-       12029, "Falha Enviando a Requisição. Erro: 12029 - Conexão com o Servidor falhou"},
+      {"conexão recusada",
+       com(FalhaCurl(CURLE_COULDNT_CONNECT), [](auto& r) { r.RequisicaoEnviada = false; }), 12029,
+       "Falha Enviando a Requisição. Erro: 12029 - Conexão com o Servidor falhou"},
       {"alerta TLS ao receber", FalhaCurl(CURLE_RECV_ERROR, "tlsv13 alert certificate required"), 12157,
        kRecebendo + "Erro: 12157 - Erro relacionado ao Canal Seguro"},
-      {"envio redefinido", com(FalhaCurl(CURLE_SEND_ERROR), [](auto& r) { r.ErroSistema = ECONNRESET; }), 12031,
-       kRecebendo + "Erro: 12031 - A conexão com o servidor foi redefinida"},
+      {"envio redefinido", com(FalhaCurl(CURLE_SEND_ERROR), [](auto& r) { r.ErroSistema = ECONNRESET; }),
+       12031, kRecebendo + "Erro: 12031 - A conexão com o servidor foi redefinida"},
       {"recepção encerrada", FalhaCurl(CURLE_RECV_ERROR), 12030,
        kRecebendo + "Erro: 12030 - A conexão com o servidor foi redefinida ou encerrada, ou um protocolo SSL "
                     "incompatível foi encontrado"},
       {"nada recebido, redefinida", FalhaCurl(CURLE_GOT_NOTHING, "Connection reset by peer"), 12031,
        kRecebendo + "Erro: 12031 - A conexão com o servidor foi redefinida"},
-      {"corpo incompleto", com(FalhaCurl(CURLE_PARTIAL_FILE), [](auto& r) { r.CabecalhoRecebido = true; }), 12030,
-       "Falha ao Ler Dados da Resposta. Erro: 12030 - A conexão com o servidor foi redefinida ou encerrada, ou "
+      {"corpo incompleto", com(FalhaCurl(CURLE_PARTIAL_FILE), [](auto& r) { r.CabecalhoRecebido = true; }),
+       12030,
+       "Falha ao Ler Dados da Resposta. Erro: 12030 - A conexão com o servidor foi redefinida ou encerrada, "
+       "ou "
        "um protocolo SSL incompatível foi encontrado"},
       {"aperto de mão", FalhaCurl(CURLE_SSL_CONNECT_ERROR), 12157,
        kRecebendo + "Erro: 12157 - Erro relacionado ao Canal Seguro"},
@@ -69,20 +72,25 @@ TEST(ZIVuErroHTTP, TransferOutcomesMapToTheSystemsCodesAndTexts) {
        com(FalhaCurl(CURLE_PEER_FAILED_VERIFICATION),
            [](auto& r) { r.ResultadoVerificacao = X509_V_ERR_CERT_HAS_EXPIRED; }),
        12175,
-       kRecebendo + "Erro: 12175 - Um ou mais erros foram encontrados no certificado Secure Sockets Layer (SSL) "
-                    "enviado pelo servidor"},
+       kRecebendo +
+           "Erro: 12175 - Um ou mais erros foram encontrados no certificado Secure Sockets Layer (SSL) "
+           "enviado pelo servidor"},
       {"emissor do servidor", FalhaCurl(CURLE_SSL_ISSUER_ERROR), 12175,
-       kRecebendo + "Erro: 12175 - Um ou mais erros foram encontrados no certificado Secure Sockets Layer (SSL) "
-                    "enviado pelo servidor"},
+       kRecebendo +
+           "Erro: 12175 - Um ou mais erros foram encontrados no certificado Secure Sockets Layer (SSL) "
+           "enviado pelo servidor"},
       {"credencial sem chave",
-       com(FalhaCurl(CURLE_SSL_CERTPROBLEM), [](auto& r) { r.ErroCredencial = ZIVuErroHTTP::CertificadoSemChave; }),
+       com(FalhaCurl(CURLE_SSL_CERTPROBLEM),
+           [](auto& r) { r.ErroCredencial = ZIVuErroHTTP::CertificadoSemChave; }),
        12185,
-       kRecebendo + "Erro: 12185 - O contexto para o certificado de cliente SSL não tem uma chave privada "
-                    "associada a ele. O certificado de cliente pode ter sido importado para o computador sem a "
-                    "chave privada"},
+       kRecebendo +
+           "Erro: 12185 - O contexto para o certificado de cliente SSL não tem uma chave privada "
+           "associada a ele. O certificado de cliente pode ter sido importado para o computador sem a "
+           "chave privada"},
       {"chave recusada",
        com(FalhaCurl(CURLE_SSL_CERTPROBLEM), [](auto& r) { r.ErroCredencial = ZIVuErroHTTP::ChavePrivada; }),
-       12186, kRecebendo + "Erro: 12186 - Falha ao obter a Chave Privada do Certificado para comunicação segura"},
+       12186,
+       kRecebendo + "Erro: 12186 - Falha ao obter a Chave Privada do Certificado para comunicação segura"},
       {"arquivo de CAs ilegível",
        com(FalhaCurl(CURLE_SSL_CACERT_BADFILE),
            [](auto& r) {
@@ -110,10 +118,11 @@ TEST(ZIVuErroHTTP, AnUntrustedServerChainSaysHowToTrustItAndSuccessIsNoFailure) 
     const auto erro = ErroDaTransferencia(r);
     ASSERT_TRUE(erro.has_value());
     EXPECT_EQ(erro->Codigo, ZIVuErroHTTP::RaizNaoConfiavel);
-    EXPECT_EQ(erro->Mensagem.rfind(kRecebendo + "Erro: 12045 - Certificado raiz não é confiável pelo provedor de "
-                                                "confiança\r\nA cadeia do certificado do servidor não é conhecida",
-                                   0),
-              0u)
+    EXPECT_EQ(
+        erro->Mensagem.rfind(kRecebendo + "Erro: 12045 - Certificado raiz não é confiável pelo provedor de "
+                                          "confiança\r\nA cadeia do certificado do servidor não é conhecida",
+                             0),
+        0u)
         << erro->Mensagem;
     EXPECT_NE(erro->Mensagem.find("ArquivoCA"), std::string::npos);
   }

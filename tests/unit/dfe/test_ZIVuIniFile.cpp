@@ -9,7 +9,9 @@
 
 TEST(TMemIniFile, ReadsSectionsAndKeysWithoutRegardToCase) {
   TMemIniFile ini;
-  ini.SetText(";; comentário\r\n\r\n  [Reinf_H]  \r\nChave_1.30 = valor um \r\n;x=y\r\nchave_1.30=segundo\r\n[outra]\r\na=\r\n");
+  ini.SetText(
+      ";; comentário\r\n\r\n  [Reinf_H]  \r\nChave_1.30 = valor um "
+      "\r\n;x=y\r\nchave_1.30=segundo\r\n[outra]\r\na=\r\n");
   EXPECT_TRUE(ini.SectionExists("REINF_h"));
   EXPECT_EQ(ini.ReadString("reinf_h", "CHAVE_1.30"), "valor um");  // blanks trimmed, first wins
   EXPECT_EQ(ini.ReadSection("Reinf_H"), std::vector<std::string>{"Chave_1.30"});

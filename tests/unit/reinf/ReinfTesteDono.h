@@ -15,7 +15,9 @@
 
 namespace reinf_teste {
 
-inline std::string PastaSchemas() { return TAVO_SCHEMAS_DIR; }
+inline std::string PastaSchemas() {
+  return TAVO_SCHEMAS_DIR;
+}
 
 // Validates a document against an XSD file with the facade's validator.
 inline bool ValidarXSD(const std::string& xml, const std::string& arquivo, std::string& msgErro) {

@@ -30,8 +30,8 @@ const std::string kAtributos =
     " xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"  xmlns:v1=\"http://sped.fazenda.gov.br/\"";
 
 std::string Envelope(const std::string& operacao, const std::string& conteudo) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope " + kAtributos + "><soap:Body><" + operacao + ">" +
-         conteudo + "</" + operacao + "></soap:Body></soap:Envelope>";
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope " + kAtributos + "><soap:Body><" +
+         operacao + ">" + conteudo + "</" + operacao + "></soap:Body></soap:Envelope>";
 }
 
 // A Reinf component whose transport is a recorder answering with a fixed text.
@@ -55,14 +55,16 @@ struct Componente {
     c.Geral().Salvar = false;
     c.Geral().IdContribuinte = "12345678000195";
     c.Geral().VersaoDF = v1_05_01;
-    reinf.OnTransmit = [this](const std::string& d, const std::string& u, const std::string& a, const std::string& m,
-                              std::string& r, int& http, int&) {
+    reinf.OnTransmit = [this](const std::string& d, const std::string& u, const std::string& a,
+                              const std::string& m, std::string& r, int& http, int&) {
       envios.push_back({d, u, a, m});
       r = resposta;
       http = 200;
     };
     reinf.OnGerarLog = [this](const std::string& l, bool&) { logs.push_back(l); };
-    reinf.OnTransmissaoEventos = [this](const std::string& x, TEventosReinf t) { transmissoes.emplace_back(t, x); };
+    reinf.OnTransmissaoEventos = [this](const std::string& x, TEventosReinf t) {
+      transmissoes.emplace_back(t, x);
+    };
     reinf.OnStatusChange = [this](TZIVuDFe& d) { status.push_back(static_cast<TZIVuReinf&>(d).Status()); };
   }
 };
@@ -74,13 +76,15 @@ std::string RespostaSoap(const std::string& corpo) {
 
 const std::string kR5011 =
     "<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/evtTotalContrib/v1_05_01\">"
-    "<evtTotalContrib id=\"ID1123456780000002024041515000000001\"><ideEvento><perApur>2024-03</perApur></ideEvento>"
+    "<evtTotalContrib "
+    "id=\"ID1123456780000002024041515000000001\"><ideEvento><perApur>2024-03</perApur></ideEvento>"
     "<ideRecRetorno><ideStatus><cdRetorno>0</cdRetorno><descRetorno>SUCESSO</descRetorno></ideStatus>"
     "</ideRecRetorno><infoTotalContrib><nrRecArqBase>54321-04-2099-2404-54321</nrRecArqBase>"
     "<indExistInfo>1</indExistInfo></infoTotalContrib></evtTotalContrib></Reinf>";
 
 std::string RespostaR5011() {
-  return RespostaSoap("<ConsultaInformacoesConsolidadasResult>" + kR5011 + "</ConsultaInformacoesConsolidadasResult>");
+  return RespostaSoap("<ConsultaInformacoesConsolidadasResult>" + kR5011 +
+                      "</ConsultaInformacoesConsolidadasResult>");
 }
 
 }  // namespace
@@ -115,7 +119,8 @@ TEST(TConsultar, BodyAndEnvelopeFollowTheLayoutVersion) {
     ASSERT_TRUE(k.reinf.Consultar("1.2.202404.0000000000000054321"));
     ASSERT_EQ(k.envios.size(), 1u);
     const std::string conteudo =
-        c.campos + "<v1:numeroProtocoloFechamento>1.2.202404.0000000000000054321</v1:numeroProtocoloFechamento>";
+        c.campos +
+        "<v1:numeroProtocoloFechamento>1.2.202404.0000000000000054321</v1:numeroProtocoloFechamento>";
     EXPECT_EQ(k.envios[0].dados, Envelope("v1:" + c.operacao, conteudo)) << c.operacao;
     EXPECT_EQ(k.envios[0].url, c.url);
     EXPECT_EQ(k.envios[0].acao, "http://sped.fazenda.gov.br/ConsultasReinf/" + c.operacao);
@@ -142,7 +147,8 @@ TEST(TConsultar, AnswerIsExtractedReadAndItsR5011Saved) {
 
   const fs::path r5011 = k.pasta / "ID1123456780000002024041515000000001-R5011.xml";
   ASSERT_TRUE(fs::exists(r5011));
-  EXPECT_NE(teste::LerArquivo(r5011).find("<nrRecArqBase>54321-04-2099-2404-54321</nrRecArqBase>"), std::string::npos);
+  EXPECT_NE(teste::LerArquivo(r5011).find("<nrRecArqBase>54321-04-2099-2404-54321</nrRecArqBase>"),
+            std::string::npos);
   // Request and answer data files under the fixed prefix "Reinf".
   EXPECT_TRUE(fs::exists(k.pasta / "Reinf-ped-sit.xml"));
   EXPECT_TRUE(fs::exists(k.pasta / "Reinf-sit.xml"));
@@ -152,7 +158,8 @@ TEST(TConsultar, AnswerIsExtractedReadAndItsR5011Saved) {
   EXPECT_EQ(k.transmissoes[1].first, erRetornoConsulta);
   EXPECT_EQ(k.transmissoes[1].second.find("<ConsultaResultadoFechamento2099Result>"), 0u);
   // The log line after the call.
-  EXPECT_NE(std::find(k.logs.begin(), k.logs.end(), "Versão Layout: 1_05_01 \r\nAmbiente: 2 \r\n"), k.logs.end());
+  EXPECT_NE(std::find(k.logs.begin(), k.logs.end(), "Versão Layout: 1_05_01 \r\nAmbiente: 2 \r\n"),
+            k.logs.end());
 }
 
 TEST(TConsultar, AnIdThatCannotBeAFileNameIsNotUsed) {
@@ -166,9 +173,10 @@ TEST(TConsultar, AnIdThatCannotBeAFileNameIsNotUsed) {
   EXPECT_EQ(k.reinf.WebServices().Consultar().RetConsulta().evtTotalContrib.Id, "../../fora");
   EXPECT_FALSE(fs::exists(k.pasta.parent_path().parent_path() / "fora-R5011.xml"));
   EXPECT_FALSE(fs::exists(k.pasta));  // nothing written at all
-  EXPECT_NE(std::find_if(k.logs.begin(), k.logs.end(),
-                         [](const std::string& l) { return l.find("Id do evento inválido") != std::string::npos; }),
-            k.logs.end());
+  EXPECT_NE(
+      std::find_if(k.logs.begin(), k.logs.end(),
+                   [](const std::string& l) { return l.find("Id do evento inválido") != std::string::npos; }),
+      k.logs.end());
   // The user is told too, in the answer record.
   const auto& avisos = k.reinf.WebServices().Consultar().RetConsulta().Avisos;
   ASSERT_EQ(avisos.size(), 1u);
@@ -180,7 +188,8 @@ TEST(TConsultar, TheProtocolIsEscapedInTheRequest) {
   k.resposta = RespostaR5011();
   ASSERT_TRUE(k.reinf.Consultar("1.2<3&\"4"));
   ASSERT_EQ(k.envios.size(), 1u);
-  EXPECT_NE(k.envios[0].dados.find("<v1:numeroProtocoloFechamento>1.2&lt;3&amp;&quot;4</v1:numeroProtocoloFechamento>"),
+  EXPECT_NE(k.envios[0].dados.find(
+                "<v1:numeroProtocoloFechamento>1.2&lt;3&amp;&quot;4</v1:numeroProtocoloFechamento>"),
             std::string::npos)
       << k.envios[0].dados;
 }
@@ -188,18 +197,20 @@ TEST(TConsultar, TheProtocolIsEscapedInTheRequest) {
 // An answer that is not the service's answer is an error naming what came back, never an empty
 // record whose status reads as the service's success code.
 TEST(TReinfWebService, AnAnswerThatIsNotTheServicesAnswerIsAnError) {
-  const std::string semStatus = "<retornoLoteEventos id=\"ID1\"><status><descRetorno>x</descRetorno></status>"
-                                "</retornoLoteEventos>";
+  const std::string semStatus =
+      "<retornoLoteEventos id=\"ID1\"><status><descRetorno>x</descRetorno></status>"
+      "</retornoLoteEventos>";
   struct Caso {
     const char* nome;
     bool lote;
     std::string resposta;
     std::string inicio;  // expected in the message
   } casos[] = {
-      {"HTML page", true, "<html><body>Servi&ccedil;o em manuten&ccedil;&atilde;o</body></html>", "<html><body>"},
+      {"HTML page", true, "<html><body>Servi&ccedil;o em manuten&ccedil;&atilde;o</body></html>",
+       "<html><body>"},
       {"empty body", true, "", "vazia"},
-      {"no cdStatus", true, RespostaSoap("<ReceberLoteEventosResult>" + semStatus + "</ReceberLoteEventosResult>"),
-       "<s:Envelope"},
+      {"no cdStatus", true,
+       RespostaSoap("<ReceberLoteEventosResult>" + semStatus + "</ReceberLoteEventosResult>"), "<s:Envelope"},
       {"empty cdStatus", true,
        RespostaSoap("<ReceberLoteEventosResult><retornoLoteEventos><status><cdStatus></cdStatus></status>"
                     "</retornoLoteEventos></ReceberLoteEventosResult>"),
@@ -281,8 +292,10 @@ TEST(TConsultarReciboEvento, FieldsPerEventKind) {
   for (const auto& c : casos) {
     Componente k;
     const std::string n = TipoEventoToNumero(c.tipo);
-    k.resposta = RespostaSoap("<ConsultaReciboEvento" + n + "Result><Reinf><ideStatus><cdRetorno>0</cdRetorno>"
-                              "</ideStatus></Reinf></ConsultaReciboEvento" + n + "Result>");
+    k.resposta = RespostaSoap("<ConsultaReciboEvento" + n +
+                              "Result><Reinf><ideStatus><cdRetorno>0</cdRetorno>"
+                              "</ideStatus></Reinf></ConsultaReciboEvento" +
+                              n + "Result>");
     ASSERT_TRUE(k.reinf.ConsultaReciboEvento("2024-03", c.tipo, c.estab, c.prestador, c.tomador,
                                              EncodeDateTime(2024, 3, 17)));
     const std::string conteudo = "<v1:tipoEvento>" + n + "</v1:tipoEvento><v1:tpInsc>1</v1:tpInsc>" +
@@ -297,17 +310,23 @@ TEST(TConsultarReciboEvento, ReadsTheReceiptListAndSavesUnderTheKindPrefix) {
   Componente k;
   k.reinf.Configuracoes().Geral().Salvar = true;
   k.resposta = RespostaSoap(
-      "<ConsultaReciboEvento1000Response xmlns=\"http://sped.fazenda.gov.br/\"><a:ConsultaReciboEvento1000Result "
+      "<ConsultaReciboEvento1000Response "
+      "xmlns=\"http://sped.fazenda.gov.br/\"><a:ConsultaReciboEvento1000Result "
       "xmlns:a=\"http://sped.fazenda.gov.br/\"><Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/"
-      "retornoRecibosChaveEvento/v1_05_01\"><ideStatus><cdRetorno>1</cdRetorno><descRetorno>Um ou mais eventos "
-      "encontrados.</descRetorno></ideStatus><retornoEventos><evento id=\"ID1123456780000002024010910000000001\">"
-      "<nrRecibo>10001-04-1000-2401-10001</nrRecibo><situacaoEvento>1</situacaoEvento></evento></retornoEventos>"
+      "retornoRecibosChaveEvento/v1_05_01\"><ideStatus><cdRetorno>1</cdRetorno><descRetorno>Um ou mais "
+      "eventos "
+      "encontrados.</descRetorno></ideStatus><retornoEventos><evento "
+      "id=\"ID1123456780000002024010910000000001\">"
+      "<nrRecibo>10001-04-1000-2401-10001</nrRecibo><situacaoEvento>1</situacaoEvento></evento></"
+      "retornoEventos>"
       "</Reinf></a:ConsultaReciboEvento1000Result></ConsultaReciboEvento1000Response>");
   ASSERT_TRUE(k.reinf.ConsultaReciboEvento("", teR1000, "", "", "", 0));
   TRetConsulta& ret = k.reinf.WebServices().ConsultarReciboEvento().RetConsulta();
   ASSERT_EQ(ret.evtTotalContrib.RetornoEventos.Count(), 1);
   EXPECT_EQ(ret.evtTotalContrib.RetornoEventos[0].nrRecibo, "10001-04-1000-2401-10001");
-  EXPECT_EQ(teste::LerArquivo(k.pasta / "1000-con.xml").find("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Reinf"), 0u);
+  EXPECT_EQ(
+      teste::LerArquivo(k.pasta / "1000-con.xml").find("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Reinf"),
+      0u);
   EXPECT_TRUE(fs::exists(k.pasta / "1000-ped-con.xml"));
 }
 
@@ -333,7 +352,9 @@ TEST(DecodificarRetorno, EachReferenceOnce) {
 
 namespace {
 
-std::string LerFixture(const std::string& nome) { return teste::LerArquivo(fs::path(TAVO_SOURCE_DIR) / "tests/fixtures/answers" / nome); }
+std::string LerFixture(const std::string& nome) {
+  return teste::LerArquivo(fs::path(TAVO_SOURCE_DIR) / "tests/fixtures/answers" / nome);
+}
 
 // An event document that already holds a signature: the list keeps it as it is.
 const std::string kEventoAssinado =
@@ -347,16 +368,19 @@ TEST(TEnvioLote, EnvelopeAnswerR5001FilesAndTexts) {
   Componente k;
   k.reinf.Configuracoes().Geral().Salvar = true;
   k.reinf.Eventos().ReinfEventos.R1000().New().Evento().SetXML(kEventoAssinado);
-  k.resposta = RespostaSoap("<ReceberLoteEventosResponse xmlns=\"http://sped.fazenda.gov.br/\"><ReceberLoteEventosResult>" +
-                            LerFixture("lote_sucesso.xml") + "</ReceberLoteEventosResult></ReceberLoteEventosResponse>");
+  k.resposta = RespostaSoap(
+      "<ReceberLoteEventosResponse xmlns=\"http://sped.fazenda.gov.br/\"><ReceberLoteEventosResult>" +
+      LerFixture("lote_sucesso.xml") + "</ReceberLoteEventosResult></ReceberLoteEventosResponse>");
   ASSERT_TRUE(k.reinf.Enviar());
   ASSERT_EQ(k.envios.size(), 1u);
-  const std::string lote = "<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/envioLoteEventos/v1_05_01\">"
-                           "<loteEventos><evento id=\"ID1123456780000002024041014220500001\"> " +
-                           kEventoAssinado + "</evento></loteEventos></Reinf>";
+  const std::string lote =
+      "<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/envioLoteEventos/v1_05_01\">"
+      "<loteEventos><evento id=\"ID1123456780000002024041014220500001\"> " +
+      kEventoAssinado + "</evento></loteEventos></Reinf>";
   // The envelope carries a signature: it is sent without a declaration in front.
-  EXPECT_EQ(k.envios[0].dados, Envelope("v1:ReceberLoteEventos", "<v1:loteEventos>" + lote + "</v1:loteEventos>")
-                                   .substr(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>").size()));
+  EXPECT_EQ(k.envios[0].dados,
+            Envelope("v1:ReceberLoteEventos", "<v1:loteEventos>" + lote + "</v1:loteEventos>")
+                .substr(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>").size()));
   EXPECT_EQ(k.envios[0].acao, "http://sped.fazenda.gov.br/RecepcaoLoteReinf/ReceberLoteEventos");
   EXPECT_EQ(k.envios[0].url, "https://preprodefdreinf.receita.fazenda.gov.br/WsREINF/RecepcaoLoteReinf.svc");
   EXPECT_EQ(k.status, (std::vector<TStatusReinf>{stEnvLoteEventos, stIdle}));
@@ -368,9 +392,11 @@ TEST(TEnvioLote, EnvelopeAnswerR5001FilesAndTexts) {
   EXPECT_EQ(r.Status.descRetorno, "SUCESSO");
   ASSERT_GE(r.evento.Count(), 1);
   for (const auto& ev : r.evento) EXPECT_TRUE(fs::exists(k.pasta / (ev.Id + "-R5001.xml"))) << ev.Id;
-  EXPECT_NE(std::find(k.logs.begin(), k.logs.end(),
-                      "Versão Layout: 1_05_01 \r\nAmbiente: 2 \r\nStatus Código: 0 \r\nStatus Descrição: SUCESSO \r\n"),
-            k.logs.end());
+  EXPECT_NE(
+      std::find(
+          k.logs.begin(), k.logs.end(),
+          "Versão Layout: 1_05_01 \r\nAmbiente: 2 \r\nStatus Código: 0 \r\nStatus Descrição: SUCESSO \r\n"),
+      k.logs.end());
   // Request and answer data files under one time prefix each.
   int env = 0, rec = 0;
   for (const auto& e : fs::directory_iterator(k.pasta)) {
@@ -408,7 +434,8 @@ TEST(TEnvioLote, MoreThanAHundredEventsGoInBatchesOfAHundred) {
   for (int i = 0; i < 148; ++i) eventos.R2010().New().Evento().SetXML(documento("evtServTom", 100 + i));
   eventos.R1070().New().Evento().SetXML(documento("evtTabProcesso", 2));
   eventos.R1000().New().Evento().SetXML(documento("evtInfoContri", 1));
-  k.resposta = RespostaSoap("<ReceberLoteEventosResult>" + LerFixture("lote_sucesso.xml") + "</ReceberLoteEventosResult>");
+  k.resposta = RespostaSoap("<ReceberLoteEventosResult>" + LerFixture("lote_sucesso.xml") +
+                            "</ReceberLoteEventosResult>");
   ASSERT_TRUE(k.reinf.Enviar());
 
   ASSERT_EQ(k.envios.size(), 2u);
@@ -419,7 +446,8 @@ TEST(TEnvioLote, MoreThanAHundredEventsGoInBatchesOfAHundred) {
   };
   EXPECT_EQ(contar(k.envios[0].dados, "<evento id="), 100);
   EXPECT_EQ(contar(k.envios[1].dados, "<evento id="), 50);
-  const auto r1000 = k.envios[0].dados.find("<evtInfoContri"), r1070 = k.envios[0].dados.find("<evtTabProcesso");
+  const auto r1000 = k.envios[0].dados.find("<evtInfoContri"),
+             r1070 = k.envios[0].dados.find("<evtTabProcesso");
   EXPECT_LT(r1000, r1070);
   EXPECT_LT(r1070, k.envios[0].dados.find("<evtServTom"));
   TEnvioLote& envio = k.reinf.WebServices().EnvioLote();
@@ -454,7 +482,8 @@ TEST(TEnvioLote, SendsWithinOneSecondKeepTheirRequestAndAnswerFiles) {
   Componente k;
   k.reinf.Configuracoes().Geral().Salvar = true;
   k.reinf.Eventos().ReinfEventos.R1000().New().Evento().SetXML(kEventoAssinado);
-  k.resposta = RespostaSoap("<ReceberLoteEventosResult>" + LerFixture("lote_sucesso.xml") + "</ReceberLoteEventosResult>");
+  k.resposta = RespostaSoap("<ReceberLoteEventosResult>" + LerFixture("lote_sucesso.xml") +
+                            "</ReceberLoteEventosResult>");
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(k.reinf.Enviar());
   std::vector<std::string> env, rec;
   for (const auto& e : fs::directory_iterator(k.pasta)) {

@@ -32,8 +32,9 @@ namespace fs = std::filesystem;
 const fs::path kSchemasOficiais = fs::path(TAVO_SHARED_DIR) / "reinf/schemas";
 
 // The event kinds the system writes.
-const TTipoEvento kEscritos[] = {teR1000, teR1070, teR2010, teR2020, teR2040, teR2050, teR2055, teR2060, teR2098,
-                                 teR2099, teR9000, teR1050, teR4010, teR4020, teR4040, teR4080, teR4099};
+const TTipoEvento kEscritos[] = {teR1000, teR1070, teR2010, teR2020, teR2040, teR2050,
+                                 teR2055, teR2060, teR2098, teR2099, teR9000, teR1050,
+                                 teR4010, teR4020, teR4040, teR4080, teR4099};
 
 struct LiberaDoc {
   void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
@@ -41,7 +42,8 @@ struct LiberaDoc {
 using Documento = std::unique_ptr<xmlDoc, LiberaDoc>;
 
 Documento LerXML(const fs::path& arquivo) {
-  return Documento(xmlReadFile(arquivo.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+  return Documento(
+      xmlReadFile(arquivo.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
 }
 
 // The nodes an XPath expression (prefix xs: the XML Schema namespace) selects in the document.
@@ -168,7 +170,8 @@ CasoTabela Caso(std::string nome, const pcn::TTabelaCodigos<E, Ultimo>& tabela, 
 }
 
 std::vector<CasoTabela> CasosTabelas() {
-  const std::string contri = "v2_01_02/evtInfoContribuinte-v2_01_02.xsd", tom = "v2_01_02/evtTomadorServicos-v2_01_02.xsd",
+  const std::string contri = "v2_01_02/evtInfoContribuinte-v2_01_02.xsd",
+                    tom = "v2_01_02/evtTomadorServicos-v2_01_02.xsd",
                     proc = "v2_01_02/evtTabProcesso-v2_01_02.xsd", cprb = "v2_01_02/evtInfoCPRB-v2_01_02.xsd",
                     pf = "v2_01_02/evt4010PagtoBeneficiarioPF-v2_01_02.xsd";
   return {
@@ -189,12 +192,14 @@ std::vector<CasoTabela> CasosTabelas() {
       Caso("TindSusp", CodigosTindSusp, {{proc, "indSusp"}}),
       Caso("TpindObra", CodigosTpindObra, {{tom, "indObra"}}),
       Caso("TpindCPRB", CodigosTpindCPRB, {{tom, "indCPRB"}}),
-      Caso("TtpRepasse", CodigosTtpRepasse, {{"v2_01_02/evtRecursoRepassadoAssociacao-v2_01_02.xsd", "tpRepasse"}}),
+      Caso("TtpRepasse", CodigosTtpRepasse,
+           {{"v2_01_02/evtRecursoRepassadoAssociacao-v2_01_02.xsd", "tpRepasse"}}),
       Caso("TindCom", CodigosTindCom, {{"v2_01_02/evtInfoProdRural-v2_01_02.xsd", "indCom"}}),
       Caso("TdetAquis", CodigosTdetAquis, {{"v2_01_02/evt2055AquisicaoProdRural-v2_01_02.xsd", "indAquis"}}),
       Caso("TtpAjuste", CodigosTtpAjuste, {{cprb, "tpAjuste"}}),
       Caso("TcodAjuste", CodigosTcodAjuste, {{cprb, "codAjuste"}}),
-      Caso("TindExistInfo", CodigosTindExistInfo, {{"v2_01_02/evtTotalContrib-v2_01_02.xsd", "indExistInfo"}}),
+      Caso("TindExistInfo", CodigosTindExistInfo,
+           {{"v2_01_02/evtTotalContrib-v2_01_02.xsd", "indExistInfo"}}),
       Caso("TpClassTrib", CodigosTpClassTrib, {{contri, "classTrib"}}, false),
       Caso("TTipoEvento", CodigosTTipoEvento, {{"v2_01_02/evtExclusao-v2_01_02.xsd", "tpEvento"}}, false),
       // Layout 2.x (pcnConversaoReinfV2.h).
@@ -254,10 +259,12 @@ TEST(pcnConversaoReinf, VersionCodesAreTheOfficialLayoutFolders) {
   std::vector<std::string> pastas;
   for (const auto& e : fs::directory_iterator(kSchemasOficiais)) {
     const std::string nome = e.path().filename().string();
-    if (e.is_directory() && nome.size() > 1 && nome[0] == 'v' && std::isdigit(static_cast<unsigned char>(nome[1])))
+    if (e.is_directory() && nome.size() > 1 && nome[0] == 'v' &&
+        std::isdigit(static_cast<unsigned char>(nome[1])))
       pastas.push_back(nome.substr(1));
   }
-  EXPECT_EQ(Ordenados(pastas), Ordenados({CodigosTVersaoReinf.Codigos.begin(), CodigosTVersaoReinf.Codigos.end()}));
+  EXPECT_EQ(Ordenados(pastas),
+            Ordenados({CodigosTVersaoReinf.Codigos.begin(), CodigosTVersaoReinf.Codigos.end()}));
 }
 
 // For every event the system writes, in every version that publishes it, the schema file looked up by the
@@ -273,8 +280,10 @@ TEST(pcnConversaoReinf, WrittenEventsAreTheElementsTheirSchemasDeclare) {
       SCOPED_TRACE(nome);
       const Documento doc = LerXML(fs::path(TAVO_SCHEMAS_DIR) / nome);
       ASSERT_TRUE(doc) << "schema not readable";
-      EXPECT_TRUE(Atributo(xmlDocGetRootElement(doc.get()), "targetNamespace").ends_with("/v" + VersaoReinfToStr(versao)));
-      const auto eventos = Nos(doc.get(), "/xs:schema/xs:element[@name='Reinf']/xs:complexType/xs:sequence/xs:element");
+      EXPECT_TRUE(Atributo(xmlDocGetRootElement(doc.get()), "targetNamespace")
+                      .ends_with("/v" + VersaoReinfToStr(versao)));
+      const auto eventos =
+          Nos(doc.get(), "/xs:schema/xs:element[@name='Reinf']/xs:complexType/xs:sequence/xs:element");
       ASSERT_FALSE(eventos.empty());
       EXPECT_EQ(Atributo(eventos[0], "name"), TipoEventoToStrEvento(tipo));
     }
@@ -308,7 +317,8 @@ TEST(pcnConversaoReinf, ValueOutsideTheEnumerationHasNoCode) {
 
 TEST(pcnConversaoReinf, VersionsTextAndNumber) {
   const std::vector<std::pair<TVersaoReinf, double>> numeros{
-      {v1_02_00, 1.2}, {v1_03_00, 1.3}, {v1_03_02, 1.32}, {v1_04_00, 1.4}, {v1_05_00, 1.5}, {v1_05_01, 1.51}, {v2_01_02, 2.12}};
+      {v1_02_00, 1.2}, {v1_03_00, 1.3},  {v1_03_02, 1.32}, {v1_04_00, 1.4},
+      {v1_05_00, 1.5}, {v1_05_01, 1.51}, {v2_01_02, 2.12}};
   ASSERT_EQ(numeros.size(), CodigosTVersaoReinf.Count);
   for (const auto& [v, numero] : numeros)
     EXPECT_DOUBLE_EQ(VersaoReinfToDbl(v), numero) << VersaoReinfToStr(v);
@@ -323,7 +333,7 @@ TEST(pcnConversaoReinf, VersionsTextAndNumber) {
 
 TEST(pcnConversaoReinf, VersionAsPeopleWriteIt) {
   const std::pair<const char*, TVersaoReinf> validos[] = {
-      {"2.1.2", v2_01_02}, {"2_01_02", v2_01_02}, {"v2_01_02", v2_01_02}, {"1.05.01", v1_05_01},
+      {"2.1.2", v2_01_02}, {"2_01_02", v2_01_02},  {"v2_01_02", v2_01_02}, {"1.05.01", v1_05_01},
       {"1.5.1", v1_05_01}, {"V1_03_02", v1_03_02}, {"1.4.0", v1_04_00}};
   for (const auto& [texto, versao] : validos) {
     bool ok = false;

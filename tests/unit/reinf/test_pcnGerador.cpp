@@ -29,7 +29,9 @@ Resultado Campo(TpcnTipoCampo tipo, int16_t min, int16_t max, int16_t ocorrencia
 }
 
 // The alert line the default template gives for field "t" outside any group.
-std::string Alerta(const std::string& msg) { return "TAG: ID:/t() - " + msg + "."; }
+std::string Alerta(const std::string& msg) {
+  return "TAG: ID:/t() - " + msg + ".";
+}
 
 }  // namespace
 
@@ -67,7 +69,8 @@ TEST(pcnGerador, FieldKindsAndOccurrenceRules) {
       {"optional integer 0", tcInt, 1, 3, 0, 0, "", ""},
       {"integer padded to min", tcInt, 3, 3, 1, 5, "<t>005</t>", ""},
       {"negative integer padded after the sign", tcInt, 3, 3, 1, -5, "<t>-05</t>", ""},
-      {"integer too long", tcInt, 1, 3, 1, 12345, "<t>12345</t>", "Tamanho maior que o máximo permitido [12345]"},
+      {"integer too long", tcInt, 1, 3, 1, 12345, "<t>12345</t>",
+       "Tamanho maior que o máximo permitido [12345]"},
       {"integer from text", tcInt, 1, 3, 1, " 42 ", "<t>42</t>", ""},
       {"integer from fraction", tcInt, 1, 3, 1, 2.5, "<t>3</t>", ""},
       {"unreadable integer", tcInt, 1, 3, 1, "abc", "<t>0</t>", ""},
@@ -128,7 +131,7 @@ TEST(pcnGerador, DecimalFormsRoundTheDecimalTheUserSees) {
       {tcDe2, -3.456, "-3,46"},
       {tcDe2, -2.675, "-2,68"},  // half away from zero
       {tcDe2, 0.004, "0,00"},
-      {tcDe2, -0.004, "0,00"},   // no negative zero
+      {tcDe2, -0.004, "0,00"},  // no negative zero
       {tcDe2, 999.995, "1000,00"},
       {tcDe2, 12345678901234.56, "12345678901234,56"},
       {tcDe2, 1e20, "100000000000000000000,00"},
@@ -163,9 +166,8 @@ TEST(pcnGerador, DateAndBooleanKindsRefuseValuesThatAreNotOne) {
     TpcnTipoCampo tipo;
     TValorCampo valor;
   } casos[] = {
-      {tcDat, "abc"}, {tcDat, ""},        {tcDat, "2023-02-29"}, {tcDat, "2023-02-28x"},
-      {tcDat, true},  {tcDatHor, 1e10},   {tcHor, "25:00"},      {tcDatVcto, "31/04/2024"},
-      {tcBoolStr, "talvez"},
+      {tcDat, "abc"},   {tcDat, ""},      {tcDat, "2023-02-29"},     {tcDat, "2023-02-28x"}, {tcDat, true},
+      {tcDatHor, 1e10}, {tcHor, "25:00"}, {tcDatVcto, "31/04/2024"}, {tcBoolStr, "talvez"},
   };
   for (const auto& c : casos) {
     TGerador g = GeradorReinf();
@@ -251,15 +253,17 @@ TEST(pcnGerador, AlertLinesShowTheOpenGroups) {
   g.wGrupo("/Reinf");
   g.wAlerta("", "grupo", "", "  ");  // a blank alert records nothing
   g.wAlerta("", "nfs", "Notas", "Informe ao menos uma nota");
-  EXPECT_EQ(g.ListaDeAlertas,
-            (std::vector<std::string>{
-                "TAG:<?xml version=\"1.0\"?><Reinf xmlns=\"http://x\"><evtServTom id=\"ID1\"><ideEvento> ID:/perApur(Período) - "
-                "Nenhum valor informado.",
-                "TAG:<?xml version=\"1.0\"?><Reinf xmlns=\"http://x\"><evtServTom id=\"ID1\"> ID:E1/obs(Observações) - "
-                "Tamanho maior que o máximo permitido [abcd].",
-                // groups opened with attributes stay in the chain after they are closed
-                "TAG:<?xml version=\"1.0\"?><Reinf xmlns=\"http://x\"><evtServTom id=\"ID1\"> ID:/nfs(Notas) - Informe ao menos uma nota.",
-            }));
+  EXPECT_EQ(g.ListaDeAlertas, (std::vector<std::string>{
+                                  "TAG:<?xml version=\"1.0\"?><Reinf xmlns=\"http://x\"><evtServTom "
+                                  "id=\"ID1\"><ideEvento> ID:/perApur(Período) - "
+                                  "Nenhum valor informado.",
+                                  "TAG:<?xml version=\"1.0\"?><Reinf xmlns=\"http://x\"><evtServTom "
+                                  "id=\"ID1\"> ID:E1/obs(Observações) - "
+                                  "Tamanho maior que o máximo permitido [abcd].",
+                                  // groups opened with attributes stay in the chain after they are closed
+                                  "TAG:<?xml version=\"1.0\"?><Reinf xmlns=\"http://x\"><evtServTom "
+                                  "id=\"ID1\"> ID:/nfs(Notas) - Informe ao menos uma nota.",
+                              }));
 }
 
 TEST(pcnGerador, DetGroupsCutTheChainAndTemplatesAreFree) {

@@ -21,7 +21,9 @@ TLeitor LeitorCom(const std::string& texto) {
   return l;
 }
 
-TDateTime DH(int a, int m, int d, int h = 0, int n = 0, int s = 0) { return EncodeDateTime(a, m, d, h, n, s); }
+TDateTime DH(int a, int m, int d, int h = 0, int n = 0, int s = 0) {
+  return EncodeDateTime(a, m, d, h, n, s);
+}
 
 }  // namespace
 
@@ -94,9 +96,9 @@ TEST(TLeitor, rCampoCaseAttributesStopTagAndFirstOccurrence) {
       "<status><CDSTATUS>201</CDSTATUS><descRetorno> Lote <b>x</b> </descRetorno>"
       "<cdRetorno a=\"x\">0</cdRetorno><ocorr><descRetorno>segundo</descRetorno></ocorr>"
       "<vazio/><fim>1</fim><depois>d</depois></status>");
-  EXPECT_EQ(l.rCampo(tcInt, "cdStatus").AsInteger(), 201);            // element names ignore case
+  EXPECT_EQ(l.rCampo(tcInt, "cdStatus").AsInteger(), 201);                // element names ignore case
   EXPECT_EQ(l.rCampo(tcStr, "descretorno").AsString(), "Lote <b>x</b>");  // first occurrence, trimmed
-  EXPECT_EQ(l.rCampo(tcStr, "cdRetorno").AsString(), "0");           // element with attributes
+  EXPECT_EQ(l.rCampo(tcStr, "cdRetorno").AsString(), "0");                // element with attributes
   EXPECT_EQ(l.rCampo(tcStr, "vazio").AsString(), "");
   EXPECT_EQ(l.rCampo(tcStr, "ausente").AsString(), "");
   EXPECT_EQ(l.rCampo(tcInt, "ausente").AsInteger(), 0);
@@ -120,12 +122,26 @@ TEST(TLeitor, rCampoNumbers) {
     double esperado;
   };
   const Caso casos[] = {
-      {"-5", tcInt, 5},          {"", tcInt, 0},          {"1a2b3", tcInt, 123},     {"abc", tcInt, 0},
-      {"2147483647", tcInt, 2147483647}, {"2147483648", tcInt, 0}, {"99999999999999999999", tcInt, 0},
-      {"1.234,56", tcDe2, 1234.56}, {"1234.56", tcDe2, 1234.56}, {"1234,56", tcDe4, 1234.56},
-      {"1.234.567", tcDe2, 1234.567}, {" 12 ", tcDe2, 12},   {"-3,5", tcDe2, -3.5},    {"+3,5", tcDe2, 3.5},
-      {"", tcDe2, 0},            {"abc", tcDe2, 0},       {"12abc", tcDe2, 0},       {"1e3", tcDe10, 1000},
-      {"nan", tcDe2, 0},         {"inf", tcDe2, 0},
+      {"-5", tcInt, 5},
+      {"", tcInt, 0},
+      {"1a2b3", tcInt, 123},
+      {"abc", tcInt, 0},
+      {"2147483647", tcInt, 2147483647},
+      {"2147483648", tcInt, 0},
+      {"99999999999999999999", tcInt, 0},
+      {"1.234,56", tcDe2, 1234.56},
+      {"1234.56", tcDe2, 1234.56},
+      {"1234,56", tcDe4, 1234.56},
+      {"1.234.567", tcDe2, 1234.567},
+      {" 12 ", tcDe2, 12},
+      {"-3,5", tcDe2, -3.5},
+      {"+3,5", tcDe2, 3.5},
+      {"", tcDe2, 0},
+      {"abc", tcDe2, 0},
+      {"12abc", tcDe2, 0},
+      {"1e3", tcDe10, 1000},
+      {"nan", tcDe2, 0},
+      {"inf", tcDe2, 0},
   };
   for (const auto& c : casos) {
     TLeitor l = LeitorCom(std::string("<v>") + c.conteudo + "</v>");
@@ -167,10 +183,17 @@ TEST(TLeitor, rCampoRaisesOnUnconvertibleDatesAndUnsupportedKinds) {
     TpcnTipoCampo tipo;
   };
   const Caso casos[] = {
-      {"2018-ab-07T10:44:25", tcDatHor}, {"2018-13-07T10:44:25", tcDatHor}, {"2018-02-30", tcDat},
-      {"2018-05-07T25:00:00", tcDatHor}, {"2018-05-07T1x:00:00", tcDatHor}, {"2018", tcDat},
-      {"xx:00:00", tcHor},               {"2018050", tcDatCFe},            {"a", tcBoolStr},
-      {"a", tcNumStr},                   {"a", tcStrOrig},
+      {"2018-ab-07T10:44:25", tcDatHor},
+      {"2018-13-07T10:44:25", tcDatHor},
+      {"2018-02-30", tcDat},
+      {"2018-05-07T25:00:00", tcDatHor},
+      {"2018-05-07T1x:00:00", tcDatHor},
+      {"2018", tcDat},
+      {"xx:00:00", tcHor},
+      {"2018050", tcDatCFe},
+      {"a", tcBoolStr},
+      {"a", tcNumStr},
+      {"a", tcStrOrig},
   };
   for (const auto& c : casos) {
     TLeitor l = LeitorCom(std::string("<dhProcess>") + c.conteudo + "</dhProcess>");
@@ -190,13 +213,13 @@ TEST(TLeitor, TextDecoding) {
   };
   const Caso casos[] = {
       {"A &lt;b&gt; &quot;c&quot; &#39;d&#39; &amp; e", "A <b> \"c\" 'd' & e"},
-      {"&amp;lt;", "&lt;"},                      // each reference is replaced once
+      {"&amp;lt;", "&lt;"},  // each reference is replaced once
       {"&amp;amp;", "&amp;"},
-      {"A&#xE7;&#xE3;o", "Ação"},                // code-page bytes, two hex digits each
+      {"A&#xE7;&#xE3;o", "Ação"},  // code-page bytes, two hex digits each
       {"&#x80;", "€"},
       {"&#x4142;", "AB"},
-      {"&#xZZ;", "ZZ"},                          // not hexadecimal: the digits themselves
-      {"&#x41", "&#x41"},                        // no ";": not a reference
+      {"&#xZZ;", "ZZ"},    // not hexadecimal: the digits themselves
+      {"&#x41", "&#x41"},  // no ";": not a reference
       {"&foo; & x", "&foo; & x"},
       {"  <![CDATA[ a &amp; <b> ]]>  ", "a &amp; <b>"},
   };
@@ -241,7 +264,8 @@ TEST(TLeitor, CarregarArquivo) {
   EXPECT_TRUE(l.CarregarArquivo(s));
   EXPECT_EQ(l.Arquivo(), "<a>1</a>");
 
-  const auto caminho = std::filesystem::temp_directory_path() / ("leitor_" + std::to_string(::getpid()) + ".xml");
+  const auto caminho =
+      std::filesystem::temp_directory_path() / ("leitor_" + std::to_string(::getpid()) + ".xml");
   { std::ofstream(caminho, std::ios::binary) << "<b>\xC3\xA7</b>"; }
   EXPECT_TRUE(l.CarregarArquivo(caminho));
   EXPECT_EQ(l.Arquivo(), "<b>\xC3\xA7</b>");

@@ -28,7 +28,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TDateTime Emissao() { return EncodeDateTime(2021, 8, 9, 14, 30, 5); }
+TDateTime Emissao() {
+  return EncodeDateTime(2021, 8, 9, 14, 30, 5);
+}
 
 TEST(GerarChaveReinf, FormaDoIdPorTipoDeContribuinte) {
   struct Caso {
@@ -137,7 +139,8 @@ TEST(TReinfEvento, ValidacaoComAlertasEMensagemCurtaOuCompleta) {
       e.Validar(e.schema);
       FAIL();
     } catch (const EZIVuReinfException& ex) {
-      EXPECT_EQ(e.ErroValidacao, "Falha na validação dos dados do evento: evtReabreEvPer-v1_04_00\r\nalerta do chamador");
+      EXPECT_EQ(e.ErroValidacao,
+                "Falha na validação dos dados do evento: evtReabreEvPer-v1_04_00\r\nalerta do chamador");
       EXPECT_EQ(e.ErroValidacaoCompleto.rfind(e.ErroValidacao + "\r\n", 0), 0u);
       EXPECT_GT(e.ErroValidacaoCompleto.size(), e.ErroValidacao.size() + 2);
       EXPECT_EQ(std::string(ex.what()), completa ? e.ErroValidacaoCompleto : e.ErroValidacao);
@@ -146,7 +149,6 @@ TEST(TReinfEvento, ValidacaoComAlertasEMensagemCurtaOuCompleta) {
 }
 
 using teste::PastaTemporaria;
-
 
 TEST(TReinfEvento, AssinarExigeBibliotecasComSHA256) {
   TDonoTeste dono;
@@ -160,7 +162,8 @@ TEST(TReinfEvento, AssinarExigeBibliotecasComSHA256) {
     FAIL();
   } catch (const EZIVuReinfException& ex) {
     EXPECT_STREQ(ex.what(),
-                 "Necessário DigestMethod Algorithm SHA256. use cryOpenSSL ou cryWinCrypt na propriedade SSLCryptLib.");
+                 "Necessário DigestMethod Algorithm SHA256. use cryOpenSSL ou cryWinCrypt na propriedade "
+                 "SSLCryptLib.");
   }
   dono.SSL().SetSSLCryptLib(cryOpenSSL);
   dono.SSL().SetSSLXmlSignLib(xsNone);
@@ -168,8 +171,9 @@ TEST(TReinfEvento, AssinarExigeBibliotecasComSHA256) {
     e.Assinar(e.XML(), "evtReabreEvPer");
     FAIL();
   } catch (const EZIVuReinfException& ex) {
-    EXPECT_STREQ(ex.what(),
-                 "Necessário DigestMethod Algorithm SHA256. use xsXmlSec ou xsLibXml2 na propriedade SSLXmlSignLib.");
+    EXPECT_STREQ(
+        ex.what(),
+        "Necessário DigestMethod Algorithm SHA256. use xsXmlSec ou xsLibXml2 na propriedade SSLXmlSignLib.");
   }
 }
 
@@ -236,8 +240,8 @@ TEST(TReinfEvento, SetterXMLNaoCarregaEntidadesExternas) {
   std::ofstream(segredo) << "CONTEUDO-LOCAL-SECRETO";
   std::string doc = kR2098Externo;
   doc.replace(doc.find("VERPROC"), 7, "&x;");
-  doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE Reinf [<!ENTITY x SYSTEM \"file://" + segredo.string() +
-        "\">]>" + doc;
+  doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE Reinf [<!ENTITY x SYSTEM \"file://" +
+        segredo.string() + "\">]>" + doc;
   TDonoTeste dono;
   TevtReabreEvPer e(&dono);
   try {
@@ -323,7 +327,8 @@ TEST(TEventos, ListasContamLimpamEGeramEmOrdem) {
   // Every signature is the real one: it verifies, and covers the event element.
   eventos.ReinfEventos.ParaCada([&](TTipoEvento t, TReinfEvento& e, int) {
     std::string msg;
-    EXPECT_TRUE(dono.SSL().VerificarAssinatura(e.XML(), msg, TipoEventoToStrEvento(t), "", "", "", "id")) << msg;
+    EXPECT_TRUE(dono.SSL().VerificarAssinatura(e.XML(), msg, TipoEventoToStrEvento(t), "", "", "", "id"))
+        << msg;
     EXPECT_NE(e.XML().find("<Reference URI=\"#" + e.Id + "\">"), std::string::npos);
     // R-9000 was signed by its setter and once more by the run: still one signature.
     const std::string tag = "<Signature xmlns=";
@@ -381,9 +386,12 @@ TEST(TLoteEventos, OrdemDasListasEValidoNoSchemaDoLote) {
     const auto& r1000 = eventos.ReinfEventos.R1000()[0].evtInfoContri;
     EXPECT_EQ(lote[0].IDEvento(), r1000.Id);
 
-    const std::string ns = "http://www.reinf.esocial.gov.br/schemas/envioLoteEventos/v" + VersaoReinfToStr(versao);
-    EXPECT_EQ(lote.XML.rfind("<Reinf xmlns=\"" + ns + "\"><loteEventos><evento id=\"" + r1000.Id + "\"> <Reinf xmlns=", 0),
-              0u);
+    const std::string ns =
+        "http://www.reinf.esocial.gov.br/schemas/envioLoteEventos/v" + VersaoReinfToStr(versao);
+    EXPECT_EQ(
+        lote.XML.rfind(
+            "<Reinf xmlns=\"" + ns + "\"><loteEventos><evento id=\"" + r1000.Id + "\"> <Reinf xmlns=", 0),
+        0u);
     EXPECT_EQ(lote.XML.find("<?xml"), std::string::npos);
     EXPECT_EQ(lote.XML.substr(lote.XML.size() - 39), "</Reinf></evento></loteEventos></Reinf>");
     // The events appear R-1000 first, R-9000 last.
@@ -394,7 +402,8 @@ TEST(TLoteEventos, OrdemDasListasEValidoNoSchemaDoLote) {
 
     std::string msg;
     EXPECT_TRUE(reinf_teste::ValidarXSD(
-        lote.XML, reinf_teste::PastaSchemas() + "/envioLoteEventos-v" + VersaoReinfToStr(versao) + ".xsd", msg))
+        lote.XML, reinf_teste::PastaSchemas() + "/envioLoteEventos-v" + VersaoReinfToStr(versao) + ".xsd",
+        msg))
         << msg;
   }
 }

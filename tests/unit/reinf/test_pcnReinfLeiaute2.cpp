@@ -187,9 +187,10 @@ TEST(EventosR4000, OnlyTheRequiredPartsAreValidAndNothingElseIsWritten) {
   }
   ASSERT_NO_THROW(eventos.GerarXMLs());
   eventos.ReinfEventos.ParaCada([](TTipoEvento tipo, TReinfEvento& e, int) {
-    for (const char* ausente : {"<vlrIR>0", "<indFciScp>", "<percSCP>", "<infoProcRet>", "<infoProcJud>", "<infoPgtoExt>",
-                                "<ideDep>", "<ideOpSaude>", "<retencoes>", "<infoComplContri>", "<observ>",
-                                "<ideEvtAdic>", "<nrRecibo>", "<dtEscrCont>", "<vlrLiq>"})
+    for (const char* ausente :
+         {"<vlrIR>0", "<indFciScp>", "<percSCP>", "<infoProcRet>", "<infoProcJud>", "<infoPgtoExt>",
+          "<ideDep>", "<ideOpSaude>", "<retencoes>", "<infoComplContri>", "<observ>", "<ideEvtAdic>",
+          "<nrRecibo>", "<dtEscrCont>", "<vlrLiq>"})
       EXPECT_FALSE(Contem(e.XML(), ausente)) << TipoEventoToStr(tipo) << " " << ausente;
   });
 }
@@ -201,7 +202,8 @@ TEST(EventosR4000, OneDecimalValuesAndDigitOnlyProcesses) {
   EXPECT_TRUE(Contem(pf, "<nrProcRet>50012345620234036100</nrProcRet>"));
   EXPECT_TRUE(Contem(pf, "<nrProc>00123456720238260100</nrProc>"));
   EXPECT_TRUE(Contem(Documento(v2_01_02, "R-4020", "original"), "<percSCP>100,0</percSCP>"));
-  EXPECT_TRUE(Contem(Documento(v2_01_02, "R-4099", "reabertura"), "<infoFech><fechRet>1</fechRet></infoFech>"));
+  EXPECT_TRUE(
+      Contem(Documento(v2_01_02, "R-4099", "reabertura"), "<infoFech><fechRet>1</fechRet></infoFech>"));
 }
 
 TEST(LoteAssincrono, ContributorOfTheBatch) {

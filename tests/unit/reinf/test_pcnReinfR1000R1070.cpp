@@ -54,16 +54,17 @@ TEST(R1000, InclusaoDocumentoCompleto) {
   TevtInfoContri e(&dono);
   PreencherR1000(e, toInclusao);
   ASSERT_TRUE(e.GerarXML());
-  EXPECT_EQ(e.XML(),
-            Raiz("evtInfoContribuinte", "1_04_00") + "<evtInfoContri id=\"" + kId + "\">" + kIdeR1000 +
-                "<infoContri><inclusao><idePeriodo><iniValid>2021-01</iniValid></idePeriodo><infoCadastro>"
-                "<classTrib>99</classTrib><indEscrituracao>1</indEscrituracao><indDesoneracao>0</indDesoneracao>"
-                "<indAcordoIsenMulta>0</indAcordoIsenMulta><indSitPJ>0</indSitPJ>"
-                "<contato><nmCtt>Jose da Conceicao</nmCtt><cpfCtt>12345678909</cpfCtt>"
-                "<foneFixo>1133334444</foneFixo><email>jose@empresa.com.br</email></contato>"
-                "<softHouse><cnpjSoftHouse>11222333000181</cnpjSoftHouse><nmRazao>Sistemas &amp; Cia Ltda</nmRazao>"
-                "<nmCont>Maria</nmCont><telefone>1144445555</telefone></softHouse>"
-                "</infoCadastro></inclusao></infoContri></evtInfoContri></Reinf>");
+  EXPECT_EQ(
+      e.XML(),
+      Raiz("evtInfoContribuinte", "1_04_00") + "<evtInfoContri id=\"" + kId + "\">" + kIdeR1000 +
+          "<infoContri><inclusao><idePeriodo><iniValid>2021-01</iniValid></idePeriodo><infoCadastro>"
+          "<classTrib>99</classTrib><indEscrituracao>1</indEscrituracao><indDesoneracao>0</indDesoneracao>"
+          "<indAcordoIsenMulta>0</indAcordoIsenMulta><indSitPJ>0</indSitPJ>"
+          "<contato><nmCtt>Jose da Conceicao</nmCtt><cpfCtt>12345678909</cpfCtt>"
+          "<foneFixo>1133334444</foneFixo><email>jose@empresa.com.br</email></contato>"
+          "<softHouse><cnpjSoftHouse>11222333000181</cnpjSoftHouse><nmRazao>Sistemas &amp; Cia Ltda</nmRazao>"
+          "<nmCont>Maria</nmCont><telefone>1144445555</telefone></softHouse>"
+          "</infoCadastro></inclusao></infoContri></evtInfoContri></Reinf>");
   EXPECT_EQ(dono.SSL().NameSpaceURI, "http://www.reinf.esocial.gov.br/schemas/evtInfoContribuinte/v1_04_00");
   EXPECT_EQ(e.VersaoDF, v1_04_00);
   EXPECT_TRUE(e.Alertas.empty());
@@ -75,9 +76,10 @@ TEST(R1000, ExclusaoTemSoIdePeriodoENaoCriaInfoCadastro) {
   PreencherR1000(e, toExclusao);
   e.infoContribuinte.idePeriodo.FimValid = "2021-12";
   ASSERT_TRUE(e.GerarXML());
-  EXPECT_EQ(e.XML(), Raiz("evtInfoContribuinte", "1_04_00") + "<evtInfoContri id=\"" + kId + "\">" + kIdeR1000 +
-                         "<infoContri><exclusao><idePeriodo><iniValid>2021-01</iniValid><fimValid>2021-12</fimValid>"
-                         "</idePeriodo></exclusao></infoContri></evtInfoContri></Reinf>");
+  EXPECT_EQ(e.XML(),
+            Raiz("evtInfoContribuinte", "1_04_00") + "<evtInfoContri id=\"" + kId + "\">" + kIdeR1000 +
+                "<infoContri><exclusao><idePeriodo><iniValid>2021-01</iniValid><fimValid>2021-12</fimValid>"
+                "</idePeriodo></exclusao></infoContri></evtInfoContri></Reinf>");
   EXPECT_FALSE(e.infoContribuinte.infoCadastroInst());
 }
 
@@ -93,7 +95,8 @@ TEST(R1000, AlteracaoEscreveNovaValidadeSoQuandoCriada) {
   PreencherR1000(com, toAlteracao);
   com.infoContribuinte.novaValidade();  // created, left empty
   com.GerarXML();
-  EXPECT_NE(com.XML().find("</infoCadastro><novaValidade><iniValid/></novaValidade></alteracao>"), std::string::npos);
+  EXPECT_NE(com.XML().find("</infoCadastro><novaValidade><iniValid/></novaValidade></alteracao>"),
+            std::string::npos);
 
   // A new validity is written only for an alteration.
   TevtInfoContri inc(&dono);
@@ -126,7 +129,8 @@ TEST(R1000, OrgaoPublicoEscreveInscricaoCompletaEInfoEFR) {
   e.infoContribuinte.infoCadastro().infoEFR.ideEFR = tpSim;
   e.GerarXML();
   EXPECT_NE(e.XML().find("<nrInsc>12345678000195</nrInsc>"), std::string::npos);
-  EXPECT_NE(e.XML().find("</softHouse><infoEFR><ideEFR>S</ideEFR></infoEFR></infoCadastro>"), std::string::npos);
+  EXPECT_NE(e.XML().find("</softHouse><infoEFR><ideEFR>S</ideEFR></infoEFR></infoCadastro>"),
+            std::string::npos);
 
   TDonoTeste pj;
   TevtInfoContri e2(&pj);
@@ -155,8 +159,9 @@ TEST(R1000, SoftwareHousesAcimaDe99GeramAlertaMasSaoTodasEscritas) {
     EXPECT_EQ(escritas, static_cast<std::size_t>(n));
     bool alerta = false;
     for (const auto& linha : e.Gerador.ListaDeAlertas)
-      if (linha.find("softHouse(Lista de Software House) - Número de ocorrências maior que o máximo permitido - "
-                     "Máximo 99") != std::string::npos)
+      if (linha.find(
+              "softHouse(Lista de Software House) - Número de ocorrências maior que o máximo permitido - "
+              "Máximo 99") != std::string::npos)
         alerta = true;
     EXPECT_EQ(alerta, n > 99) << n;
   }
@@ -195,15 +200,17 @@ TEST(R1070, ProcessoJudicialDocumentoCompletoComIdVaraPorVersao) {
     TevtTabProcesso e(&dono);
     PreencherR1070(e, toInclusao, tpJudicial);
     ASSERT_TRUE(e.GerarXML());
-    EXPECT_EQ(e.XML(),
-              Raiz("evtTabProcesso", c.texto) + "<evtTabProcesso id=\"" + kId + "\">" + kIdeR1000 +
-                  "<infoProcesso><inclusao><ideProcesso><tpProc>2</tpProc><nrProc>00012345620214036100</nrProc>"
-                  "<iniValid>2021-01</iniValid><indAutoria>1</indAutoria>"
-                  "<infoSusp><codSusp>00000000000123</codSusp><indSusp>01</indSusp><dtDecisao>2021-02-15</dtDecisao>"
-                  "<indDeposito>N</indDeposito></infoSusp>"
-                  "<dadosProcJud><ufVara>SP</ufVara><codMunic>3550308</codMunic><idVara>" +
-                  c.idVara +
-                  "</idVara></dadosProcJud></ideProcesso></inclusao></infoProcesso></evtTabProcesso></Reinf>")
+    EXPECT_EQ(
+        e.XML(),
+        Raiz("evtTabProcesso", c.texto) + "<evtTabProcesso id=\"" + kId + "\">" + kIdeR1000 +
+            "<infoProcesso><inclusao><ideProcesso><tpProc>2</tpProc><nrProc>00012345620214036100</nrProc>"
+            "<iniValid>2021-01</iniValid><indAutoria>1</indAutoria>"
+            "<infoSusp><codSusp>00000000000123</codSusp><indSusp>01</indSusp><dtDecisao>2021-02-15</"
+            "dtDecisao>"
+            "<indDeposito>N</indDeposito></infoSusp>"
+            "<dadosProcJud><ufVara>SP</ufVara><codMunic>3550308</codMunic><idVara>" +
+            c.idVara +
+            "</idVara></dadosProcJud></ideProcesso></inclusao></infoProcesso></evtTabProcesso></Reinf>")
         << c.texto;
   }
 }
@@ -260,7 +267,8 @@ TEST(R1070, CodSuspEIdVaraLongosSaoEscritosInteirosComAlerta) {
     EXPECT_EQ(alertas, 2);
     std::string msg;
     e.Assinar(e.XML(), "evtTabProcesso");
-    EXPECT_FALSE(reinf_teste::ValidarXSD(e.XMLAssinado, reinf_teste::PastaSchemas() + "/evtTabProcesso-v1_05_01.xsd", msg));
+    EXPECT_FALSE(reinf_teste::ValidarXSD(e.XMLAssinado,
+                                         reinf_teste::PastaSchemas() + "/evtTabProcesso-v1_05_01.xsd", msg));
   }
 }
 
@@ -270,8 +278,9 @@ TEST(R1070, AlteracaoNoLeiaute1_02_00TemIndAutoriaAntesDaValidade) {
   TevtTabProcesso e(&dono);
   PreencherR1070(e, toAlteracao, tpJudicial);
   e.GerarXML();
-  EXPECT_NE(e.XML().find("<nrProc>00012345620214036100</nrProc><indAutoria>1</indAutoria><iniValid>2021-01</iniValid>"
-                         "<infoSusp>"),
+  EXPECT_NE(e.XML().find(
+                "<nrProc>00012345620214036100</nrProc><indAutoria>1</indAutoria><iniValid>2021-01</iniValid>"
+                "<infoSusp>"),
             std::string::npos)
       << e.XML();
   dono.versaoDF = v1_03_00;
@@ -287,10 +296,11 @@ TEST(R1070, ExclusaoEscreveSoAIdentificacaoDoProcesso) {
   PreencherR1070(e, toExclusao, tpJudicial);
   e.infoProcesso.ideProcesso.FimValid = "2021-06";
   e.GerarXML();
-  EXPECT_EQ(e.XML(), Raiz("evtTabProcesso", "1_04_00") + "<evtTabProcesso id=\"" + kId + "\">" + kIdeR1000 +
-                         "<infoProcesso><exclusao><ideProcesso><tpProc>2</tpProc><nrProc>00012345620214036100</nrProc>"
-                         "<iniValid>2021-01</iniValid><fimValid>2021-06</fimValid></ideProcesso></exclusao>"
-                         "</infoProcesso></evtTabProcesso></Reinf>");
+  EXPECT_EQ(e.XML(),
+            Raiz("evtTabProcesso", "1_04_00") + "<evtTabProcesso id=\"" + kId + "\">" + kIdeR1000 +
+                "<infoProcesso><exclusao><ideProcesso><tpProc>2</tpProc><nrProc>00012345620214036100</nrProc>"
+                "<iniValid>2021-01</iniValid><fimValid>2021-06</fimValid></ideProcesso></exclusao>"
+                "</infoProcesso></evtTabProcesso></Reinf>");
 }
 
 TEST(R1070, AlteracaoComNovaValidadeDepoisDeIdeProcesso) {
@@ -299,21 +309,24 @@ TEST(R1070, AlteracaoComNovaValidadeDepoisDeIdeProcesso) {
   PreencherR1070(e, toAlteracao, tpAdministrativo);
   e.infoProcesso.novaValidade().IniValid = "2022-01";
   e.GerarXML();
-  EXPECT_NE(e.XML().find("</ideProcesso><novaValidade><iniValid>2022-01</iniValid></novaValidade></alteracao>"),
-            std::string::npos);
+  EXPECT_NE(
+      e.XML().find("</ideProcesso><novaValidade><iniValid>2022-01</iniValid></novaValidade></alteracao>"),
+      std::string::npos);
 }
 
 TEST(R1070, MaisDe50SuspensoesGeramAlerta) {
   TDonoTeste dono;
   TevtTabProcesso e(&dono);
   PreencherR1070(e, toInclusao, tpAdministrativo);
-  for (int i = 0; i < 50; ++i) e.infoProcesso.ideProcesso.infoSusp.New().dtDecisao = EncodeDateTime(2021, 1, 1);
+  for (int i = 0; i < 50; ++i)
+    e.infoProcesso.ideProcesso.infoSusp.New().dtDecisao = EncodeDateTime(2021, 1, 1);
   e.GerarXML();
   ASSERT_FALSE(e.Gerador.ListaDeAlertas.empty());
   bool achou = false;
   for (const auto& l : e.Gerador.ListaDeAlertas)
-    achou |= l.find("infoSusp(Lista de Informações de Suspensão) - Número de ocorrências maior que o máximo "
-                    "permitido - Máximo 50") != std::string::npos;
+    achou |= l.find(
+                 "infoSusp(Lista de Informações de Suspensão) - Número de ocorrências maior que o máximo "
+                 "permitido - Máximo 50") != std::string::npos;
   EXPECT_TRUE(achou);
 }
 

@@ -36,9 +36,11 @@ TEST(R2098, SoCabecalhosSemIndRetif) {
   ASSERT_TRUE(e.GerarXML());
   EXPECT_EQ(e.XML(), kDecl +
                          "<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/evtReabreEvPer/v1_04_00\">"
-                         "<evtReabreEvPer id=\"" + kId + "\"><ideEvento><perApur>2021-05</perApur><tpAmb>2</tpAmb>"
-                         "<procEmi>1</procEmi><verProc>1.0</verProc></ideEvento>" + kContri +
-                         "</evtReabreEvPer></Reinf>");
+                         "<evtReabreEvPer id=\"" +
+                         kId +
+                         "\"><ideEvento><perApur>2021-05</perApur><tpAmb>2</tpAmb>"
+                         "<procEmi>1</procEmi><verProc>1.0</verProc></ideEvento>" +
+                         kContri + "</evtReabreEvPer></Reinf>");
 }
 
 TEST(R2099, DocumentoCompleto) {
@@ -57,15 +59,19 @@ TEST(R2099, DocumentoCompleto) {
   e.infoFech.evtCPRB = tpNao;
   e.infoFech.evtAquis = tpSim;
   ASSERT_TRUE(e.GerarXML());
-  EXPECT_EQ(e.XML(), kDecl +
-                         "<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/evtFechamento/v1_05_01\">"
-                         "<evtFechaEvPer id=\"" + kId + "\"><ideEvento><perApur>2021-05</perApur><tpAmb>2</tpAmb>"
-                         "<procEmi>1</procEmi><verProc>1.0</verProc></ideEvento>" + kContri +
-                         "<ideRespInf><nmResp>Ana</nmResp><cpfResp>12345678909</cpfResp>"
-                         "<email>ana@empresa.com.br</email></ideRespInf>"
-                         "<infoFech><evtServTm>S</evtServTm><evtServPr>N</evtServPr><evtAssDespRec>N</evtAssDespRec>"
-                         "<evtAssDespRep>N</evtAssDespRep><evtComProd>N</evtComProd><evtCPRB>N</evtCPRB>"
-                         "<evtAquis>S</evtAquis></infoFech></evtFechaEvPer></Reinf>");
+  EXPECT_EQ(e.XML(),
+            kDecl +
+                "<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/evtFechamento/v1_05_01\">"
+                "<evtFechaEvPer id=\"" +
+                kId +
+                "\"><ideEvento><perApur>2021-05</perApur><tpAmb>2</tpAmb>"
+                "<procEmi>1</procEmi><verProc>1.0</verProc></ideEvento>" +
+                kContri +
+                "<ideRespInf><nmResp>Ana</nmResp><cpfResp>12345678909</cpfResp>"
+                "<email>ana@empresa.com.br</email></ideRespInf>"
+                "<infoFech><evtServTm>S</evtServTm><evtServPr>N</evtServPr><evtAssDespRec>N</evtAssDespRec>"
+                "<evtAssDespRep>N</evtAssDespRep><evtComProd>N</evtComProd><evtCPRB>N</evtCPRB>"
+                "<evtAquis>S</evtAquis></infoFech></evtFechaEvPer></Reinf>");
 }
 
 // The tail of infoFech after evtCPRB, by layout version and period.
@@ -79,7 +85,8 @@ TEST(R2099, InfoFechPorVersaoEPeriodo) {
       {v1_04_00, "2018-11", "2018-09", ""},
       {v1_04_00, "2021-05", "", ""},
       {v1_05_00, "2018-10", "", "<evtAquis>N</evtAquis><evtPgtos>N</evtPgtos>"},
-      {v1_05_01, "2018-10", "2018-01", "<evtAquis>N</evtAquis><evtPgtos>N</evtPgtos><compSemMovto>2018-01</compSemMovto>"},
+      {v1_05_01, "2018-10", "2018-01",
+       "<evtAquis>N</evtAquis><evtPgtos>N</evtPgtos><compSemMovto>2018-01</compSemMovto>"},
       {v1_05_01, "2018-11", "", "<evtAquis>N</evtAquis>"},
       {v1_02_00, "2017-12", "", "<evtPgtos>N</evtPgtos>"},
       // Up to 1.03.02 the schema asks for evtPgtos in every period.
@@ -94,7 +101,8 @@ TEST(R2099, InfoFechPorVersaoEPeriodo) {
     e.infoFech = TinfoFech{tpNao, tpNao, tpNao, tpNao, tpNao, tpNao, tpNao, c.compSemMovto, tpNao};
     e.GerarXML();
     EXPECT_NE(e.XML().find("<evtCPRB>N</evtCPRB>" + c.cauda + "</infoFech>"), std::string::npos)
-        << VersaoReinfToStr(c.versao) << " " << c.perApur << "\n" << e.XML();
+        << VersaoReinfToStr(c.versao) << " " << c.perApur << "\n"
+        << e.XML();
   }
 }
 
@@ -149,22 +157,27 @@ TEST(R9000, GerarAssinaEValidaPeloSetterXML) {
   e.Sequencial = 123456;
   ASSERT_TRUE(e.GerarXML());
 
-  EXPECT_EQ(entregue,
-            kDecl + "<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/evtExclusao/v1_04_00\"><evtExclusao id=\"" +
-                e.Id + "\"><ideEvento><tpAmb>2</tpAmb><procEmi>1</procEmi><verProc>1.0</verProc></ideEvento>" +
-                kContri +
-                "<infoExclusao><tpEvento>R-2010</tpEvento><nrRecEvt>1-00-1234-2105-1</nrRecEvt><perApur>2021-05"
-                "</perApur></infoExclusao></evtExclusao></Reinf>");
+  EXPECT_EQ(
+      entregue,
+      kDecl +
+          "<Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/evtExclusao/v1_04_00\"><evtExclusao id=\"" +
+          e.Id + "\"><ideEvento><tpAmb>2</tpAmb><procEmi>1</procEmi><verProc>1.0</verProc></ideEvento>" +
+          kContri +
+          "<infoExclusao><tpEvento>R-2010</tpEvento><nrRecEvt>1-00-1234-2105-1</nrRecEvt><perApur>2021-05"
+          "</perApur></infoExclusao></evtExclusao></Reinf>");
   EXPECT_EQ(docElement, "Reinf");
   EXPECT_EQ(infElement, "evtExclusao");
   EXPECT_EQ(e.Id.size(), 36u);
   EXPECT_EQ(e.Id.substr(31), "23456");
   // Signed (the signature follows the event element), stored, and valid.
   EXPECT_EQ(e.XML(), e.XMLAssinado);
-  EXPECT_NE(e.XML().find("</evtExclusao><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"), std::string::npos);
+  EXPECT_NE(e.XML().find("</evtExclusao><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"),
+            std::string::npos);
   std::string msg;
   EXPECT_TRUE(dono.SSL().VerificarAssinatura(e.XML(), msg, "evtExclusao", "", "", "", "id")) << msg;
-  EXPECT_TRUE(reinf_teste::ValidarXSD(e.XML(), reinf_teste::PastaSchemas() + "/evtExclusao-v1_04_00.xsd", msg)) << msg;
+  EXPECT_TRUE(
+      reinf_teste::ValidarXSD(e.XML(), reinf_teste::PastaSchemas() + "/evtExclusao-v1_04_00.xsd", msg))
+      << msg;
 }
 
 TEST(R9000, ErroNaoLevaPrefixoID) {

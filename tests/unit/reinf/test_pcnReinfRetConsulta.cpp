@@ -25,7 +25,8 @@ TEST(TRetConsulta, ReadsTheClosingTotals) {
   ASSERT_EQ(e.IdeStatus.regOcorrs.Count(), 1);
   EXPECT_EQ(e.IdeStatus.regOcorrs[0].tpOcorr, 2);
   EXPECT_EQ(e.IdeStatus.regOcorrs[0].codResp, "MS1050");
-  EXPECT_EQ(e.IdeStatus.regOcorrs[0].dscResp, "Fechamento realizado com eventos de períodos anteriores em aberto.");
+  EXPECT_EQ(e.IdeStatus.regOcorrs[0].dscResp,
+            "Fechamento realizado com eventos de períodos anteriores em aberto.");
   EXPECT_EQ(e.InfoRecEv.nrProtEntr, "2.2.202404.0000000000000054321-12345678000195");
   EXPECT_NEAR(e.InfoRecEv.dhProcess, EncodeDateTime(2024, 4, 15, 15, 0, 12), 1e-9);
   EXPECT_EQ(e.InfoRecEv.tpEv, "2099");
@@ -79,8 +80,11 @@ TEST(TRetConsulta, ReadsTheReceiptList) {
 }
 
 TEST(TRetConsulta, IndExistInfoAndAnswersWithoutKnownRoot) {
-  const std::pair<const char*, TindExistInfo> casos[] = {
-      {"1", eiComMovComInfo}, {"2", eiComMovSemInfo}, {"3", eiSemMov}, {"9", eiComMovComInfo}, {"", eiComMovComInfo}};
+  const std::pair<const char*, TindExistInfo> casos[] = {{"1", eiComMovComInfo},
+                                                         {"2", eiComMovSemInfo},
+                                                         {"3", eiSemMov},
+                                                         {"9", eiComMovComInfo},
+                                                         {"", eiComMovComInfo}};
   for (const auto& [codigo, esperado] : casos) {
     TRetConsulta r;
     r.Leitor.SetArquivo(std::string("<evtTotalContrib><infoTotalContrib><indExistInfo>") + codigo +
@@ -88,8 +92,8 @@ TEST(TRetConsulta, IndExistInfoAndAnswersWithoutKnownRoot) {
     ASSERT_TRUE(r.LerXml());
     EXPECT_EQ(r.evtTotalContrib.InfoTotalContrib.indExistInfo, esperado) << codigo;
   }
-  for (const char* texto : {"", "<reinf><ideStatus><cdRetorno>1</cdRetorno></ideStatus></reinf>",
-                            "<Fault>erro</Fault>"}) {
+  for (const char* texto :
+       {"", "<reinf><ideStatus><cdRetorno>1</cdRetorno></ideStatus></reinf>", "<Fault>erro</Fault>"}) {
     TRetConsulta r;
     r.Leitor.SetArquivo(texto);
     EXPECT_TRUE(r.LerXml());
@@ -123,7 +127,8 @@ TEST(TRetConsulta, ReadsTheRuralAcquisitionTotals) {
   r.Leitor.SetArquivo(
       "<Reinf><evtTotalContrib id=\"ID6\"><infoTotalContrib><indExistInfo>1</indExistInfo>"
       "<identEscritDCTF>77</identEscritDCTF><RComl><CRComl>1</CRComl></RComl>"
-      "<RAquis><CRAquis>165701</CRAquis><vlrCRAquis>1.234,50</vlrCRAquis><vlrCRAquisSusp>10,00</vlrCRAquisSusp></RAquis>"
+      "<RAquis><CRAquis>165701</CRAquis><vlrCRAquis>1.234,50</vlrCRAquis><vlrCRAquisSusp>10,00</"
+      "vlrCRAquisSusp></RAquis>"
       "<RAquis><CRAquis>164401</CRAquis><vlrCRAquis>2,00</vlrCRAquis></RAquis>"
       "<RCPRB><CRCPRB>2</CRCPRB></RCPRB></infoTotalContrib></evtTotalContrib></Reinf>");
   ASSERT_TRUE(r.LerXml());

@@ -10,13 +10,17 @@ namespace {
 
 const std::string kRespostas = std::string(TAVO_SOURCE_DIR) + "/tests/fixtures/answers/";
 
-TDateTime DH(int a, int m, int d, int h, int n, int s) { return EncodeDateTime(a, m, d, h, n, s); }
+TDateTime DH(int a, int m, int d, int h, int n, int s) {
+  return EncodeDateTime(a, m, d, h, n, s);
+}
 
 // A batch answer around the given evento groups.
 std::string Lote(const std::string& eventos) {
-  return "<Reinf><retornoLoteEventos id=\"ID01\"><ideTransmissor><IdTransmissor>12345678000195</IdTransmissor>"
+  return "<Reinf><retornoLoteEventos "
+         "id=\"ID01\"><ideTransmissor><IdTransmissor>12345678000195</IdTransmissor>"
          "</ideTransmissor><status><cdStatus>0</cdStatus><descRetorno>SUCESSO</descRetorno></status>"
-         "<retornoEventos>" + eventos + "</retornoEventos></retornoLoteEventos></Reinf>";
+         "<retornoEventos>" +
+         eventos + "</retornoEventos></retornoLoteEventos></Reinf>";
 }
 
 std::string Evento(const std::string& id, const std::string& evtTotal) {
@@ -41,7 +45,8 @@ TEST(TRetEnvioLote, ReadsARealisticBatchAnswer) {
 
   // R-1000: identification, status, receipt data and the receipt number.
   const TeventoCollectionItem& e1 = r.evento[0];
-  EXPECT_TRUE(e1.ArquivoReinf.starts_with("\n        <Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/evtTotal"));
+  EXPECT_TRUE(e1.ArquivoReinf.starts_with(
+      "\n        <Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/evtTotal"));
   EXPECT_TRUE(e1.ArquivoReinf.ends_with("</Signature>\n        </Reinf>\n      "));
   const TEvtTotal& t1 = e1.evtTotal;
   EXPECT_EQ(t1.Id, "ID2103686649");
@@ -118,7 +123,8 @@ TEST(TRetEnvioLote, BatchRejectedAsAWhole) {
   EXPECT_EQ(r.Status.Ocorrencias[0].Tipo, 2);
   EXPECT_EQ(r.Status.Ocorrencias[0].Localizacao, "/Reinf/loteEventos");
   EXPECT_EQ(r.Status.Ocorrencias[0].Codigo, "MS0001");  // as the service wrote it
-  EXPECT_EQ(r.Status.Ocorrencias[0].Descricao, "O certificado digital do transmissor não pertence ao contribuinte.");
+  EXPECT_EQ(r.Status.Ocorrencias[0].Descricao,
+            "O certificado digital do transmissor não pertence ao contribuinte.");
   EXPECT_EQ(r.Status.Ocorrencias[1].Tipo, 1);
   EXPECT_EQ(r.Status.Ocorrencias[1].Localizacao, "");
   EXPECT_EQ(r.Status.Ocorrencias[1].Codigo, "MS0017");
@@ -137,8 +143,9 @@ TEST(TRetEnvioLote, CaseRulesAndAbsentRoot) {
   ASSERT_EQ(r.evento.Count(), 1);
   EXPECT_EQ(r.evento[0].Id, "ID9");
 
-  for (const char* texto : {"<RetornoLoteEventos><status><cdStatus>1</cdStatus></status></RetornoLoteEventos>",
-                            "", "<html>502 Bad Gateway</html>", "<retornoLoteEventos id=\"x\">sem fim"}) {
+  for (const char* texto :
+       {"<RetornoLoteEventos><status><cdStatus>1</cdStatus></status></RetornoLoteEventos>", "",
+        "<html>502 Bad Gateway</html>", "<retornoLoteEventos id=\"x\">sem fim"}) {
     TRetEnvioLote vazio;
     vazio.Leitor.SetArquivo(texto);
     EXPECT_TRUE(vazio.LerXml()) << texto;
@@ -151,12 +158,14 @@ TEST(TRetEnvioLote, CaseRulesAndAbsentRoot) {
 
 TEST(TRetEnvioLote, EventsInOrderWithAndWithoutTotals) {
   TRetEnvioLote r;
-  r.Leitor.SetArquivo(Lote(
-      Evento("ID1", "<evtTotal id=\"T1\"><ideRecRetorno><ideStatus><cdRetorno>0</cdRetorno></ideStatus>"
-                    "</ideRecRetorno></evtTotal>") +
-      "<evento id=\"ID2\">texto sem totais</evento>" +
-      Evento("ID3", "<evtTotal id=\"T3\"><ideContri><tpInsc>2</tpInsc><nrInsc>12345678909</nrInsc></ideContri>"
-                    "<infoTotal><nrRecArqBase>1-04-2010-2404-1</nrRecArqBase></infoTotal></evtTotal>")));
+  r.Leitor.SetArquivo(
+      Lote(Evento("ID1",
+                  "<evtTotal id=\"T1\"><ideRecRetorno><ideStatus><cdRetorno>0</cdRetorno></ideStatus>"
+                  "</ideRecRetorno></evtTotal>") +
+           "<evento id=\"ID2\">texto sem totais</evento>" +
+           Evento("ID3",
+                  "<evtTotal id=\"T3\"><ideContri><tpInsc>2</tpInsc><nrInsc>12345678909</nrInsc></ideContri>"
+                  "<infoTotal><nrRecArqBase>1-04-2010-2404-1</nrRecArqBase></infoTotal></evtTotal>")));
   ASSERT_TRUE(r.LerXml());
   ASSERT_EQ(r.evento.Count(), 3);
   EXPECT_EQ(r.evento[0].evtTotal.Id, "T1");
@@ -172,8 +181,8 @@ TEST(TRetEnvioLote, EventsInOrderWithAndWithoutTotals) {
 }
 
 TEST(TRetEnvioLote, InscriptionTypes) {
-  const std::pair<const char*, TtpInsc> casos[] = {
-      {"1", tiCNPJ}, {"2", tiCPF}, {"4", tiCNO}, {"3", tiCNPJ}, {"", tiCNPJ}, {" 2 ", tiCPF}};
+  const std::pair<const char*, TtpInsc> casos[] = {{"1", tiCNPJ}, {"2", tiCPF}, {"4", tiCNO},
+                                                   {"3", tiCNPJ}, {"", tiCNPJ}, {" 2 ", tiCPF}};
   for (const auto& [codigo, esperado] : casos) {
     TRetEnvioLote r;
     r.Leitor.SetArquivo(Lote(Evento("ID1", std::string("<evtTotal><ideContri><tpInsc>") + codigo +
@@ -199,11 +208,13 @@ TEST(TRetEnvioLote, GroupsReadOnceAndGroupsReadAsLists) {
       "<RComl><CRComl>113851</CRComl><vlrCRComl>7,5</vlrCRComl><vlrCRComlSusp>0,5</vlrCRComlSusp></RComl>"
       "<RCPRB><codRec>2985-01</codRec><vlrCPApurTotal>9</vlrCPApurTotal><vlrCPRBSusp>1</vlrCPRBSusp></RCPRB>"
       "<RRecEspetDesp><vlrReceitaTotal>100</vlrReceitaTotal><vlrCPApurTotal>5</vlrCPApurTotal>"
-      "<vlrCPSuspTotal>1</vlrCPSuspTotal><CRRecEspetDesp>9</CRRecEspetDesp><vlrCRRecEspetDesp>4</vlrCRRecEspetDesp>"
+      "<vlrCPSuspTotal>1</vlrCPSuspTotal><CRRecEspetDesp>9</CRRecEspetDesp><vlrCRRecEspetDesp>4</"
+      "vlrCRRecEspetDesp>"
       "<vlrCRRecEspetDespSusp>0,01</vlrCRRecEspetDespSusp></RRecEspetDesp>"
       "<RRecEspetDesp><vlrReceitaTotal>999</vlrReceitaTotal></RRecEspetDesp>"
       "<RAquis><CRAquis>165701</CRAquis><vlrCRAquis>120,00</vlrCRAquis></RAquis>"
-      "<RAquis><CRAquis>164401</CRAquis><vlrCRAquis>9,60</vlrCRAquis><vlrCRAquisSusp>1,20</vlrCRAquisSusp></RAquis>"
+      "<RAquis><CRAquis>164401</CRAquis><vlrCRAquis>9,60</vlrCRAquis><vlrCRAquisSusp>1,20</vlrCRAquisSusp></"
+      "RAquis>"
       "</infoTotal></evtTotal>")));
   ASSERT_TRUE(r.LerXml());
   const TinfoTotal& t = r.evento[0].evtTotal.InfoTotal;
@@ -234,7 +245,8 @@ TEST(TRetEnvioLote, GroupsReadOnceAndGroupsReadAsLists) {
 TEST(TRetEnvioLote, FieldsTakeTheFirstOccurrenceInsideTheGroup) {
   TRetEnvioLote r;
   r.Leitor.SetArquivo(
-      "<retornoLoteEventos><status><dadosRegistroOcorrenciaLote><ocorrencias><descRetorno>interno</descRetorno>"
+      "<retornoLoteEventos><status><dadosRegistroOcorrenciaLote><ocorrencias><descRetorno>interno</"
+      "descRetorno>"
       "<tipo>1</tipo></ocorrencias></dadosRegistroOcorrenciaLote><descRetorno>externo</descRetorno>"
       "<cdStatus>7</cdStatus></status></retornoLoteEventos>");
   ASSERT_TRUE(r.LerXml());
@@ -249,8 +261,10 @@ TEST(TRetEnvioLote, AnUnreadableValueIsReportedForItsEventAndEverythingElseIsRea
   auto evt = [](const std::string& n, const std::string& dh) {
     return Evento("ID" + n, "<evtTotal id=\"T" + n + "\"><ideEvento><perApur>2024-0" + n +
                                 "</perApur></ideEvento><infoRecEv><nrProtEntr>P" + n +
-                                "</nrProtEntr><dhProcess>" + dh + "</dhProcess><tpEv>2010</tpEv></infoRecEv>"
-                                "<infoTotal><nrRecArqBase>R" + n + "</nrRecArqBase></infoTotal></evtTotal>");
+                                "</nrProtEntr><dhProcess>" + dh +
+                                "</dhProcess><tpEv>2010</tpEv></infoRecEv>"
+                                "<infoTotal><nrRecArqBase>R" +
+                                n + "</nrRecArqBase></infoTotal></evtTotal>");
   };
   TRetEnvioLote r;
   r.Leitor.SetArquivo(Lote(evt("1", "2024-04-10T14:22:05") + evt("2", "2024-04-1OT14:22:05") +

@@ -224,13 +224,15 @@ TEST(TRetornoEvento, KindOfADocumentByItsExactElementName) {
 // everything else of the answer is read.
 TEST(TRetLoteAssincrono, AValueThatCannotBeReadIsReportedForItsEventAndTheRestIsRead) {
   TRetLoteAssincrono r;
-  r.Leitor.SetArquivo(Lote("<cdResposta>2</cdResposta>",
-                           "<retornoEventos>" +
-                               Evento("IDA", "<Reinf><evtTotal id=\"ID9\"><ideRecRetorno><ideStatus><cdRetorno>0"
-                                             "</cdRetorno></ideStatus></ideRecRetorno><infoRecEv><nrRecArqBase>"
-                                             "1-04-2010-2308-1</nrRecArqBase><dhProcess>ontem</dhProcess><tpEv>R-2010"
-                                             "</tpEv></infoRecEv></evtTotal></Reinf>") +
-                               Evento("IDB", kR9011) + "</retornoEventos>"));
+  r.Leitor.SetArquivo(
+      Lote("<cdResposta>2</cdResposta>",
+           "<retornoEventos>" +
+               Evento("IDA",
+                      "<Reinf><evtTotal id=\"ID9\"><ideRecRetorno><ideStatus><cdRetorno>0"
+                      "</cdRetorno></ideStatus></ideRecRetorno><infoRecEv><nrRecArqBase>"
+                      "1-04-2010-2308-1</nrRecArqBase><dhProcess>ontem</dhProcess><tpEv>R-2010"
+                      "</tpEv></infoRecEv></evtTotal></Reinf>") +
+               Evento("IDB", kR9011) + "</retornoEventos>"));
   EXPECT_FALSE(r.LerXml());
   ASSERT_EQ(r.RetornoEventos.Count(), 2);
   const TRetornoEvento& a = r.RetornoEventos[0].RetornoEvento;

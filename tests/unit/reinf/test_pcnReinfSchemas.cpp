@@ -21,7 +21,9 @@ namespace {
 const TVersaoReinf kVersoes[] = {v1_02_00, v1_03_00, v1_03_02, v1_04_00, v1_05_00, v1_05_01, v2_01_02};
 
 // Every variant exists in every layout from the event's first on.
-bool Combina(const TAmostraReinf& a, TVersaoReinf versao, const std::string&) { return versao >= a.VersaoInicial; }
+bool Combina(const TAmostraReinf& a, TVersaoReinf versao, const std::string&) {
+  return versao >= a.VersaoInicial;
+}
 
 TEST(SchemasOficiais, CadaTipoVersaoEVarianteValida) {
   int validados = 0;
@@ -35,7 +37,8 @@ TEST(SchemasOficiais, CadaTipoVersaoEVarianteValida) {
         for (const auto& variante : a.Variantes)
           if (Combina(a, versao, variante)) a.Preencher(eventos.ReinfEventos, variante);
 
-      const std::string contexto = VersaoReinfToStr(versao) + (contribuinte == tcOrgaoPublico ? " orgao" : " pj");
+      const std::string contexto =
+          VersaoReinfToStr(versao) + (contribuinte == tcOrgaoPublico ? " orgao" : " pj");
       try {
         eventos.GerarXMLs();
       } catch (const std::exception& e) {
@@ -44,7 +47,8 @@ TEST(SchemasOficiais, CadaTipoVersaoEVarianteValida) {
       }
       eventos.ReinfEventos.ParaCada([&](TTipoEvento tipo, TReinfEvento& ev, int) {
         EXPECT_EQ(ev.VersaoDF, versao);
-        EXPECT_NE(ev.XML().find(NomeNameSpaceEvento(tipo) + "/v" + VersaoReinfToStr(versao)), std::string::npos);
+        EXPECT_NE(ev.XML().find(NomeNameSpaceEvento(tipo) + "/v" + VersaoReinfToStr(versao)),
+                  std::string::npos);
         ++validados;
       });
 
@@ -66,7 +70,8 @@ TEST(SchemasOficiais, CadaTipoVersaoEVarianteValida) {
       lote.GerarXML();
       EXPECT_EQ(lote.Count(), eventos.Count());
       EXPECT_TRUE(reinf_teste::ValidarXSD(
-          lote.XML, reinf_teste::PastaSchemas() + "/envioLoteEventos-v" + VersaoReinfToStr(versao) + ".xsd", msg))
+          lote.XML, reinf_teste::PastaSchemas() + "/envioLoteEventos-v" + VersaoReinfToStr(versao) + ".xsd",
+          msg))
           << contexto << ": " << msg;
     }
   }
@@ -83,7 +88,8 @@ TEST(SchemasOficiais, R2099AposOutubro2018ER1070AlteracaoNosLeiautesAntigos) {
     AmostraReinf("R-2099")->Preencher(eventos.ReinfEventos, "apos-2018-10");
     AmostraReinf("R-1070")->Preencher(eventos.ReinfEventos, "alteracao");
     EXPECT_NO_THROW(eventos.GerarXMLs()) << VersaoReinfToStr(versao);
-    EXPECT_NE(eventos.ReinfEventos.R2099()[0].Evento().XML().find("<evtPgtos>N</evtPgtos>"), std::string::npos);
+    EXPECT_NE(eventos.ReinfEventos.R2099()[0].Evento().XML().find("<evtPgtos>N</evtPgtos>"),
+              std::string::npos);
   }
 }
 

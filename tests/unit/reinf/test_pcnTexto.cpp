@@ -44,9 +44,8 @@ TEST(pcnTexto, PreencherEsquerdaPadsOrCutsByCharacters) {
     char c;
     const char* esperado;
   } casos[] = {
-      {"5", 3, '0', "005"},     {"", 2, 'x', "xx"},        {"abc", 3, ' ', "abc"},
-      {"12345", 3, '0', "123"}, {"Ação", 6, '_', "__Ação"}, {"Ação", 2, '_', "Aç"},
-      {"12", 0, '0', ""},
+      {"5", 3, '0', "005"},       {"", 2, 'x', "xx"},     {"abc", 3, ' ', "abc"}, {"12345", 3, '0', "123"},
+      {"Ação", 6, '_', "__Ação"}, {"Ação", 2, '_', "Aç"}, {"12", 0, '0', ""},
   };
   for (const auto& c : casos)
     EXPECT_EQ(PreencherEsquerda(c.texto, c.tamanho, c.c), c.esperado) << c.texto << " / " << c.tamanho;
@@ -68,16 +67,18 @@ TEST(pcnTexto, RemoverAcentosTurnsOtherCodesIntoSpacesOrQuestionMarks) {
     std::string entrada, esperado;
   } casos[] = {
       {"Ação Ímpar", "Acao Impar"},
-      {"Nº 1ª §2", "N  1   2"},             // 128-191 become spaces
-      {"a\tb", "a b"},                     // control characters become spaces...
-      {"a\nc\rd", "a\nc\rd"},              // ...except LF and CR
-      {"a\bb", "a b"},                     // backspace too: XML cannot carry it
+      {"Nº 1ª §2", "N  1   2"},  // 128-191 become spaces
+      {"a\tb", "a b"},           // control characters become spaces...
+      {"a\nc\rd", "a\nc\rd"},    // ...except LF and CR
+      {"a\bb", "a b"},           // backspace too: XML cannot carry it
       {std::string("x\0y", 3), "x y"},
-      {"€5 “x” Šš", " 5  x    "},          // the 128-159 letters of the code page are spaces too
-      {"Łódź", "?od?"},                    // outside Windows-1252
+      {"€5 “x” Šš", " 5  x    "},  // the 128-159 letters of the code page are spaces too
+      {"Łódź", "?od?"},            // outside Windows-1252
       {"ok " + Utf8(0x1F600), "ok ?"},
-      {"a\xFF" "b\xC3", "a?b?"},          // invalid UTF-8
-      {"\xC0\xAF", "??"},                  // overlong form
+      {"a\xFF"
+       "b\xC3",
+       "a?b?"},            // invalid UTF-8
+      {"\xC0\xAF", "??"},  // overlong form
   };
   for (const auto& c : casos) EXPECT_EQ(RemoverAcentos(c.entrada), c.esperado) << c.entrada;
 }
@@ -125,7 +126,11 @@ TEST(pcnTexto, FiltrarConteudoAlwaysGivesWellFormedXml) {
   std::string tudo;
   for (char32_t cp = 1; cp < 0x250; ++cp) tudo += "a" + Utf8(cp);
   for (const char32_t cp : {0x2028, 0xFFFE, 0x1F600}) tudo += "a" + Utf8(cp);
-  tudo += "a\xFF" "a\xC3" "a\xED\xA0\x80" "a";
+  tudo +=
+      "a\xFF"
+      "a\xC3"
+      "a\xED\xA0\x80"
+      "a";
   for (const bool acentos : {true, false}) {
     const std::string doc = "<t>" + FiltrarConteudo(tudo, acentos, true, "") + "</t>";
     xmlDocPtr d = xmlReadMemory(doc.data(), static_cast<int>(doc.size()), nullptr, "UTF-8",
