@@ -145,7 +145,7 @@ void TDFeWebService::GuardarEnvio() {
   const std::string& prefixo = FPrefixoChamada;
   if (FPDFeOwner.Configuracoes().Geral().Salvar)
     FPDFeOwner.Gravar(prefixo + "-" + ArqEnv + ".xml", DadosMsg, "", TemAssinatura(DadosMsg));
-  if (FPDFeOwner.Configuracoes().WebServices().Salvar)
+  if (FPDFeOwner.Configuracoes().WebServices().Salvar && TemEnvelopeSoap())
     FPDFeOwner.Gravar(prefixo + "-" + ArqEnv + "-soap.xml", EnvelopeSoap, "", TemAssinatura(EnvelopeSoap));
 }
 
@@ -154,7 +154,7 @@ void TDFeWebService::GuardarResposta() {
   const std::string prefixo = FPrefixoChamada.empty() ? PrefixoArquivo() : FPrefixoChamada;
   if (FPDFeOwner.Configuracoes().Geral().Salvar)
     FPDFeOwner.Gravar(prefixo + "-" + ArqResp + ".xml", RetWS, "", true);
-  if (FPDFeOwner.Configuracoes().WebServices().Salvar)
+  if (FPDFeOwner.Configuracoes().WebServices().Salvar && TemEnvelopeSoap())
     FPDFeOwner.Gravar(prefixo + "-" + ArqResp + "-soap.xml", RetornoWS, "", true);
 }
 

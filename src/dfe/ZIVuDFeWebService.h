@@ -47,8 +47,10 @@ class TDFeWebService {
   std::string RetornoWS;  // the whole answer body
   std::string RetWS;      // the part of the answer the service reads
   std::string Msg;
-  std::string ArqEnv;   // request files: <prefix>-<ArqEnv>.xml and <prefix>-<ArqEnv>-soap.xml
-  std::string ArqResp;  // answer files: <prefix>-<ArqResp>.xml and <prefix>-<ArqResp>-soap.xml
+  // Request files: <prefix>-<ArqEnv>.xml and, for a service with an envelope, <prefix>-<ArqEnv>-soap.xml;
+  // answer files likewise with ArqResp.
+  std::string ArqEnv;
+  std::string ArqResp;
 
   TZIVuDFe& Owner() const { return FPDFeOwner; }
 
@@ -66,6 +68,9 @@ class TDFeWebService {
   virtual void TransmitirDados();
   virtual bool TratarResposta();
   virtual void GuardarResposta();
+  // Whether the message travels inside a SOAP envelope. A service without one (REST) writes no
+  // "-soap" files: they would repeat the others byte for byte under a name that says otherwise.
+  virtual bool TemEnvelopeSoap() const { return true; }
   virtual void EncerrarServico() {}
   // Raises "Erro ao obter resposta do webservice." (with the answer body) when RetWS is empty.
   virtual void ExigirResposta();

@@ -46,6 +46,7 @@ class TReinfServicoAssincrono : public TReinfWebService {
   void DefinirURL() override;
   void DefinirServicoEAction() override;
   void MontarEnvelopeSoap() override;
+  bool TemEnvelopeSoap() const override { return false; }
   void TransmitirDados() override;
   bool TratarResposta() override;
   std::string MontarMsgLog() override;

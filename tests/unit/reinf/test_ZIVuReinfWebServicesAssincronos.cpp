@@ -158,6 +158,26 @@ TEST(ServicosAssincronos, AddressesAndRequestsFromTheServiceTable) {
   }
 }
 
+// A REST request has no envelope: the batch posted and each answer are filed once, with no "-soap"
+// copy repeating them.
+TEST(ServicosAssincronos, TheFilesOfARequestAreTheBatchAndTheAnswersOnce) {
+  Componente k;
+  k.reinf.Configuracoes().Geral().Salvar = true;
+  k.reinf.Configuracoes().WebServices().Salvar = true;
+  k.Responder(201, Recebido("2.202309.5"));
+  k.Responder(200, Resposta(1));
+  ASSERT_TRUE(k.reinf.WebServicesAssincronos().EnviarLote("<Reinf>lote</Reinf>"));
+  ASSERT_TRUE(k.reinf.ConsultarLoteAssincrono("2.202309.5"));
+  std::vector<std::string> nomes;
+  for (const auto& e : fs::recursive_directory_iterator(k.pasta))
+    nomes.push_back(e.path().filename().string());
+  std::sort(nomes.begin(), nomes.end());
+  ASSERT_EQ(nomes.size(), 3u);
+  EXPECT_EQ(nomes[0], "2.202309.5-ret-lot.xml");  // the consultation's answer, named by the protocol
+  EXPECT_TRUE(nomes[1].ends_with("-env-lot.xml")) << nomes[1];
+  EXPECT_EQ(nomes[2], nomes[1].substr(0, nomes[1].size() - 12) + "-rec.xml");  // the reception's answer
+}
+
 TEST(ServicosAssincronos, TheSoapOperationsRefuseALayout2) {
   Componente k;
   EXPECT_NE(teste::Mensagem([&] { k.reinf.Enviar(); }).find("use EnviarAssincrono"), std::string::npos);
