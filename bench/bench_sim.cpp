@@ -32,6 +32,7 @@
 
 #include "ArquivosTeste.h"
 #include "CertificadosTeste.h"
+#include "ComandoTeste.h"
 #include "PastaTemporaria.h"
 #include "ProcessoSimulador.h"
 
@@ -39,21 +40,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Runs argv (each argument quoted for the shell) with its output discarded; the exit code.
 int Exec(const std::vector<std::string>& argv) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<char*> a;
-    for (auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
-    a.push_back(nullptr);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    execvp(a[0], a.data());
-    _exit(127);
-  }
-  int st = 0;
-  waitpid(pid, &st, 0);
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  std::string linha;
+  for (const auto& a : argv) linha += teste::Citar(a) + " ";
+  return teste::RodarComando(linha + ">/dev/null").codigo;
 }
 
 std::string EventId(int seq) {

@@ -36,38 +36,12 @@ std::string NewTempFile(const std::string& suffix) {
 }
 }  // namespace
 
-CmdResult Run(const std::vector<std::string>& argv, const std::string& input) {
-  int in[2], out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    dup2(out[1], 2);
-    close(in[1]);
-    close(out[0]);
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  if (!input.empty()) {
-    ssize_t w = write(in[1], input.data(), input.size());
-    (void)w;
-  }
-  close(in[1]);
-  CmdResult r;
-  char buf[8192];
-  ssize_t n;
-  while ((n = read(out[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<std::size_t>(n));
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+CmdResult Run(const std::vector<std::string>& argv) {
+  std::string linha;
+  for (const auto& a : argv) linha += (linha.empty() ? "" : " ") + teste::Citar(a);
+  // Standard error joins standard output inside the subshell, before the runner's own redirection.
+  const teste::SaidaComando s = teste::RodarComando("(" + linha + " 2>&1)");
+  return {s.codigo, s.out};
 }
 
 std::string TempDir() {

@@ -19,8 +19,8 @@ struct CmdResult {
   int exitCode = -1;
   std::string out;
 };
-// Runs argv (no shell), feeding `input`, capturing standard output and error together.
-CmdResult Run(const std::vector<std::string>& argv, const std::string& input = "");
+// Runs argv (each argument quoted for the shell), capturing standard output and error together.
+CmdResult Run(const std::vector<std::string>& argv);
 
 // A file of the test PKI (scripts/make-test-certs).
 using teste::Cert;
