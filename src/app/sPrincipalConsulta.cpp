@@ -138,7 +138,9 @@ void TfrmPrincipal::ConsultarEventos(const std::string& PerApur, const std::stri
       mmoDados.Add("   Aplicacao Recepção: " + r.aplicacaoRecepcao);
     }
   }
-  CodigoSaida = e.IdeStatus.cdRetorno == "0" ? csSucesso : csServico;
+  // The receipt consultation answers 0 (no event found) or 1 (one or more found); 3 is its error.
+  const std::string& cd = e.IdeStatus.cdRetorno;
+  CodigoSaida = cd == "0" || cd == "1" ? csSucesso : csServico;
 }
 
 }  // namespace app
