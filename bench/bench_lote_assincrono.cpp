@@ -15,7 +15,8 @@
 // 100 ms}: the waits are part of both medians, so their difference is what the program adds. Every
 // iteration sends 50 new events (one new provider each; the batch's own period) after one R-1000 in
 // force from 2010-01 sent at start-up, and every event must come back accepted with its receipt: an
-// iteration with a refusal stops the benchmark with the reason. Times are manual (steady_clock).
+// iteration with a refusal stops the benchmark with the reason. Times are manual (steady_clock). At the
+// end the medians of both and their ratio are printed.
 //
 //   cmake --preset release && cmake --build --preset release --target bench_lote_assincrono -j2
 //   build/release/bench/bench_lote_assincrono --benchmark_repetitions=5
@@ -34,6 +35,7 @@
 #include <vector>
 
 #include "ClienteHttpsBench.h"
+#include "RazoesBench.h"
 #include "ZIVuReinf.h"
 #include "ZIVuReinfLoteAssincrono.h"
 #include "pcnReinfAmostras.h"
@@ -250,3 +252,7 @@ void BM_SimuladorLote50(benchmark::State& state) {
 
 BENCHMARK(BM_LoteAssincrono50)->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimuladorLote50)->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  return bench::RodarComRazoes(argc, argv, {{"BM_LoteAssincrono50", "BM_SimuladorLote50"}});
+}
