@@ -160,39 +160,7 @@ void TfrmPrincipal::btnEnviarClick() {
   std::vector<TEventoEnviado> enviados;
   const TResultadoEvento mantido = RelatarRetornoEnvio(enviados);
 
-  if (!GravarHistoricoDoEnvio(mantido)) return;
-  if (Modo().Codigo == "12") ProtocoloFechamento = mantido.Protocolo;
-  ArquivarEnvio(mantido.Recibo, antes);
-
-  if (limparBase) {
-    MostraAguarde("");
-    if (!Aceito(enviados, teR1000)) {
-      pagePrincipal.SetActive(tabDadosRetorno);
-      CodigoSaida = csServico;
-      return;
-    }
-    try {
-      LimparBase(DM);
-    } catch (const std::exception& e) {
-      FalhaGravacaoLocal(e.what(), "", "");
-      return;
-    }
-    ui_.Informacao("Dados apagados com sucesso!");
-    btnFecharClick();
-  }
-
-  if (Modo().Codigo == "12") {
-    ConcluirFechamento(mantido);
-    return;
-  }
-  MostraAguarde("");
-  if (!mantido.Aceito()) {
-    pagePrincipal.SetActive(tabDadosRetorno);
-    CodigoSaida = csServico;
-    return;
-  }
-  Etapa(TEtapaEnvio::GravacaoTabelas);
-  GravarResultadoNasTabelas(enviados);
+  ConcluirEnvio(enviados, mantido, limparBase, antes);
 }
 
 TResultadoEvento TfrmPrincipal::RelatarRetornoEnvio(std::vector<TEventoEnviado>& enviados) {
@@ -421,6 +389,7 @@ void TfrmPrincipal::ConcluirEnvio(const std::vector<TEventoEnviado>& enviados,
     CodigoSaida = csServico;
     return;
   }
+  Etapa(TEtapaEnvio::GravacaoTabelas);
   GravarResultadoNasTabelas(enviados);
 }
 

@@ -13,19 +13,12 @@
 
 #include "ArquivosTeste.h"
 #include "PastaTemporaria.h"
+#include "RespostasTeste.h"
 #include "RetornoEnvio.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Lote(const std::string& eventos) {
-  return "<Reinf><retornoLoteEventos "
-         "id=\"ID01\"><ideTransmissor><IdTransmissor>12345678000195</IdTransmissor>"
-         "</ideTransmissor><status><cdStatus>0</cdStatus><descRetorno>SUCESSO</descRetorno></status>"
-         "<retornoEventos>" +
-         eventos + "</retornoEventos></retornoLoteEventos></Reinf>";
-}
 
 // One accepted event's answer with its receipt; `dh` its processing time as the service wrote it.
 std::string Evento(const std::string& id, const std::string& recibo,
@@ -47,9 +40,10 @@ size_t Contar(const std::vector<std::string>& linhas, const std::string& inicio)
 
 TEST(RetornoEnvio, EveryBatchIsReportedAndMatchedAndAnUnreadValueIsNoAcceptance) {
   TRetEnvioLote primeiro, segundo;
-  primeiro.Leitor.SetArquivo(Lote(Evento("ID0001", "1-01") + Evento("ID0002", "1-02")));
+  primeiro.Leitor.SetArquivo(teste::LoteRespondido(Evento("ID0001", "1-01") + Evento("ID0002", "1-02")));
   primeiro.LerXml();
-  segundo.Leitor.SetArquivo(Lote(Evento("ID0003", "1-03") + Evento("ID0004", "1-04", "2024-04-1OT14:22:05")));
+  segundo.Leitor.SetArquivo(
+      teste::LoteRespondido(Evento("ID0003", "1-03") + Evento("ID0004", "1-04", "2024-04-1OT14:22:05")));
   segundo.LerXml();
   segundo.Avisos.push_back(
       "Arquivo -R5001.xml não gravado: Id do evento inválido para nome de arquivo: \"a/b\"");

@@ -6,21 +6,14 @@
 
 #include <string>
 
+#include "RespostasTeste.h"
+
 namespace {
 
 const std::string kRespostas = std::string(TAVO_SOURCE_DIR) + "/tests/fixtures/answers/";
 
 TDateTime DH(int a, int m, int d, int h, int n, int s) {
   return EncodeDateTime(a, m, d, h, n, s);
-}
-
-// A batch answer around the given evento groups.
-std::string Lote(const std::string& eventos) {
-  return "<Reinf><retornoLoteEventos "
-         "id=\"ID01\"><ideTransmissor><IdTransmissor>12345678000195</IdTransmissor>"
-         "</ideTransmissor><status><cdStatus>0</cdStatus><descRetorno>SUCESSO</descRetorno></status>"
-         "<retornoEventos>" +
-         eventos + "</retornoEventos></retornoLoteEventos></Reinf>";
 }
 
 std::string Evento(const std::string& id, const std::string& evtTotal) {
@@ -158,14 +151,14 @@ TEST(TRetEnvioLote, CaseRulesAndAbsentRoot) {
 
 TEST(TRetEnvioLote, EventsInOrderWithAndWithoutTotals) {
   TRetEnvioLote r;
-  r.Leitor.SetArquivo(
-      Lote(Evento("ID1",
-                  "<evtTotal id=\"T1\"><ideRecRetorno><ideStatus><cdRetorno>0</cdRetorno></ideStatus>"
-                  "</ideRecRetorno></evtTotal>") +
-           "<evento id=\"ID2\">texto sem totais</evento>" +
-           Evento("ID3",
-                  "<evtTotal id=\"T3\"><ideContri><tpInsc>2</tpInsc><nrInsc>12345678909</nrInsc></ideContri>"
-                  "<infoTotal><nrRecArqBase>1-04-2010-2404-1</nrRecArqBase></infoTotal></evtTotal>")));
+  r.Leitor.SetArquivo(teste::LoteRespondido(
+      Evento("ID1",
+             "<evtTotal id=\"T1\"><ideRecRetorno><ideStatus><cdRetorno>0</cdRetorno></ideStatus>"
+             "</ideRecRetorno></evtTotal>") +
+      "<evento id=\"ID2\">texto sem totais</evento>" +
+      Evento("ID3",
+             "<evtTotal id=\"T3\"><ideContri><tpInsc>2</tpInsc><nrInsc>12345678909</nrInsc></ideContri>"
+             "<infoTotal><nrRecArqBase>1-04-2010-2404-1</nrRecArqBase></infoTotal></evtTotal>")));
   ASSERT_TRUE(r.LerXml());
   ASSERT_EQ(r.evento.Count(), 3);
   EXPECT_EQ(r.evento[0].evtTotal.Id, "T1");
@@ -185,9 +178,10 @@ TEST(TRetEnvioLote, InscriptionTypes) {
                                                    {"3", tiCNPJ}, {"", tiCNPJ}, {" 2 ", tiCPF}};
   for (const auto& [codigo, esperado] : casos) {
     TRetEnvioLote r;
-    r.Leitor.SetArquivo(Lote(Evento("ID1", std::string("<evtTotal><ideContri><tpInsc>") + codigo +
-                                               "</tpInsc></ideContri><infoTotal><RPrest><tpInscTomador>" +
-                                               codigo + "</tpInscTomador></RPrest></infoTotal></evtTotal>")));
+    r.Leitor.SetArquivo(teste::LoteRespondido(
+        Evento("ID1", std::string("<evtTotal><ideContri><tpInsc>") + codigo +
+                          "</tpInsc></ideContri><infoTotal><RPrest><tpInscTomador>" + codigo +
+                          "</tpInscTomador></RPrest></infoTotal></evtTotal>")));
     ASSERT_TRUE(r.LerXml());
     EXPECT_EQ(r.evento[0].evtTotal.IdeContrib.TpInsc, esperado) << codigo;
     EXPECT_EQ(r.evento[0].evtTotal.InfoTotal.RPrest.tpInscTomador, esperado) << codigo;
@@ -197,7 +191,7 @@ TEST(TRetEnvioLote, InscriptionTypes) {
 TEST(TRetEnvioLote, GroupsReadOnceAndGroupsReadAsLists) {
   // An older layout's totals directly under infoTotal, with repeated groups; RAquis of R-2055.
   TRetEnvioLote r;
-  r.Leitor.SetArquivo(Lote(Evento(
+  r.Leitor.SetArquivo(teste::LoteRespondido(Evento(
       "ID1",
       "<evtTotal id=\"T\"><infoTotal>"
       "<RTom><cnpjPrestador>111</cnpjPrestador><vlrTotalRetPrinc>1,10</vlrTotalRetPrinc>"
@@ -267,8 +261,8 @@ TEST(TRetEnvioLote, AnUnreadableValueIsReportedForItsEventAndEverythingElseIsRea
                                 n + "</nrRecArqBase></infoTotal></evtTotal>");
   };
   TRetEnvioLote r;
-  r.Leitor.SetArquivo(Lote(evt("1", "2024-04-10T14:22:05") + evt("2", "2024-04-1OT14:22:05") +
-                           evt("3", "2024-04-10T14:22:05")));
+  r.Leitor.SetArquivo(teste::LoteRespondido(
+      evt("1", "2024-04-10T14:22:05") + evt("2", "2024-04-1OT14:22:05") + evt("3", "2024-04-10T14:22:05")));
   EXPECT_FALSE(r.LerXml());
   EXPECT_EQ(r.Status.descRetorno, "SUCESSO");
   ASSERT_EQ(r.evento.Count(), 3);
