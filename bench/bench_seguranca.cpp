@@ -24,7 +24,7 @@ struct Ambiente {
   std::string r1000;
   std::string schema;
   Ambiente() {
-    setenv("SOFTHSM2_CONF", teste::Cert("softhsm2.conf").c_str(), 1);
+    setenv("SOFTHSM2_CONF", teste::ConfSoftHSM().c_str(), 1);
     r1000 = teste::LerArquivo(fs::path(TAVO_SOURCE_DIR) / "tests/fixtures/security/R1000.xml");
     schema = std::string(TAVO_SCHEMAS_DIR) + "/evtInfoContribuinte-v1_05_01.xsd";
   }

@@ -22,7 +22,7 @@ struct Ambiente {
   std::string url;
 
   Ambiente() {
-    setenv("SOFTHSM2_CONF", teste::Cert("softhsm2.conf").c_str(), 1);
+    setenv("SOFTHSM2_CONF", teste::ConfSoftHSM().c_str(), 1);
     std::string erro;
     if (!sim.Iniciar({}, &erro)) throw std::runtime_error(erro);
     url = sim.URL("/WsREINFConsultas/ConsultasReinf.svc");

@@ -3,11 +3,14 @@
 // and shared by the test programs (each test runs in its own process under ctest) and the benchmarks.
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
 #include "ArquivosTeste.h"
 #include "ComandoTeste.h"
+#include "PastaTemporaria.h"
 
 namespace teste {
 
@@ -36,6 +39,28 @@ inline std::string SenhaPFX() {
   std::string senha = LerArquivo(Cert("pfx-password.txt"));
   while (!senha.empty() && (senha.back() == '\n' || senha.back() == '\r')) senha.pop_back();
   return senha;
+}
+
+// A SoftHSM2 configuration (for SOFTHSM2_CONF) whose token is this process's own copy of the test token
+// "EMPRESA". SoftHSM's file store is not safe for several processes at once: every C_Login rewrites the
+// token's file, and another process reading the token meanwhile can find no objects. ctest runs test
+// processes side by side, so each process uses a copy, made on first use from the token of the test PKI,
+// which nobody opens. `mecanismos` is the slots.mechanisms line; each list gets its own file.
+inline std::string ConfSoftHSM(const std::string& mecanismos = "ALL") {
+  static const PastaTemporaria pasta("tavo-token");
+  static const bool copiado = [] {
+    std::filesystem::copy(Cert("tokens"), pasta.Caminho() / "tokens",
+                          std::filesystem::copy_options::recursive);
+    return true;
+  }();
+  (void)copiado;
+  const std::string conf =
+      pasta / ("softhsm2-" + std::to_string(std::hash<std::string>{}(mecanismos)) + ".conf");
+  GravarArquivo(conf, "directories.tokendir = " + (pasta / "tokens") +
+                          "\nobjectstore.backend = file\nlog.level = ERROR\nslots.removable = true\n"
+                          "slots.mechanisms = " +
+                          mecanismos + "\n");
+  return conf;
 }
 
 }  // namespace teste

@@ -67,7 +67,7 @@ TEST(ReinfctlSecurity, SignVerifyValidateWithPfxAndToken) {
   EXPECT_NE(s.texto.find("DigestValue não confere"), std::string::npos) << s.texto;
 
   // The token, by serial number, with the PIN from the environment.
-  const std::string env = "SOFTHSM2_CONF=" + Q(Cert("softhsm2.conf")) + " ";
+  const std::string env = "SOFTHSM2_CONF=" + Q(teste::ConfSoftHSM()) + " ";
   const std::string modulo = " --modulo /usr/lib/x86_64-linux-gnu/softhsm/libsofthsm2.so";
   const std::string tok = (dir / "tok.xml").string();
   const std::string cmd = env + "REINFCTL_PIN=1234 '" + std::string(TAVO_BINARY_DIR) +
@@ -89,7 +89,7 @@ TEST(ReinfctlSecurity, CertsShowsOneFieldPerLine) {
   EXPECT_EQ(s.codigo, 1);
   EXPECT_NE(s.texto.find("Provavelmente a senha está errada"), std::string::npos) << s.texto;
 
-  const std::string env = "SOFTHSM2_CONF=" + Q(Cert("softhsm2.conf")) + " ";
+  const std::string env = "SOFTHSM2_CONF=" + Q(teste::ConfSoftHSM()) + " ";
   s = Rodar("certs list --modulo /usr/lib/x86_64-linux-gnu/softhsm/libsofthsm2.so", env);
   EXPECT_EQ(s.codigo, 0) << s.texto;
   EXPECT_NE(s.texto.find("NumeroSerie: 1A2B3C4D5E6F7081\n"), std::string::npos) << s.texto;

@@ -9,12 +9,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "ArquivosTeste.h"
 #include "CertificadosTeste.h"
 #include "DfeTeste.h"
-#include "PastaTemporaria.h"
 #include "ServidorTeste.h"
 #include "ZIVuDFeHttpWinApi.h"
 #include "ZIVuDFeSSL.h"
@@ -29,24 +27,14 @@ const std::string kEnvelope = "<soapenv:Envelope><soapenv:Body><lote/></soapenv:
 // The token as the tests see it: every mechanism, or PKCS#1 v1.5 only (no raw RSA, no PSS).
 // SoftHSM reads its configuration when the module is initialised, which happens again once
 // the last user of the module is gone (each test's facade).
-const std::filesystem::path& PastaPKCS1() {
-  static const teste::PastaTemporaria pasta("tavo-token");
-  return pasta.Caminho();
-}
-
 void UsarToken(bool somentePKCS1) {
-  std::string conf = teste::Cert("softhsm2.conf");
-  if (somentePKCS1) {
-    const auto& pasta = PastaPKCS1();
-    // SoftHSM 2.6 ignores the first name after "-": a harmless one goes first.
-    teste::GravarArquivo(pasta / "softhsm2.conf",
-                         "directories.tokendir = " + teste::Cert("tokens") +
-                             "\nobjectstore.backend = file\nlog.level = ERROR\nslots.removable = true\n"
-                             "slots.mechanisms = -CKM_MD5_RSA_PKCS,CKM_RSA_X_509,CKM_RSA_PKCS_PSS,"
-                             "CKM_SHA1_RSA_PKCS_PSS,CKM_SHA256_RSA_PKCS_PSS,CKM_SHA384_RSA_PKCS_PSS,"
-                             "CKM_SHA512_RSA_PKCS_PSS\n");
-    conf = (pasta / "softhsm2.conf").string();
-  }
+  // SoftHSM 2.6 ignores the first name after "-": a harmless one goes first.
+  const std::string conf = somentePKCS1
+                               ? teste::ConfSoftHSM(
+                                     "-CKM_MD5_RSA_PKCS,CKM_RSA_X_509,CKM_RSA_PKCS_PSS,"
+                                     "CKM_SHA1_RSA_PKCS_PSS,CKM_SHA256_RSA_PKCS_PSS,CKM_SHA384_RSA_PKCS_PSS,"
+                                     "CKM_SHA512_RSA_PKCS_PSS")
+                               : teste::ConfSoftHSM();
   setenv("SOFTHSM2_CONF", conf.c_str(), 1);
 }
 

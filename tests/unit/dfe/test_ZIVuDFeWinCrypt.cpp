@@ -26,7 +26,7 @@ const char* const kSoftHSM = "/usr/lib/x86_64-linux-gnu/softhsm/libsofthsm2.so";
 const char* const kSoftokn = "/usr/lib/x86_64-linux-gnu/libsoftokn3.so";
 
 void UsarSoftHSM(TDFeSSL& ssl, const std::string& modulo = kSoftHSM) {
-  setenv("SOFTHSM2_CONF", Cert("softhsm2.conf").c_str(), 1);
+  setenv("SOFTHSM2_CONF", teste::ConfSoftHSM().c_str(), 1);
   ssl.SetSSLCryptLib(cryWinCrypt);
   ssl.SetModuloPKCS11(modulo);
 }
