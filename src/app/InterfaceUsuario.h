@@ -55,11 +55,12 @@ class EEncerramento : public std::exception {
 // Exit codes of the program (also the headless runner's).
 enum TCodigoSaida : int {
   csSucesso = 0,
-  csInicio = 1,        // start-up or usage error
-  csDados = 2,         // stopped for data or validation: nothing to send, missing company data
-  csServico = 3,       // the service did not answer "SUCESSO", or the closing is still processing
-  csTransmissao = 4,   // signing or transport error
-  csGravacaoLocal = 5  // a local write failed after the service accepted
+  csInicio = 1,         // start-up or usage error
+  csDados = 2,          // stopped for data or validation: nothing to send, missing company data
+  csServico = 3,        // the service did not answer "SUCESSO", or the closing is still processing
+  csTransmissao = 4,    // signing or transport error
+  csGravacaoLocal = 5,  // a local write failed after the service accepted (kept for the next start)
+  csPendente = 6        // the outcome of a post is not known yet: recorded, confirmed by the next start
 };
 
 }  // namespace app

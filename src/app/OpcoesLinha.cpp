@@ -49,6 +49,8 @@ O que o usuário faria na janela:
                                  sem enviar (também nos modos 14 e 15); imprime o caminho de
                                  cada arquivo gravado em DocREINF
   --consultar PROTOCOLO          informa o protocolo e pressiona "Consultar"
+  --pendentes                    só conclui os envios pendentes da empresa (o que o serviço
+                                 aceitou e as tabelas ainda não têm) e termina
   --consultar-recibos R-2010 --competencia AAAA-MM
                                  consulta os recibos dos eventos de um tipo e período
 Configurações:
@@ -62,7 +64,8 @@ Laboratório e testes:
 Códigos de saída: 0 sucesso; 1 erro de início ou de uso; 2 parado por dados ou validação
 (nada a enviar, dados da empresa incompletos); 3 o serviço não respondeu "SUCESSO" ou o
 fechamento ainda está em processamento; 4 erro de assinatura ou de transmissão; 5 uma gravação
-local falhou depois que o serviço aceitou.
+local falhou depois que o serviço aceitou (refeita na próxima execução); 6 o resultado do envio
+ainda não é conhecido: o envio foi registrado e será confirmado na próxima execução.
 )";
 }
 
@@ -74,7 +77,7 @@ const char* const kComValor[] = {
     "--serie",         "--versao",           "--schemas",   "--servicos", "--ca",
     "--pin",           "--consultar-recibos"};
 const char* const kSemValor[] = {"--headless",      "--limpar-base",         "--enviar", "--gerar-xml",
-                                 "--salvar-config", "--listar-certificados", "--help"};
+                                 "--salvar-config", "--listar-certificados", "--help",   "--pendentes"};
 
 }  // namespace
 
@@ -257,6 +260,7 @@ TOpcoesLaboratorio OpcoesLaboratorio(const TOpcoesLinha& o) {
 
 void AplicarAntesDaCriacao(TfrmPrincipal& f, const TOpcoesLinha& o) {
   f.SomenteGerarXML = o.Tem("--gerar-xml");
+  f.SomentePendentes = o.Tem("--pendentes");
 }
 
 bool AplicarAcoesUsuario(TfrmPrincipal& f, const TOpcoesLinha& o) {
@@ -279,6 +283,11 @@ void PressionarBotoes(TfrmPrincipal& f, const TOpcoesLinha& o) {
     const auto per = o.Valor("--competencia");
     if (!per) throw EUso("--consultar-recibos precisa de --competencia AAAA-MM.");
     f.ConsultarEventos(*per, *v);
+  }
+  // A send of this very launch that the start's recovery completed is not sent a second time.
+  if (o.Tem("--enviar") && f.TarefaRecuperada()) {
+    f.UI().Informacao("O envio pendente desta mesma tarefa foi concluído ao iniciar: nada mais a enviar.");
+    return;
   }
   if (o.Tem("--enviar") || o.Tem("--gerar-xml")) f.btnEnviarClick();
 }

@@ -26,6 +26,12 @@ TResultadoEvento ResultadoDe(const TeventoCollectionItem& item) {
   r.IdEvento = t.InfoRecEv.idEv;
   r.Recibo = t.InfoTotal.nrRecArqBase.empty() ? t.InfoRecEv.nrProtEntr : t.InfoTotal.nrRecArqBase;
   r.ErrosLeitura = item.ErrosLeitura;
+  // An identical event the service had already received comes back with MS0022 and the receipt of
+  // its first acceptance: that acceptance stands, and its receipt is the event's.
+  if (!t.InfoTotal.nrRecArqBase.empty() && EventoJaRecebido(t.IdeStatus)) {
+    r.CodRetorno = "0";
+    r.DescRetorno = "SUCESSO";
+  }
   return r;
 }
 

@@ -19,7 +19,8 @@ TResultadoEvento ResultadoRespondido(const TResultadoEventoAssincrono& ev,
   r.PorCodigo = true;
   r.Respondido = true;
   r.Protocolo = PrimeiroNaoVazio({&info.nrProtEntr, &info.nrProtLote, &lote.Protocolo});
-  r.CodRetorno = ev.cdRetorno;
+  // An event received before (evtDupl, MS0022) is the first acceptance coming back with its receipt.
+  r.CodRetorno = ev.Aceito ? "0" : ev.cdRetorno;
   r.DescRetorno = ev.descRetorno;
   r.IdEvento = PrimeiroNaoVazio({&info.idEv, &ev.Id});
   r.Recibo = ev.nrRecibo.empty() ? r.Protocolo : ev.nrRecibo;

@@ -278,6 +278,20 @@ void TfrmPrincipal::FormShow() {
   // Every start-up check comes before anything the mode does at once (a consultation, a send).
   VerificacoesIniciais(true);
 
+  // The sends an earlier run left unfinished come first: their receipts reach the tables before
+  // anything new is built from them.
+  const bool nadaPendente = RecuperarEnvios();
+  if (SomentePendentes) {
+    CodigoSaida = nadaPendente ? csSucesso : csPendente;
+    btnFecharClick();
+  }
+  // An unattended send that an earlier run of the same launch left unfinished, now completed: the
+  // task is done (a new send of the same period would be refused as a duplicate).
+  if (tarefaRecuperada_ && (m == "14" || m == "15")) {
+    CodigoSaida = csSucesso;
+    btnFecharClick();
+  }
+
   if (m == "16") {
     tabTabelasIniciais.TabVisible = false;
     tabXMLEnvio.TabVisible = false;

@@ -19,6 +19,7 @@
 #include "ParametrosLinha.h"
 #include "RetornoEnvio.h"
 #include "ZIVuReinf.h"
+#include "envio/RegistroEnvios.h"
 #include "sDM1.h"
 
 namespace app {
@@ -114,6 +115,15 @@ class TfrmPrincipal {
   bool GerarXMLEventos();
   // Set by --gerar-xml: "&Enviar" stops once the event files are written.
   bool SomenteGerarXML = false;
+  // Finishes the company's unfinished sends (run at start, before the mode's task): writes what the
+  // send record holds and the tables do not, and asks the service what it never answered. True when
+  // no send is left open.
+  bool RecuperarEnvios();
+  // Set by --pendentes: the start finishes the unfinished sends and ends (exit 0, or 6 when one is
+  // still open).
+  bool SomentePendentes = false;
+  // The start's recovery completed, every event accepted, a send of this same launch (mode and keys).
+  bool TarefaRecuperada() const { return tarefaRecuperada_; }
   // Sees each step of "&Enviar" as it begins (the benchmark times them); unset, nothing is called.
   std::function<void(TEtapaEnvio)> OnEtapaEnvio;
   // Paths of the event files the last GerarXMLEventos saved.
@@ -197,7 +207,24 @@ class TfrmPrincipal {
   void MarcarSomenteR1000();
   void DefinirTipoOperacao();
   bool ValidarEntradasEnvio();
-  bool AssinarEEnviar();
+  bool AssinarEEnviar(bool limparBase);
+  // The send record (opened on first use) and this run's send in it.
+  TRegistroEnvios& Registro();
+  // Records the signed events, the history row and the writes their acceptance asks for, before
+  // anything leaves (throws when it cannot).
+  void RegistrarEnvio(bool limparBase);
+  std::vector<TEscritaAceite> PlanejarEscritas(bool limparBase);
+  THistoricoPlanejado HistoricoPlanejado();
+  void RegistrarDesfechos(TEstadoEvento estado);
+  // A 1.x post that raised: not sent, or outcome unknown (recorded for the next start).
+  void TransmissaoSemResposta(const std::string& erro);
+  void FalhaRegistro(const std::string& erro);
+  // The recorded writes of this run's send whose events were accepted, each marked done.
+  void AplicarEscritasRegistradas();
+  // The recovery of the open sends (sPrincipalRecuperacao.cpp).
+  void ConsultarLotesPendentes(const TEnvioRegistrado& envio, std::vector<std::string>& relato);
+  void ReenviarIdenticos(const TEnvioRegistrado& envio, std::vector<std::string>& relato);
+  void GravarEnvioRecuperado(const TEnvioRegistrado& envio, std::vector<std::string>& relato);
   void Etapa(TEtapaEnvio e) {
     if (OnEtapaEnvio) OnEtapaEnvio(e);
   }
@@ -230,6 +257,10 @@ class TfrmPrincipal {
 
   // The batches of the last asynchronous send (layout 2.x).
   std::vector<TResultadoLoteAssincrono> lotesAssincronos_;
+  std::unique_ptr<TRegistroEnvios> registro_;
+  int64_t envioAtual_ = 0;
+  // The recovery completed, all accepted, a send of this very launch (mode and keys).
+  bool tarefaRecuperada_ = false;
   TParametros p_;
   TInterfaceUsuario& ui_;
   TOpcoesLaboratorio lab_;

@@ -11,6 +11,9 @@
 #include "RetornoEnvio.h"
 #include "Utilitarios.h"
 #include "ZIVuDFeDateTime.h"
+#include "envio/DesfechoEnvio.h"
+#include "envio/EscritasAceite.h"
+#include "envio/HistoricoEnvio.h"
 #include "sPrincipal.h"
 
 namespace app {
@@ -86,7 +89,7 @@ bool TfrmPrincipal::ValidarEntradasEnvio() {
   return true;
 }
 
-bool TfrmPrincipal::AssinarEEnviar() {
+bool TfrmPrincipal::AssinarEEnviar(bool limparBase) {
   // Building and validating the documents is about the company's data; signing and the transport
   // about the certificate and the network: the exit code tells which one stopped the send.
   auto etapa = [&](int codigo, auto&& passo) {
@@ -107,18 +110,55 @@ bool TfrmPrincipal::AssinarEEnviar() {
   if (!etapa(csTransmissao, [&] { ev.Assinar(); })) return false;
   Etapa(TEtapaEnvio::Validacao);
   if (!etapa(csDados, [&] { ev.Validar(); })) return false;
+  // Nothing has left yet: a file or the send record that cannot be written stops the send as data.
   Etapa(TEtapaEnvio::Arquivos);
-  if (!etapa(csGravacaoLocal, [&] {
+  if (!etapa(csDados, [&] {
         if (ZIVuReinf1.Configuracoes().Geral().Salvar) ev.SaveToFiles();
       }))
     return false;
+  if (!etapa(csDados, [&] { RegistrarEnvio(limparBase); })) return false;
   Etapa(TEtapaEnvio::Transmissao);
-  return etapa(csTransmissao, [&] {
-    if (EnvioAssincrono())
+  if (EnvioAssincrono()) {
+    ZIVuReinf1.WebServicesAssincronos().OnLoteRecebido = [this](const TResultadoLoteAssincrono& lote) {
+      std::vector<std::string> ids;
+      for (const auto& e : lote.Eventos) ids.push_back(e.Id);
+      Registro().RegistrarProtocolo(envioAtual_, ids, lote.Protocolo);
+    };
+    try {
       lotesAssincronos_ = ZIVuReinf1.EnviarAssincrono();
-    else
-      ZIVuReinf1.Enviar();
-  });
+    } catch (const std::exception& e) {
+      ZIVuReinf1.WebServicesAssincronos().OnLoteRecebido = nullptr;
+      MostraAguarde("");
+      ui_.Erro(e.what());
+      CodigoSaida = csTransmissao;
+      return false;
+    }
+    ZIVuReinf1.WebServicesAssincronos().OnLoteRecebido = nullptr;
+    return true;
+  }
+  try {
+    ZIVuReinf1.Enviar();
+  } catch (const std::exception& e) {
+    MostraAguarde("");
+    TransmissaoSemResposta(e.what());
+    return false;
+  }
+  return true;
+}
+
+void TfrmPrincipal::TransmissaoSemResposta(const std::string& erro) {
+  // One batch that surely never reached the service was not sent; any other failure may have come
+  // after the service took the batch, so its outcome is left to the next start to learn.
+  const bool naoChegou = ZIVuReinf1.WebServices().EnvioLote().QuantidadeLotes() == 1 &&
+                         FalhaAntesDoEnvio(ZIVuReinf1.SSL().InternalErrorCode());
+  if (naoChegou) {
+    RegistrarDesfechos(TEstadoEvento::NaoEnviado);
+    ui_.Erro(erro);
+    CodigoSaida = csTransmissao;
+    return;
+  }
+  ui_.Erro(TextoEnvioPendente(erro));
+  CodigoSaida = csPendente;
 }
 
 void TfrmPrincipal::btnEnviarClick() {
@@ -151,7 +191,7 @@ void TfrmPrincipal::btnEnviarClick() {
 
   const TRetratoPasta antes = RetratoPasta(p_.PastaSaida(), "*.xml");
   MostraAguarde("Enviando XML REINF");
-  if (!AssinarEEnviar()) return;
+  if (!AssinarEEnviar(limparBase)) return;
   if (EnvioAssincrono()) return ConcluirEnvioAssincrono(limparBase, antes);
 
   // Each answer item belongs to the event sent with its Id; the mode's event decides the history
@@ -159,6 +199,15 @@ void TfrmPrincipal::btnEnviarClick() {
   Etapa(TEtapaEnvio::Retorno);
   std::vector<TEventoEnviado> enviados;
   const TResultadoEvento mantido = RelatarRetornoEnvio(enviados);
+  const bool lidaPorInteiro =
+      ErrosLeituraEnvio(RetornosDoEnvio(ZIVuReinf1.WebServices().EnvioLote())).empty();
+  try {
+    for (const auto& e : enviados)
+      Registro().RegistrarEvento(envioAtual_, DesfechoSincrono(e, lidaPorInteiro));
+  } catch (const std::exception& e) {
+    FalhaRegistro(e.what());
+    return;
+  }
 
   ConcluirEnvio(enviados, mantido, limparBase, antes);
 }
@@ -220,34 +269,36 @@ bool TfrmPrincipal::GerarXMLEventos() {
   return true;
 }
 
-bool TfrmPrincipal::GravarHistoricoDoEnvio(const TResultadoEvento& r) {
+THistoricoPlanejado TfrmPrincipal::HistoricoPlanejado() {
+  THistoricoPlanejado h;
   const TModo& m = Modo();
   const TEventoHistorico* ev = EventoHistorico(m.CodigoHistorico);
-  if (!ev) return true;  // modes 13 and 99 write no history
-  TLinhaHistorico l;
-  l.TIPO_REG = ev->Codigo;
-  l.NO_REG = ev->Codigo == 157 ? no_reg : 0;
-  l.EVENTO = std::string(ev->Evento);
-  l.TIPO = std::string(ev->Tipo);
-  l.REGISTRO = "1";
-  l.OPCAO = tipoOperacao;
-  const TDateTime agora = Now();
-  l.DATA = FormatDateTime("dd/mm/yyyy", agora);
-  l.HORA = FormatDateTime("hh:nn:ss", agora);
+  if (!ev) return h;  // modes 13 and 99 write no history
+  h.TIPO_REG = ev->Codigo;
+  h.NO_REG = ev->Codigo == 157 ? no_reg : 0;
+  h.OPCAO = tipoOperacao;
   if (ev->Codigo == 159 || ev->Codigo == 160)
-    l.MES_REF = edtCompFechamento.Text;
+    h.MES_REF = edtCompFechamento.Text;
   else if (ev->Codigo != 150 && ev->Codigo != 151)
-    l.MES_REF = mesR2010;
-  l.PROTOCOLO = r.Protocolo;
-  l.COD_RET = r.CodRetorno;
-  l.NR_RECIBO = r.Recibo;
-  l.NR_ID = r.IdEvento;
-  l.DESCRICAO = r.DescRetorno;
+    h.MES_REF = mesR2010;
+  h.TipoModo = TipoDoModo(m, chk9000.Checked());
+  return h;
+}
+
+bool TfrmPrincipal::GravarHistoricoDoEnvio(const TResultadoEvento& r) {
+  const THistoricoPlanejado h = HistoricoPlanejado();
+  if (h.TIPO_REG == 0) return true;
+  const TLinhaHistorico l = LinhaHistorico(h, r, Now());
   try {
     GravarHistorico(DM, l);
   } catch (const std::exception& e) {
     FalhaGravacaoLocal(e.what(), r.Recibo, "RF_HIST");
     return false;
+  }
+  try {
+    if (envioAtual_) Registro().MarcarHistorico(envioAtual_, ChaveHistorico(r));
+  } catch (const std::exception&) {
+    // The row is written; a record that cannot say so only makes the next start look it up.
   }
   return true;
 }
@@ -263,6 +314,14 @@ void TfrmPrincipal::ArquivarEnvio(const std::string& reciboOuProtocolo, const TR
   for (const auto& problema : ArquivarArquivos(p_.PastaSaida(), nome, antes)) mmoDados.Add(problema);
 }
 
+void TfrmPrincipal::FalhaRegistro(const std::string& erro) {
+  MostraAguarde("");
+  ui_.Erro("O registro de envios não pôde guardar a resposta do serviço: " + erro +
+           "\r \rO envio será confirmado na próxima execução do programa.");
+  pagePrincipal.SetActive(tabDadosRetorno);
+  CodigoSaida = csPendente;
+}
+
 void TfrmPrincipal::FalhaGravacaoLocal(const std::string& erro, const std::string& recibo,
                                        const std::string& onde) {
   MostraAguarde("");
@@ -270,6 +329,10 @@ void TfrmPrincipal::FalhaGravacaoLocal(const std::string& erro, const std::strin
   if (!onde.empty()) texto += " (" + onde + ")";
   texto += ": " + erro;
   if (!recibo.empty()) texto += "\r \rRecibo: " + recibo;
+  if (envioAtual_)
+    texto +=
+        "\r \rO resultado está guardado no registro de envios e será gravado nas tabelas na próxima "
+        "execução do programa.";
   mmoDados.Add(" ");
   mmoDados.Add(SubstituiCaractere(SubstituiCaractere(texto, "\r", ""), "\n", ""));
   ui_.Erro(texto);
@@ -304,55 +367,110 @@ void TfrmPrincipal::ConcluirFechamento(const TResultadoEvento& r) {
 
 void TfrmPrincipal::GravarResultadoNasTabelas(const std::vector<TEventoEnviado>& enviados) {
   auto aceito = [&](TTipoEvento t) { return Aceito(enviados, t); };
-  auto reciboDe = [&](TTipoEvento t) { return ReciboAceito(enviados, t); };
   const bool exclusao = chk9000.Checked();
   const bool retificadora = ckRetificadora.Checked();
+  const TModo& m = Modo();
+  const std::string codigo(m.Codigo);
   try {
-    if (chk1000.Checked() && aceito(teR1000)) {
-      if (!MarcarR1000Enviado(DM)) throw data::EDbfError("ES_1000 não tem registro");
-      ui_.Informacao("Registro R-1000 enviado com sucesso!");
-    }
-    if (chk1070.Checked() && aceito(teR1070)) {
-      if (!TextoInteiro(p_.Chave5) || !MarcarR1070Enviado(DM, std::stoll(p_.Chave5)))
-        throw data::EDbfError("RF_PROCJ não tem o processo cod_reg " + p_.Chave5);
-      ui_.Informacao("Registro R-1070 enviado com sucesso!");
-    }
-    const TModo& m = Modo();
-    const std::string codigo(m.Codigo);
-    // The periodic modes keep the receipt in the row of argument 5 (14 and 15 by period, below).
-    if (!m.TabelaRecibo.empty() && !m.Desacompanhado) {
-      const std::string tabela(m.TabelaRecibo);
-      const TTipoEvento tipo = exclusao ? teR9000 : TipoDoModo(m, false);
-      if (aceito(tipo)) {
-        if (exclusao) {
-          ExcluirRecibo(DM, tabela, edtRecibo.Text);
-        } else {
-          const std::string recibo = reciboDe(tipo);
-          if (!TextoInteiro(p_.Chave5) || !GravarRecibo(DM, tabela, std::stoll(p_.Chave5), recibo))
-            throw data::EDbfError(tabela + " não tem registro com NO_REG " + p_.Chave5 + "; recibo " +
-                                  recibo);
-        }
-        ui_.Informacao("Registro " + std::string(EventoHistorico(m.CodigoHistorico)->Evento) + " " +
-                       PalavraResultado(retificadora, exclusao) + " com sucesso!");
-      }
-    }
+    AplicarEscritasRegistradas();
+    if (chk1000.Checked() && aceito(teR1000)) ui_.Informacao("Registro R-1000 enviado com sucesso!");
+    if (chk1070.Checked() && aceito(teR1070)) ui_.Informacao("Registro R-1070 enviado com sucesso!");
+    if (!m.TabelaRecibo.empty() && !m.Desacompanhado && aceito(exclusao ? teR9000 : TipoDoModo(m, false)))
+      ui_.Informacao("Registro " + std::string(EventoHistorico(m.CodigoHistorico)->Evento) + " " +
+                     PalavraResultado(retificadora, exclusao) + " com sucesso!");
     if (codigo == "11" && aceito(teR2098)) ui_.Informacao("Registro R-2098 enviado com sucesso!");
-    if (codigo == "14" || codigo == "15") {
-      const TTipoEvento tipo = codigo == "14" ? teR2010 : teR2020;
-      const std::string recibo = reciboDe(tipo);
-      if (recibo.empty()) {
-        CodigoSaida = csServico;
-      } else if (GravarReciboPeriodo(DM, std::string(m.TabelaRecibo), p_.Chave5, p_.Chave6, recibo) == 0) {
-        throw data::EDbfError(std::string(m.TabelaRecibo) + " não tem registros do período " + p_.Chave5 +
-                              " e prestador " + p_.Chave6 + "; recibo " + recibo);
-      }
-      btnFecharClick();
-    }
-  } catch (const data::EDbfError& e) {
+    if ((codigo == "14" || codigo == "15") &&
+        ReciboAceito(enviados, codigo == "14" ? teR2010 : teR2020).empty())
+      CodigoSaida = csServico;
+  } catch (const std::exception& e) {
     FalhaGravacaoLocal(e.what(), ReciboAceito(enviados, TipoDoModo(Modo(), exclusao)), "");
-    // The unattended modes end after the answer, whatever happened to the tables.
-    if (Modo().Codigo == "14" || Modo().Codigo == "15") btnFecharClick();
   }
+  // The unattended modes end after the answer, whatever happened to the tables.
+  if (codigo == "14" || codigo == "15") btnFecharClick();
+}
+
+std::vector<TEscritaAceite> TfrmPrincipal::PlanejarEscritas(bool limparBase) {
+  std::vector<TEscritaAceite> w;
+  // "Limpar base de dados" sends the contributor's removal; its acceptance resets the company.
+  if (limparBase) return {{teR1000, TAcaoEscrita::LimparBase, "", "", "", false}};
+  if (chk1000.Checked()) w.push_back({teR1000, TAcaoEscrita::MarcaR1000, "ES_1000", "", "", false});
+  if (chk1070.Checked()) w.push_back({teR1070, TAcaoEscrita::MarcaR1070, "RF_PROCJ", p_.Chave5, "", false});
+  const TModo& m = Modo();
+  const std::string tabela(m.TabelaRecibo);
+  if (!tabela.empty() && !m.Desacompanhado) {
+    // The periodic modes keep the receipt in the row of argument 5; an exclusion clears the
+    // receipt it names wherever it is.
+    if (chk9000.Checked())
+      w.push_back({teR9000, TAcaoEscrita::ExcluirRecibo, tabela, edtRecibo.Text, "", false});
+    else
+      w.push_back({TipoDoModo(m, false), TAcaoEscrita::Recibo, tabela, p_.Chave5, "", false});
+  }
+  if (m.Codigo == "14" || m.Codigo == "15")
+    w.push_back({m.Codigo == "14" ? teR2010 : teR2020, TAcaoEscrita::ReciboPeriodo, tabela, p_.Chave5,
+                 p_.Chave6, false});
+  return w;
+}
+
+void TfrmPrincipal::RegistrarEnvio(bool limparBase) {
+  TEnvioRegistrado e;
+  e.Criado = FormatDateTime("yyyy-mm-dd hh:nn:ss", Now());
+  e.Modo = p_.Modo;
+  e.Chave5 = p_.Chave5;
+  e.Chave6 = p_.Chave6;
+  e.Versao = VersaoReinfToStr(ZIVuReinf1.Configuracoes().Geral().VersaoDF);
+  e.Contribuinte = nroInsc;
+  e.Historico = HistoricoPlanejado();
+  for (const auto& g : ZIVuReinf1.Eventos().Gerados) {
+    TEventoRegistrado ev;
+    ev.Id = g.IdEvento;
+    ev.Tipo = g.TipoEvento;
+    ev.XML = g.XML;
+    e.Eventos.push_back(std::move(ev));
+  }
+  e.Escritas = PlanejarEscritas(limparBase);
+  envioAtual_ = 0;
+  envioAtual_ = Registro().Registrar(e);
+}
+
+TRegistroEnvios& TfrmPrincipal::Registro() {
+  if (!registro_) registro_ = std::make_unique<TRegistroEnvios>(TRegistroEnvios::Caminho(p_.PastaEmpresa));
+  return *registro_;
+}
+
+void TfrmPrincipal::RegistrarDesfechos(TEstadoEvento estado) {
+  try {
+    for (const auto& g : ZIVuReinf1.Eventos().Gerados) {
+      TEventoRegistrado ev;
+      ev.Id = g.IdEvento;
+      ev.Estado = estado;
+      Registro().RegistrarEvento(envioAtual_, ev);
+    }
+    if (estado == TEstadoEvento::NaoEnviado) Registro().Concluir(envioAtual_);
+  } catch (const std::exception&) {
+    // The record keeps the send open: the next start resends the identical events, harmlessly.
+  }
+}
+
+void TfrmPrincipal::AplicarEscritasRegistradas() {
+  if (!envioAtual_) return;
+  const std::optional<TEnvioRegistrado> envio = Registro().Ler(envioAtual_);
+  if (!envio) return;
+  std::string falta;
+  for (size_t i = 0; i < envio->Escritas.size(); ++i) {
+    const TEscritaAceite& w = envio->Escritas[i];
+    const TEventoRegistrado* ev = nullptr;
+    for (const auto& e : envio->Eventos)
+      if (e.Tipo == w.Evento && e.Estado == TEstadoEvento::Aceito) ev = &e;
+    if (w.Feita || !ev) continue;
+    const int linhas = AplicarEscrita(DM, w, ev->Recibo);
+    // A key that finds no row will not find one on the next start either: the receipt stays in the
+    // history row, and the write is not asked again.
+    Registro().MarcarEscritaFeita(envioAtual_, i);
+    if (linhas == 0 && falta.empty()) falta = SemLinhaParaEscrita(w, ev->Recibo);
+  }
+  if (auto depois = Registro().Ler(envioAtual_); depois && depois->Completo())
+    Registro().Concluir(envioAtual_);
+  if (!falta.empty()) throw data::EDbfError(falta);
 }
 
 void TfrmPrincipal::ConcluirEnvio(const std::vector<TEventoEnviado>& enviados,
@@ -370,7 +488,7 @@ void TfrmPrincipal::ConcluirEnvio(const std::vector<TEventoEnviado>& enviados,
       return;
     }
     try {
-      LimparBase(DM);
+      AplicarEscritasRegistradas();
     } catch (const std::exception& e) {
       FalhaGravacaoLocal(e.what(), "", "");
       return;
@@ -385,6 +503,14 @@ void TfrmPrincipal::ConcluirEnvio(const std::vector<TEventoEnviado>& enviados,
   }
   MostraAguarde("");
   if (!mantido.Aceito()) {
+    // The mode's event was not accepted, but another event of the batch may have been: what the
+    // service accepted is written event by event.
+    try {
+      AplicarEscritasRegistradas();
+    } catch (const std::exception& e) {
+      FalhaGravacaoLocal(e.what(), "", "");
+      return;
+    }
     pagePrincipal.SetActive(tabDadosRetorno);
     CodigoSaida = csServico;
     return;

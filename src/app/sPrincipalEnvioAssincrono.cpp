@@ -4,6 +4,7 @@
 // and marks of the events the service accepted, the closing's consultation in mode 12.
 #include "RetornoEnvioAssincrono.h"
 #include "Utilitarios.h"
+#include "envio/DesfechoEnvio.h"
 #include "sPrincipal.h"
 
 namespace app {
@@ -25,6 +26,30 @@ void TfrmPrincipal::ConcluirEnvioAssincrono(bool limparBase, const TRetratoPasta
   for (const auto& lote : lotes)
     for (const auto& l : LinhasLoteEnviado(lote)) mmoDados.Add(l);
 
+  // What the batches came to is recorded before any table is touched; a batch still in processing
+  // (or whose outcome is unknown) stays open for the next start.
+  const bool naoChegou = FalhaAntesDoEnvio(ZIVuReinf1.SSL().InternalErrorCode());
+  bool pendente = false, desconhecido = false;
+  try {
+    for (const auto& d : DesfechosAssincronos(lotes, naoChegou)) {
+      Registro().RegistrarEvento(envioAtual_, d);
+      pendente = pendente || d.Estado == TEstadoEvento::Aguardando || d.Estado == TEstadoEvento::Processando;
+      desconhecido = desconhecido || d.Estado == TEstadoEvento::Aguardando;
+    }
+  } catch (const std::exception& e) {
+    FalhaRegistro(e.what());
+    return;
+  }
+  if (pendente)
+    mmoDados.Add(
+        "O envio foi registrado: o que o serviço ainda não respondeu será consultado na próxima "
+        "execução do programa, que grava os recibos.");
+  if (pendente && !desconhecido)
+    ui_.Informacao(
+        "O serviço recebeu o lote, mas o resultado ainda não veio (em processamento).\r \rO envio foi "
+        "registrado: a próxima execução do "
+        "programa (ou tavo-reinf --pendentes) consulta o lote pelo protocolo e grava os recibos.");
+
   // A batch that failed says why. When the exchange failed before the service received anything,
   // nothing is written, as after a transport error in 1.x; a batch the service refused with its
   // occurrences is an answer, and its events are written as refused.
@@ -38,8 +63,8 @@ void TfrmPrincipal::ConcluirEnvioAssincrono(bool limparBase, const TRetratoPasta
   }
   if (!erros.empty()) {
     MostraAguarde("");
-    ui_.Erro(erros);
-    CodigoSaida = falhaTransmissao ? csTransmissao : csServico;
+    ui_.Erro(desconhecido ? TextoEnvioPendente(erros) : erros);
+    CodigoSaida = desconhecido ? csPendente : falhaTransmissao ? csTransmissao : csServico;
     if (!recebido && falhaTransmissao) {
       pagePrincipal.SetActive(tabDadosRetorno);
       return;

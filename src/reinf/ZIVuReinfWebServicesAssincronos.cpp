@@ -265,11 +265,12 @@ std::vector<TResultadoEventoAssincrono> TResultadoLoteAssincrono::ResultadosEven
     if (ev) {
       const TRetornoEvento& doc = ev->RetornoEvento;
       x.Respondido = true;
-      x.Duplicado = ev->evtDupl;
+      x.Duplicado = ev->evtDupl || EventoJaRecebido(doc.IdeStatus);
       x.cdRetorno = doc.IdeStatus.cdRetorno;
       x.descRetorno = doc.IdeStatus.descRetorno;
-      x.Aceito = x.cdRetorno == "0";
       x.nrRecibo = doc.InfoRecEv.nrRecArqBase;
+      // An event received before comes back with the receipt of its first acceptance.
+      x.Aceito = x.cdRetorno == "0" || (x.Duplicado && !x.nrRecibo.empty());
       for (const auto& oc : doc.IdeStatus.regOcorrs) x.Ocorrencias.push_back(oc);
       x.Documento = &doc;
     }
@@ -331,6 +332,7 @@ void TWebServicesAssincronos::EnviarEAguardar(TResultadoLoteAssincrono& r, const
     r.Protocolo = r.Retorno->DadosRecepcaoLote.protocoloEnvio;
     if (!enviado) r.Erro = "O lote não foi enviado.";
     if (!enviado || r.Protocolo.empty() || r.cdResposta() != CdRespostaLote::EmProcessamento) return;
+    if (OnLoteRecebido) OnLoteRecebido(r);
     consultando = true;
     if (AguardarLote(r.Protocolo))
       r.Retorno = FConsultaLote->TomarRetorno();

@@ -162,6 +162,9 @@ class TWebServicesAssincronos {
 
   // Waits between two consultations; by default the thread sleeps. Tests replace it.
   std::function<void(int Milissegundos)> OnAguardar;
+  // Sees each batch as soon as the service received it (its protocol is known), before the first
+  // consultation: the caller records the protocol while the batch is processed.
+  std::function<void(const TResultadoLoteAssincrono&)> OnLoteRecebido;
 
  private:
   void EnviarEAguardar(TResultadoLoteAssincrono& r, const TInscricao& contribuinte);

@@ -98,6 +98,15 @@ struct TideStatus {
   std::string descRetorno;
   TZIVuObjectList<TregOcorrsCollectionItem> regOcorrs;
 };
+
+// The service answers an identical resend of an event it holds (same Id, same content) with the
+// occurrence MS0022 beside the receipt of the first acceptance.
+inline constexpr const char* CodigoEventoJaRecebido = "MS0022";
+inline bool EventoJaRecebido(const TideStatus& s) {
+  for (const auto& o : s.regOcorrs)
+    if (o.codResp == CodigoEventoJaRecebido) return true;
+  return false;
+}
 template <>
 struct pcnRet::TDescricao<TideStatus> {
   using R = TideStatus;

@@ -284,20 +284,28 @@ TEST(ProgramaEnvio, Layout212FailuresKeepWhatTheServiceHasAndNothingElse) {
   TCenario c(o, {"--batch-delay", "300"});
   ASSERT_TRUE(c.iniciado) << c.erro;
   c.Esperas("CONSULTALOTEINICIAL=100\nCONSULTALOTEMAXIMA=200\n");
-  const fs::path docReinf = fs::path(c.pasta) / "DocREINF";
+  // The post's answer lost (before or after the service took the batch): nothing written, the send
+  // recorded (exit 6), and the next start's identical resend brings the receipt.
   for (const char* falha : {"reset-before", "http500"}) {
     SCOPED_TRACE(falha);
-    const auto antes = c.Tabelas();
-    c.Falha(falha);
-    const auto r = c.Modo("1");
-    EXPECT_EQ(r.codigo, 4) << r.err << r.out;
+    TCenario f(o, {"--batch-delay", "300"});
+    ASSERT_TRUE(f.iniciado) << f.erro;
+    f.Esperas("CONSULTALOTEINICIAL=100\nCONSULTALOTEMAXIMA=200\n");
+    const auto antes = f.Tabelas();
+    f.Falha(falha);
+    auto r = f.Modo("1");
+    EXPECT_EQ(r.codigo, 6) << r.err << r.out;
     EXPECT_TRUE(Contem(r.err, "Erro: ")) << r.err;
-    EXPECT_EQ(c.Tabelas(), antes);
-    for (const auto& e : fs::directory_iterator(docReinf))
+    EXPECT_EQ(f.Tabelas(), antes);
+    for (const auto& e : fs::directory_iterator(fs::path(f.pasta) / "DocREINF"))
       EXPECT_TRUE(!e.is_directory() || e.path().filename() == "TEMP") << e.path();
+    r = f.Rodar("--pendentes 2 " + Citar(f.pasta) + " usuario 99");
+    EXPECT_EQ(r.codigo, 0) << r.err << r.out;
+    EXPECT_EQ(f.Coluna("ES_1000", "CDRF_REG"), std::vector<std::string>{"1"});
   }
 
-  // Received, then its consultation fails: the error, and the protocol kept in the history row.
+  // Received, then its consultation fails: the error, and the protocol kept in the history row; the
+  // next start consults the protocol and writes the mark.
   c.Falha("delay:1");
   c.Falha("http500");
   auto r = c.Modo("1");
@@ -307,6 +315,11 @@ TEST(ProgramaEnvio, Layout212FailuresKeepWhatTheServiceHasAndNothingElse) {
   ASSERT_EQ(c.Coluna("RF_HIST", "TIPO_REG"), std::vector<std::string>{"150"});
   EXPECT_EQ(c.Coluna("RF_HIST", "COD_RET")[0], "2");
   EXPECT_FALSE(c.Coluna("RF_HIST", "PROTOCOLO")[0].empty());
+  r = c.Rodar("--pendentes 2 " + Citar(c.pasta) + " usuario 99");
+  EXPECT_EQ(r.codigo, 0) << r.err << r.out;
+  EXPECT_EQ(c.Coluna("ES_1000", "CDRF_REG"), std::vector<std::string>{"1"});
+  EXPECT_EQ(c.Coluna("RF_HIST", "TIPO_REG"), (std::vector<std::string>{"150", "150"}));
+  EXPECT_EQ(c.Coluna("RF_HIST", "COD_RET")[1], "0");
 
   // A company whose CNPJ is not the certificate's: the batch is refused on reception (HTTP 422).
   o.CNPJ = "11444777000161";
@@ -376,9 +389,12 @@ TEST(ProgramaEnvio, AcceptedButTheTableIsLockedKeepsTheReceiptInTheHistoryAndExi
   EXPECT_EQ(c.Coluna("RF_2010N", "NR_RECIBO")[0], "");
 }
 
-TEST(ProgramaEnvio, ServiceFaultsGiveTheirErrorAndWriteNothing) {
+TEST(ProgramaEnvio, ServiceFaultsLeaveTheSendRecordedAndTheNextStartWritesItsOutcome) {
   TCenario c;
   ASSERT_TRUE(c.iniciado) << c.erro;
+  // Each fault may come before or after the service took the batch: the run cannot tell, writes
+  // nothing, says the send was recorded (exit 6); the next start learns the outcome by resending the
+  // identical event and writes it.
   struct Caso {
     std::string falha, texto;
   };
@@ -392,18 +408,24 @@ TEST(ProgramaEnvio, ServiceFaultsGiveTheirErrorAndWriteNothing) {
     SCOPED_TRACE(f.falha);
     const auto antes = c.Tabelas();
     c.Falha(f.falha);
-    const auto r = c.Modo("1");
-    EXPECT_EQ(r.codigo, 4) << r.err << r.out;
-    EXPECT_TRUE(Contem(r.err, "Erro: ")) << r.err;
+    auto r = c.Modo("1");
+    EXPECT_EQ(r.codigo, 6) << r.err << r.out;
+    EXPECT_TRUE(Contem(r.err, "Erro: O serviço pode ter recebido o envio")) << r.err;
+    EXPECT_FALSE(Contem(r.err, "tente novamente")) << r.err;
     if (!f.texto.empty()) {
       EXPECT_TRUE(Contem(r.err, f.texto)) << r.err;
     }
     EXPECT_EQ(c.Tabelas(), antes);
     for (const auto& e : fs::directory_iterator(fs::path(c.pasta) / "DocREINF"))
       EXPECT_TRUE(!e.is_directory() || e.path().filename() == "TEMP") << e.path();
+
+    r = c.Rodar("--pendentes 2 " + Citar(c.pasta) + " usuario 99");
+    EXPECT_EQ(r.codigo, 0) << r.err << r.out;
+    EXPECT_TRUE(Contem(r.err, "Envios pendentes da empresa:")) << r.err;
+    EXPECT_EQ(c.Coluna("ES_1000", "CDRF_REG"), std::vector<std::string>{"1"});
+    EXPECT_EQ(c.Coluna("RF_HIST", "TIPO_REG").back(), "150");
+    EXPECT_EQ(c.Coluna("RF_HIST", "DESCRICAO").back(), "Enviado com sucesso");
   }
-  // The service may have taken a batch whose answer was damaged (the R-1000 is then registered there while
-  // the tables say nothing); the next send goes through.
   const auto r = c.Modo("3", "1");
   EXPECT_EQ(r.codigo, 0) << r.err << r.out;
 
@@ -416,6 +438,10 @@ TEST(ProgramaEnvio, ServiceFaultsGiveTheirErrorAndWriteNothing) {
   EXPECT_EQ(recusado.codigo, 4) << recusado.err << recusado.out;
   EXPECT_TRUE(Contem(recusado.err, "Erro: ")) << recusado.err;
   EXPECT_EQ(errado.Tabelas(), antes);
+  // Nothing reached that server: the send is closed as not sent, never resent by a later start.
+  const auto depois = errado.Rodar("--pendentes 2 " + Citar(errado.pasta) + " usuario 99");
+  EXPECT_EQ(depois.codigo, 0) << depois.err;
+  EXPECT_FALSE(Contem(depois.err, "Envios pendentes")) << depois.err;
 }
 
 // An answer with a value that cannot be read (the service's processing time is no date): the
