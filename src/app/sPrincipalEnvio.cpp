@@ -456,17 +456,12 @@ void TfrmPrincipal::AplicarEscritasRegistradas() {
   const std::optional<TEnvioRegistrado> envio = Registro().Ler(envioAtual_);
   if (!envio) return;
   std::string falta;
-  for (size_t i = 0; i < envio->Escritas.size(); ++i) {
-    const TEscritaAceite& w = envio->Escritas[i];
-    const TEventoRegistrado* ev = nullptr;
-    for (const auto& e : envio->Eventos)
-      if (e.Tipo == w.Evento && e.Estado == TEstadoEvento::Aceito) ev = &e;
-    if (w.Feita || !ev) continue;
-    const int linhas = AplicarEscrita(DM, w, ev->Recibo);
+  for (const TEscritaDevida& d : EscritasDevidas(*envio)) {
+    const int linhas = AplicarEscrita(DM, d.Escrita, d.Recibo);
     // A key that finds no row will not find one on the next start either: the receipt stays in the
     // history row, and the write is not asked again.
-    Registro().MarcarEscritaFeita(envioAtual_, i);
-    if (linhas == 0 && falta.empty()) falta = SemLinhaParaEscrita(w, ev->Recibo);
+    Registro().MarcarEscritaFeita(envioAtual_, d.Indice);
+    if (linhas == 0 && falta.empty()) falta = SemLinhaParaEscrita(d.Escrita, d.Recibo);
   }
   if (auto depois = Registro().Ler(envioAtual_); depois && depois->Completo())
     Registro().Concluir(envioAtual_);

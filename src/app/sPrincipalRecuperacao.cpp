@@ -145,20 +145,16 @@ void TfrmPrincipal::GravarEnvioRecuperado(const TEnvioRegistrado& envio, std::ve
           relato.push_back(std::string("   O histórico não pôde ser gravado: ") + e.what());
         }
     }
-  for (size_t i = 0; i < envio.Escritas.size(); ++i) {
-    const TEscritaAceite& w = envio.Escritas[i];
-    const TEventoRegistrado* ev = nullptr;
-    for (const auto& e : envio.Eventos)
-      if (e.Tipo == w.Evento && e.Estado == TEstadoEvento::Aceito) ev = &e;
-    if (w.Feita || !ev) continue;
+  for (const TEscritaDevida& d : EscritasDevidas(envio)) {
+    const std::string escrita = DescreverEscrita(d.Escrita, d.Recibo);
     try {
-      const int linhas = AplicarEscrita(DM, w, ev->Recibo);
-      Registro().MarcarEscritaFeita(envio.Numero, i);
-      relato.push_back("   " + (linhas == 0 ? SemLinhaParaEscrita(w, ev->Recibo)
-                                            : "Gravado: " + DescreverEscrita(w, ev->Recibo) + " em " +
-                                                  std::to_string(linhas) + " registro(s)"));
+      const int linhas = AplicarEscrita(DM, d.Escrita, d.Recibo);
+      Registro().MarcarEscritaFeita(envio.Numero, d.Indice);
+      relato.push_back(
+          "   " + (linhas == 0 ? SemLinhaParaEscrita(d.Escrita, d.Recibo)
+                               : "Gravado: " + escrita + " em " + std::to_string(linhas) + " registro(s)"));
     } catch (const std::exception& e) {
-      relato.push_back("   A gravação de " + DescreverEscrita(w, ev->Recibo) + " falhou: " + e.what() +
+      relato.push_back("   A gravação de " + escrita + " falhou: " + e.what() +
                        " (será refeita na próxima execução)");
     }
   }

@@ -5,6 +5,20 @@
 
 namespace app {
 
+std::vector<TEscritaDevida> EscritasDevidas(const TEnvioRegistrado& envio) {
+  std::vector<TEscritaDevida> r;
+  for (size_t i = 0; i < envio.Escritas.size(); ++i) {
+    const TEscritaAceite& w = envio.Escritas[i];
+    if (w.Feita) continue;
+    for (const auto& e : envio.Eventos)
+      if (e.Tipo == w.Evento && e.Estado == TEstadoEvento::Aceito) {
+        r.push_back({i, w, e.Recibo});
+        break;
+      }
+  }
+  return r;
+}
+
 int AplicarEscrita(TsDM& dm, const TEscritaAceite& w, const std::string& recibo) {
   switch (w.Acao) {
     case TAcaoEscrita::MarcaR1000:

@@ -4,11 +4,20 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "RegistroEnvios.h"
 #include "sDM1.h"
 
 namespace app {
+
+// A write a send still owes: its event was accepted and the write is not marked done.
+struct TEscritaDevida {
+  size_t Indice;  // in TEnvioRegistrado::Escritas
+  TEscritaAceite Escrita;
+  std::string Recibo;  // the accepted event's receipt
+};
+std::vector<TEscritaDevida> EscritasDevidas(const TEnvioRegistrado& envio);
 
 // Applies the write with the receipt of its event. Returns the rows it reached (0: its key found
 // no row, nothing changed). Table failures raise data::EDbfError.
