@@ -78,6 +78,14 @@ int ExcluirRecibo(TsDM& dm, const std::string& tabela, const std::string& recibo
   return ExecutarComando(dm.ibqAuxiliar, " update " + tabela + " set NR_RECIBO = '' where NR_RECIBO = ? ", r);
 }
 
+int GravarReciboRetificado(TsDM& dm, const std::string& tabela, const std::string& retificado,
+                           const std::string& novo) {
+  const std::string r = Aparar(retificado);
+  if (r.empty() || Aparar(novo).empty()) return 0;
+  return ExecutarComando(dm.ibqAuxiliar, " update " + tabela + " set NR_RECIBO = ? where NR_RECIBO = ? ",
+                         novo, r);
+}
+
 void LimparBase(TsDM& dm) {
   LimparCampoEmTodas(dm.Tabela("ES_1000"), "CDRF_REG");
   LimparCampoEmTodas(dm.Tabela("RF_PROCJ"), "CDRF_REG");

@@ -31,6 +31,10 @@ int GravarReciboPeriodo(TsDM& dm, const std::string& tabela, const std::string& 
 // An accepted exclusion: NR_RECIBO := "" on every row of the table holding the receipt (trimmed).
 // Returns the rows changed.
 int ExcluirRecibo(TsDM& dm, const std::string& tabela, const std::string& recibo);
+// An accepted rectification: NR_RECIBO := novo on every row holding the rectified receipt (trimmed).
+// Returns the rows changed.
+int GravarReciboRetificado(TsDM& dm, const std::string& tabela, const std::string& retificado,
+                           const std::string& novo);
 // "Limpar base de dados": the sent marks of ES_1000 and RF_PROCJ (every row), the receipts of the
 // six periodic tables, and every history row.
 void LimparBase(TsDM& dm);

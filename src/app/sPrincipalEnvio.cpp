@@ -400,10 +400,16 @@ std::vector<TEscritaAceite> TfrmPrincipal::PlanejarEscritas(bool limparBase) {
   if (!tabela.empty() && !m.Desacompanhado) {
     // The periodic modes keep the receipt in the row of argument 5; an exclusion clears the
     // receipt it names wherever it is.
-    if (chk9000.Checked())
+    if (chk9000.Checked()) {
       w.push_back({teR9000, TAcaoEscrita::ExcluirRecibo, tabela, edtRecibo.Text, "", false});
-    else
+    } else {
       w.push_back({TipoDoModo(m, false), TAcaoEscrita::Recibo, tabela, p_.Chave5, "", false});
+      // A rectifying R-2010/R-2020 carries every invoice of the receipt it replaces: they all take
+      // the new receipt.
+      const TTipoEvento tipo = TipoDoModo(m, false);
+      if (ckRetificadora.Checked() && (tipo == teR2010 || tipo == teR2020))
+        w.push_back({tipo, TAcaoEscrita::ReciboRetificado, tabela, Aparar(edtRecibo.Text), "", false});
+    }
   }
   if (m.Codigo == "14" || m.Codigo == "15")
     w.push_back({m.Codigo == "14" ? teR2010 : teR2020, TAcaoEscrita::ReciboPeriodo, tabela, p_.Chave5,

@@ -32,6 +32,9 @@ int AplicarEscrita(TsDM& dm, const TEscritaAceite& w, const std::string& recibo)
     case TAcaoEscrita::ExcluirRecibo:
       ExcluirRecibo(dm, w.Tabela, w.Chave);
       return 1;  // rows already cleared by an earlier run count as done
+    case TAcaoEscrita::ReciboRetificado:
+      GravarReciboRetificado(dm, w.Tabela, w.Chave, recibo);
+      return 1;  // rows an earlier run already moved to the new receipt count as done
     case TAcaoEscrita::LimparBase:
       LimparBase(dm);
       return 1;

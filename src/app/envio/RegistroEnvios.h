@@ -21,14 +21,16 @@ struct sqlite3;
 
 namespace app {
 
-// What the service's acceptance of one event writes into the company tables.
+// What the service's acceptance of one event writes into the company tables (stored by number:
+// new kinds go at the end).
 enum class TAcaoEscrita {
-  MarcaR1000,     // ES_1000: CDRF_REG "1" on its first row
-  MarcaR1070,     // RF_PROCJ: CDRF_REG "1" on the row whose COD_REG is Chave
-  Recibo,         // Tabela: NR_RECIBO := receipt on the row whose NO_REG is Chave
-  ReciboPeriodo,  // Tabela: NR_RECIBO := receipt on every row of period Chave and provider Chave2
-  ExcluirRecibo,  // Tabela: NR_RECIBO := "" on every row holding the excluded receipt Chave
-  LimparBase      // every receipt, mark and history row of the company
+  MarcaR1000,       // ES_1000: CDRF_REG "1" on its first row
+  MarcaR1070,       // RF_PROCJ: CDRF_REG "1" on the row whose COD_REG is Chave
+  Recibo,           // Tabela: NR_RECIBO := receipt on the row whose NO_REG is Chave
+  ReciboPeriodo,    // Tabela: NR_RECIBO := receipt on every row of period Chave and provider Chave2
+  ExcluirRecibo,    // Tabela: NR_RECIBO := "" on every row holding the excluded receipt Chave
+  LimparBase,       // every receipt, mark and history row of the company
+  ReciboRetificado  // Tabela: NR_RECIBO := receipt on every row holding the rectified receipt Chave
 };
 
 struct TEscritaAceite {

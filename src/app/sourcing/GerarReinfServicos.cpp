@@ -72,42 +72,69 @@ void AbrirNotas(TfrmPrincipal& f, const TFonteServicos& fonte, bool porRegistro)
   }
 }
 
-// Every invoice becomes one nfs item, with one infoTpServ per service-type row (read on the
-// second query while the first stays on the invoice).
+// The invoice on the auxiliary query becomes one nfs item, with one infoTpServ per service-type row
+// (read on the second query while the first stays on the invoice).
+void AcrescentarNota(TfrmPrincipal& f, const TFonteServicos& fonte, TNotasLidas& lidas) {
+  auto& q = f.DM.ibqAuxiliar;
+  auto& filhos = f.DM.ibqFilhos;
+  const TRegistroTabela r(q, fonte.notas, "NO_REG " + Aparar(q.FieldByName("NO_REG").AsString()));
+  if (lidas.nfs.Count() == 0) {
+    lidas.perApur = r.Periodo("PER_APUR");
+    lidas.cnpj = r.Codigo("CNPJ_PRE");
+  }
+  auto& nf = lidas.nfs.New();
+  nf.serie = r.Codigo("SERIE_NFS");
+  nf.numDocto = r.Codigo("NUM_NFS");
+  nf.dtEmissaoNF = r.Data("DATA_NFS");
+  const TValor bruto = r.Valor("VR_BRUTO");
+  nf.vlrBruto = bruto.ComoDouble();
+  lidas.bruto += bruto;
+  lidas.baseRet += r.Valor("VR_B_RET");
+  lidas.retPrinc += r.Valor("VR_R_PRI");
+
+  const int64_t noReg = r.Inteiro("NO_REG");
+  AbrirConsulta(filhos, fonte.sqlTipos, ParametroChave(f.DM, fonte.tipos, "NO_REG", noReg));
+  for (filhos.First(); !filhos.Eof(); filhos.Next()) {
+    const TRegistroTabela t(filhos, fonte.tipos, "NO_REG " + std::to_string(noReg));
+    auto& tp = nf.infoTpServ.New();
+    tp.tpServico = t.Codigo("TP_SERV");
+    tp.vlrBaseRet = t.Valor("VR_B_RET").ComoDouble();
+    tp.vlrRetencao = t.Valor("VR_RET").ComoDouble();
+  }
+  filhos.Close();
+}
+
+// A rectifying event replaces the whole event it rectifies: the other invoices of the same period and
+// counterpart that hold the receipt being rectified go in beside the record of argument 5.
+void AcrescentarNotasRetificadas(TfrmPrincipal& f, const TFonteServicos& fonte, TNotasLidas& lidas,
+                                 const std::string& noRegLido) {
+  const std::string recibo = Aparar(f.edtRecibo.Text);
+  if (!f.ckRetificadora.Checked() || recibo.empty()) return;
+  auto& q = f.DM.ibqAuxiliar;
+  AbrirConsulta(q, std::string(" select * from ") + fonte.notas + " n    where nr_recibo = ? ", recibo);
+  for (q.First(); !q.Eof(); q.Next()) {
+    const TRegistroTabela r(q, fonte.notas, "NO_REG " + Aparar(q.FieldByName("NO_REG").AsString()));
+    if (Aparar(q.FieldByName("NO_REG").AsString()) == noRegLido || r.Periodo("PER_APUR") != lidas.perApur ||
+        r.Codigo("CNPJ_PRE") != lidas.cnpj)
+      continue;
+    AcrescentarNota(f, fonte, lidas);
+  }
+  q.Close();
+}
+
+// Every invoice read, in table order.
 TNotasLidas LerNotas(TfrmPrincipal& f, const TFonteServicos& fonte) {
   TNotasLidas lidas;
   lidas.PorRegistro = f.Parametros().Modo == fonte.modoRegistro;
   AbrirNotas(f, fonte, lidas.PorRegistro);
   auto& q = f.DM.ibqAuxiliar;
-  auto& filhos = f.DM.ibqFilhos;
+  std::string noRegLido;
   for (q.First(); !q.Eof(); q.Next()) {
-    const TRegistroTabela r(q, fonte.notas, "NO_REG " + Aparar(q.FieldByName("NO_REG").AsString()));
-    if (lidas.nfs.Count() == 0) {
-      lidas.perApur = r.Periodo("PER_APUR");
-      lidas.cnpj = r.Codigo("CNPJ_PRE");
-    }
-    auto& nf = lidas.nfs.New();
-    nf.serie = r.Codigo("SERIE_NFS");
-    nf.numDocto = r.Codigo("NUM_NFS");
-    nf.dtEmissaoNF = r.Data("DATA_NFS");
-    const TValor bruto = r.Valor("VR_BRUTO");
-    nf.vlrBruto = bruto.ComoDouble();
-    lidas.bruto += bruto;
-    lidas.baseRet += r.Valor("VR_B_RET");
-    lidas.retPrinc += r.Valor("VR_R_PRI");
-
-    const int64_t noReg = r.Inteiro("NO_REG");
-    AbrirConsulta(filhos, fonte.sqlTipos, ParametroChave(f.DM, fonte.tipos, "NO_REG", noReg));
-    for (filhos.First(); !filhos.Eof(); filhos.Next()) {
-      const TRegistroTabela t(filhos, fonte.tipos, "NO_REG " + std::to_string(noReg));
-      auto& tp = nf.infoTpServ.New();
-      tp.tpServico = t.Codigo("TP_SERV");
-      tp.vlrBaseRet = t.Valor("VR_B_RET").ComoDouble();
-      tp.vlrRetencao = t.Valor("VR_RET").ComoDouble();
-    }
-    filhos.Close();
+    noRegLido = Aparar(q.FieldByName("NO_REG").AsString());
+    AcrescentarNota(f, fonte, lidas);
   }
   q.Close();
+  if (lidas.PorRegistro) AcrescentarNotasRetificadas(f, fonte, lidas, noRegLido);
   return lidas;
 }
 
