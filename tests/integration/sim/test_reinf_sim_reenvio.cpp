@@ -11,6 +11,7 @@
 #include <functional>
 #include <sstream>
 
+#include "ArquivosTeste.h"
 #include "SimHarness.h"
 
 using namespace simtest;
@@ -24,7 +25,19 @@ struct Outcome {
   std::string cdRetorno, descRetorno, recibo, cdResposta;  // cdResposta: the 2.x batch's
   std::vector<std::string> codes;
   bool dupl = false;  // 2.x: evento/@evtDupl="true"
+  // The batch answer and the event's answer document with the schema files they must meet.
+  std::vector<std::pair<std::string, std::string>> documents;
 };
+
+// "" when the xmllint command finds the document valid against the schema file, else what it said.
+std::string XmllintErrors(const std::string& xml, const std::string& xsd) {
+  static int n = 0;
+  const std::string file = TempDir() + "/xmllint" + std::to_string(++n) + ".xml";
+  teste::GravarArquivo(file, xml);
+  const CmdResult r = Run({"xmllint", "--noout", "--schema", xsd, file});
+  std::filesystem::remove(file);
+  return r.exitCode == 0 ? "" : r.out;
+}
 
 // An event kind on a road to the service: the batch version, the event made from an Id (the content
 // changed or not), the answer document's schema and element in 2.x, and the code a new Id for the same
@@ -82,7 +95,12 @@ Outcome Send(const SimProcess& sim, const Kind& k, const std::string& id, const 
     // The receipt of an R-5001 lies in infoTotal.
     EXPECT_EQ(TextOf(FindEl(xmlDocGetRootElement(a.events[0].r5001.get()), "infoTotal"), "nrRecArqBase"),
               a.events[0].recibo);
-    return Read(xmlDocGetRootElement(a.events[0].r5001.get()));
+    Outcome o = Read(xmlDocGetRootElement(a.events[0].r5001.get()));
+    const std::string dir = SchemasDir() + "/comunicacao/" + k.versao + "/";
+    o.documents = {
+        {ToXml(a.doc.get()), dir + "retornoLoteEventos-" + k.versao + ".xsd"},
+        {ToXml(a.events[0].r5001.get()), dir + "retorno5001TotalizadorEvento-" + k.versao + ".xsd"}};
+    return o;
   }
   Doc batch = Processed(sim, Protocol(sim, {{id, xml}}));
   if (!batch) return {};
@@ -92,6 +110,9 @@ Outcome Send(const SimProcess& sim, const Kind& k, const std::string& id, const 
   Outcome o = Read(xmlDocGetRootElement(d.get()));
   o.dupl = dupl;
   o.cdResposta = TextOf(xmlDocGetRootElement(batch.get()), "cdResposta");
+  const std::string dir = std::string(TAVO_SCHEMAS_DIR) + "/";
+  o.documents = {{ToXml(batch.get()), dir + "retornoLoteEventosAssincrono-v1_00_00.xsd"},
+                 {ToXml(d.get()), dir + k.schema}};
   // The receipt of an R-9001/R-9005 lies in infoRecEv.
   EXPECT_EQ(TextOf(FindEl(xmlDocGetRootElement(d.get()), "infoRecEv"), "nrRecArqBase"), o.recibo);
   return o;
@@ -106,6 +127,9 @@ void ExpectFirstAcceptance(const Outcome& o, const Kind& k, const std::string& r
     EXPECT_TRUE(o.dupl);
     EXPECT_EQ(o.cdResposta, "3");
   }
+  // The shape the program reads, valid against the official answer schemas by a tool of its own.
+  ASSERT_EQ(o.documents.size(), 2u);
+  for (const auto& [xml, xsd] : o.documents) EXPECT_EQ(XmllintErrors(xml, xsd), "") << xsd;
 }
 
 // The fields of a line of /admin/eventos.
