@@ -108,8 +108,7 @@ TReinfEvento& PreencherR4010(TReinfEventos& eventos, const std::string& variante
   e.ideEstab.tpInscEstab = epCNPJ;
   e.ideEstab.nrInscEstab = kAmostraCNPJ;
   auto& b = e.ideEstab.ideBenef;
-  b.cpfBenef = "12345678909";
-  b.nmBenef = "Joao da Silva";
+  b.cpfBenef = "12345678909";  // with the CPF, no name (rule MS1270: the name only without it)
   b.ideEvtAdic = "FOLHA01";
   const char* cpfs[2] = {"98765432100", "11144477735"};
   for (int i = 0; i < 2; ++i) {
@@ -227,8 +226,7 @@ TReinfEvento& PreencherR4020(TReinfEventos& eventos, const std::string& variante
   e.ideEstab.tpInscEstab = epCNPJ;
   e.ideEstab.nrInscEstab = kAmostraCNPJ;
   auto& b = e.ideEstab.ideBenef;
-  b.cnpjBenef = "98765432000198";
-  b.nmBenef = "Servicos Tecnicos Ltda";
+  b.cnpjBenef = "98765432000198";  // with the CNPJ, no name (rule MS1270)
   b.isenImun = iiIsenta;
   b.ideEvtAdic = "NF1001";
   const char* naturezas[2] = {"17001", "15001"};

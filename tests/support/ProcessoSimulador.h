@@ -79,6 +79,16 @@ class ProcessoSimulador {
     return "https://127.0.0.1:" + std::to_string(FPorta) + caminho;
   }
 
+  // POST /admin/processar with the company's test certificate: every batch of layout 2.1.2 the simulator
+  // keeps waiting and every closing still processing is done now. True once it answered that they are,
+  // so that a test waits on it instead of sleeping past --batch-delay or --closing-delay.
+  bool ProcessarAgora() const {
+    const SaidaComando s = RodarComando("curl -sS --max-time 60 -X POST --cacert " + Citar(Cert("ca.crt")) +
+                                        " --cert " + Citar(Cert("empresa.crt")) + " --key " +
+                                        Citar(Cert("empresa.key")) + " " + Citar(URL("/admin/processar")));
+    return s.codigo == 0 && s.out.rfind("lotes ", 0) == 0;
+  }
+
   // A service table (the program's ZIVuReinfServicos.ini form) naming this simulator for both environments
   // and every version key: the SOAP addresses of layouts 1.x and the REST ones of layout 2.x.
   std::string TabelaServicos() const {

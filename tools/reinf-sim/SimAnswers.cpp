@@ -32,7 +32,8 @@ std::string PeriodoR5001(const Service::Item& item, bool quirk) {
 // (inside its establishment's ideEstab from 1.04.00).
 std::string InfoTotalXml(const Service::Item& item, Leiaute l, const std::string& versao,
                          const ClientInfo& client, bool quirk) {
-  const bool ok = item.cdRetorno == "0" && !item.recibo.empty();
+  // An accepted event, or the identical one again (its first receipt beside the occurrence MS0022).
+  const bool ok = (item.cdRetorno == "0" || item.duplicado) && !item.recibo.empty();
   const Totals& t = item.totals;
   if (l == Leiaute::V1_02_00) {
     const std::string ind = item.periodo                       ? item.periodo->IndExistInfo()
@@ -224,8 +225,10 @@ std::string Service::BuildR5011(const R5011Params& p) {
     if (p.versao >= "v1_05_01") x += Tag("identEscritDCTF", std::to_string(state_.Next("dctf", 100000001)));
     x += PeriodTotalsXml(totals, l, p.versao) + "</infoTotalContrib>";
   } else if (l != Leiaute::V1_04_00) {
-    // Mandatory before 1.04.00; an answer without totals says there is nothing to total (guess).
-    x += "<infoTotalContrib>" + Tag("indExistInfo", "3") + "</infoTotalContrib>";
+    // Mandatory before 1.04.00; an answer without totals says there is nothing to total (guess), with
+    // the receipt of a closing received before.
+    x += "<infoTotalContrib>" + (p.recibo.empty() ? std::string() : Tag("nrRecArqBase", p.recibo)) +
+         Tag("indExistInfo", "3") + "</infoTotalContrib>";
   }
   x += "</evtTotalContrib></Reinf>";
   return x;
@@ -246,7 +249,8 @@ std::string Service::EventAnswer(const Item& item, const std::string& versao, co
                     .protocolo = item.protocolo.size() == 49 ? item.protocolo : std::string(49, '0'),
                     .dhProcess = DhProcess(Clock::now()),
                     .idEv = Cut(item.eventoId, 36),
-                    .hash = item.hash}),
+                    .hash = item.hash,
+                    .recibo = item.duplicado ? item.recibo : std::string()}),
         "evtTotalContrib");
   return SignDocument(R5001Xml(item, versao, client), "evtTotal");
 }

@@ -2,6 +2,7 @@
 // at most 50 events, the transmission certificate) and kept under a protocol; when its time has
 // come it is processed with the rules of the 1.x reception, event by event in batch order, and its
 // answer kept for the consultations.
+#include <algorithm>
 #include <regex>
 
 #include "SimMessages.h"
@@ -68,6 +69,11 @@ std::string Service::NewAsyncProtocol() {
 RestAnswer Service::ErroInternoAssincrono(const std::string& detalhe) {
   return {500, Resposta("00000000", 99, "Erro interno.",
                         {{"MS0025", Msg::Ms0025 + " [" + RandomHex(6) + "]", detalhe}})};
+}
+
+RestAnswer Service::RecursoNaoEncontrado(const std::string& caminho) {
+  return {404,
+          Resposta("00000000", 9, Msg::RecursoNaoEncontrado, {{"MS0010", Msg::Ms0010, Cut(caminho, 2048)}})};
 }
 
 RestAnswer Service::ReceberLoteAssincrono(const std::string& body, const ClientInfo& client) {
@@ -161,56 +167,23 @@ std::string Service::ProcessarLoteAssincrono(const AsyncBatch& lote) {
     if (xmlNode* inner = FirstElement(ev)) item.doc = CopyAsDocument(inner);
     items.push_back(std::move(item));
   }
-  // An event received before (the same Id) gets its first answer again, marked as a duplicate.
-  std::vector<std::optional<std::string>> duplicados(items.size());
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    for (std::size_t i = 0; i < items.size(); ++i)
-      if (state_.EventIdExists(items[i].eventoId)) duplicados[i] = state_.AsyncEventAnswer(items[i].eventoId);
-  }
-  ForEachParallel(items.size(), [&](std::size_t i) {
-    if (duplicados[i]) return;
-    Item& item = items[i];
-    if (!item.doc) {
-      item.errors.push_back({"MS0030", Msg::Ms0030, "evento"});
-      return;
-    }
-    item.hash = Sha256Base64(Serialize(item.doc.get(), false));
-    CheckEvent(item, kVersaoEventos, client, items.size());
-  });
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    state_.Begin();
-    try {
-      for (std::size_t i = 0; i < items.size(); ++i)
-        if (!duplicados[i] && items[i].errors.empty()) ApplyRules(items[i], kVersaoEventos, items.size());
-      state_.Commit();
-    } catch (...) {
-      state_.Rollback();
-      throw;
-    }
-  }
+  Judge(items, kVersaoEventos, client);
 
   std::vector<std::string> documentos(items.size());
-  ForEachParallel(items.size(), [&](std::size_t i) {
-    documentos[i] = duplicados[i] ? *duplicados[i] : RetornoEventoAssincrono(items[i], lote);
+  ForEachParallel(items.size(),
+                  [&](std::size_t i) { documentos[i] = RetornoEventoAssincrono(items[i], lote); });
+  // An identical event received before carries an occurrence (MS0022) beside its first receipt: the
+  // batch has events with occurrences.
+  const bool todosAceitos = std::all_of(items.begin(), items.end(), [](const Item& item) {
+    return item.errors.empty() && item.cdRetorno == "0";
   });
-  bool todosAceitos = true;
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      if (duplicados[i]) continue;
-      const bool aceito = items[i].errors.empty() && items[i].cdRetorno == "0";
-      todosAceitos = todosAceitos && aceito;
-      if (aceito) state_.InsertAsyncEventAnswer(items[i].eventoId, documentos[i]);
-    }
-  }
   std::string eventos = "<dadosProcessamentoLote>" +
                         Tag("versaoAplicativoProcessamentoLote", kVersaoAplicativo) +
                         "</dadosProcessamentoLote><retornoEventos>";
   for (std::size_t i = 0; i < items.size(); ++i)
-    eventos += "<evento Id=\"" + Esc(items[i].eventoId) + "\"" + (duplicados[i] ? " evtDupl=\"true\"" : "") +
-               "><retornoEvento>" + documentos[i] + "</retornoEvento></evento>";
+    eventos += "<evento Id=\"" + Esc(items[i].eventoId) + "\"" +
+               (items[i].duplicado ? " evtDupl=\"true\"" : "") + "><retornoEvento>" + documentos[i] +
+               "</retornoEvento></evento>";
   eventos += "</retornoEventos>";
   return Resposta(lote.nrInsc, todosAceitos ? 2 : 3,
                   todosAceitos ? Msg::LoteProcessadoSucesso : Msg::LoteProcessadoOcorrencias, {},

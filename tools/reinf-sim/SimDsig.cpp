@@ -143,6 +143,7 @@ SignatureCheck VerifyEventSignature(xmlDoc* doc) {
   r.signer = CertFromBase64(Content(certNode));
   if (!r.signer) {
     r.problem = "X509Certificate ilegível";
+    r.certificate = true;
     return r;
   }
   RegisterId(doc, evt);
@@ -160,6 +161,7 @@ SignatureCheck VerifyEventSignature(xmlDoc* doc) {
     else if (pub)
       EVP_PKEY_free(pub);
     r.problem = "Chave pública do X509Certificate ilegível";
+    r.certificate = true;
     return r;
   }
   xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(nullptr);

@@ -24,7 +24,9 @@ void DsigShutdown();
 struct SignatureCheck {
   bool ok = false;
   std::string problem;  // what is wrong, for the occurrence's location text
-  X509Ptr signer;       // the X509Certificate of the KeyInfo, when it could be read
+  // The problem lies in the signer's certificate (unreadable certificate or key), not in the signature.
+  bool certificate = false;
+  X509Ptr signer;  // the X509Certificate of the KeyInfo, when it could be read
 };
 
 // Checks the enveloped signature of an event document: Reinf/evtXxx[@id] followed by ds:Signature with

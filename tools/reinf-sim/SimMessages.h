@@ -15,6 +15,11 @@ inline const std::string Ms0004 =
 // inferred wording
 inline const std::string Ms0006 =
     "O certificado digital do signatário ou do solicitante da informação está expirado.";
+// inferred: the message catalogue has no code of its own for an XML signature that does not verify (a
+// digest or signature value that does not match, a signature not made as the standard requires); the
+// signer's codes MS0003-MS0007 are the nearest, and MS0007 ("não é válido") the one not tied to the
+// chain, the root, a revocation or an expiry. Inferred wording.
+inline const std::string Ms0007Assinatura = "A assinatura digital do evento não é válida.";
 inline const std::string Ms0010 = "Nenhuma informação encontrada para os parâmetros informados.";
 inline const std::string Ms0015 =
     "Deve ser utilizado certificado digital do tipo e-CNPJ ou e-PJ cujo CNPJ base seja o mesmo do "
@@ -26,6 +31,8 @@ inline const std::string Ms0015 =
     "da RFB.";
 inline const std::string Ms0022 =
     "Já foi recepcionado anteriormente um evento com o mesmo identificador (id).";
+inline const std::string Ms0037 =
+    "Já existe na base de dados do Ambiente Nacional um evento com mesma identificação.";
 inline const std::string Ms0025 = "Ocorreu um erro no processamento. Por favor, tente novamente.";
 inline const std::string Ms0030 = "A estrutura do arquivo XML está em desconformidade com o esquema XSD.";
 inline const std::string Ms0033 =
@@ -113,6 +120,12 @@ inline const std::string Ms4000Duplicado =
 // inferred wording: an R-4099 reopening without a closing of the period
 inline const std::string Ms4099SemFechamento =
     "Não existe fechamento dos eventos da série R-4000 para o período informado.";
+// inferred wording of rule MS1270 (R-4010 with cpfBenef, R-4020 with cnpjBenef): the beneficiary's name
+// only, and always, when its number is not given
+inline std::string Ms1270(const std::string& numero) {
+  return "O nome do beneficiário (nmBenef) deve ser informado se, e somente se, o " + numero +
+         " não for informado.";
+}
 // Layout 2.x, the asynchronous batch (inferred wording: the manual gives only the meaning of each
 // cdResposta).
 inline const std::string LoteEmProcessamento = "Lote em processamento.";
@@ -120,6 +133,7 @@ inline const std::string LoteProcessadoSucesso = "Lote processado com sucesso.";
 inline const std::string LoteProcessadoOcorrencias =
     "Lote processado. Um ou mais eventos possuem ocorrências.";
 inline const std::string ConsultaComOcorrencias = "A consulta possui ocorrências.";
+inline const std::string RecursoNaoEncontrado = "Recurso não encontrado.";
 inline const std::string LoteNaoEncontrado = "Nenhum lote encontrado para o protocolo informado.";
 inline const std::string ProtocoloInvalido =
     "O protocolo informado não tem a forma X.AAAAMM.NNNNNNNNNNNNNNNNNNN.";

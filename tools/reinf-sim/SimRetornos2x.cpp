@@ -85,6 +85,12 @@ bool Aceito(const Item& item) {
   return item.errors.empty() && item.cdRetorno == "0" && !item.recibo.empty();
 }
 
+// The receipt the answer carries: of the event accepted now, or of the identical event accepted before
+// (beside the occurrence MS0022); empty for a refusal.
+std::string Recibo(const Item& item) {
+  return Aceito(item) || item.duplicado ? item.recibo : "";
+}
+
 // dhRecepcao ... hash of infoRecEv, after the receipt and protocol elements of each kind.
 std::string Recepcao(const Item& item, const AsyncBatch& lote, const std::string& tpEv) {
   const std::string idEv = item.eventoId.empty() ? "0" : Cut(item.eventoId, 36);
@@ -112,10 +118,11 @@ std::string Service::R9001Xml(const Item& item, const AsyncBatch& lote, const st
   x += IdeContri(item, lote) + "<ideRecRetorno>" +
        StatusXml(kVersao, ok ? "0" : "1", ok ? "SUCESSO" : "ERRO", item.errors) +
        "</ideRecRetorno><infoRecEv>";
-  if (ok) x += Tag("nrRecArqBase", item.recibo);
+  const std::string recibo = Recibo(item);
+  if (!recibo.empty()) x += Tag("nrRecArqBase", recibo);
   x += Tag("nrProtEntr", lote.protocolo) + Recepcao(item, lote, tpEv) + "</infoRecEv>";
   const Totals& t = item.totals;
-  if (ok && kPeriodic.count(item.tp)) {
+  if (!recibo.empty() && kPeriodic.count(item.tp)) {
     std::string tp = t.estabTp, nr = t.estabNr;
     static const std::regex forma("[0-9]{8}|[0-9]{11}|[0-9]{14}");
     if ((tp != "1" && tp != "4") || !std::regex_match(nr, forma)) {
@@ -136,9 +143,9 @@ std::string Service::R9005Xml(const Item& item, const AsyncBatch& lote, const st
     x += "<ideEvento>" + Tag("perApur", item.perApur.substr(0, 7)) + "</ideEvento>";
   x += IdeContri(item, lote) + "<ideRecRetorno>" +
        StatusXml(kVersao, ok ? "0" : "1", ok ? "SUCESSO" : "ERRO", item.errors) +
-       "</ideRecRetorno><infoRecEv>" + Tag("nrRecArqBase", ok ? item.recibo : "") +
-       Tag("nrProtLote", lote.protocolo) + Recepcao(item, lote, tpEv) + "</infoRecEv>";
-  if (ok) {
+       "</ideRecRetorno><infoRecEv>" + Tag("nrRecArqBase", Recibo(item)) + Tag("nrProtLote", lote.protocolo) +
+       Recepcao(item, lote, tpEv) + "</infoRecEv>";
+  if (!Recibo(item).empty()) {
     xmlNode* estab = Find(item.evt, "ideEstab");
     xmlNode* benef = Find(estab, "ideBenef");
     const std::string tpEstab = Text(estab, "tpInscEstab");
@@ -168,8 +175,9 @@ std::string Service::R9011Xml(const Item& item, const AsyncBatch& lote) {
                   Tag("perApur", Periodo(item.perApur)) + "</ideEvento>" + IdeContri(item, lote) +
                   "<ideRecRetorno>" +
                   StatusXml(kVersao, ok ? "0" : "1", ok ? "SUCESSO" : "ERRO", item.errors) +
-                  "</ideRecRetorno><infoRecEv>" + Tag("nrProtEntr", lote.protocolo);
-  if (ok) x += Tag("nrRecArqBase", item.recibo);
+                  "</ideRecRetorno><infoRecEv>" +
+                  Tag("nrProtEntr", item.protocolo.empty() ? lote.protocolo : item.protocolo);
+  if (!Recibo(item).empty()) x += Tag("nrRecArqBase", Recibo(item));
   x += Recepcao(item, lote, "R-2099") + "</infoRecEv>";
   if (ok) {
     std::lock_guard<std::mutex> lock(mu_);
@@ -184,13 +192,12 @@ std::string Service::R9011Xml(const Item& item, const AsyncBatch& lote) {
 std::string Service::R9015Xml(const Item& item, const AsyncBatch& lote) {
   const bool ok = Aceito(item);
   const std::string fechRet = Text(item.evt, "infoFech/fechRet");
-  std::string x = "<Reinf xmlns=\"" + kSchemaRoot + "evtRetCons/" + kVersao + "\"><evtRetCons id=\"" +
-                  EvtTotalId() + "\"><ideEvento>" + Tag("perApur", Periodo(item.perApur)) + "</ideEvento>" +
-                  IdeContri(item, lote) + "<ideRecRetorno>" +
-                  StatusXml(kVersao, ok ? "0" : "1", ok ? "SUCESSO" : "ERRO", item.errors) +
-                  "</ideRecRetorno><infoRecEv>" + Tag("nrRecArqBase", ok ? item.recibo : "") +
-                  Tag("nrProtLote", lote.protocolo) + Recepcao(item, lote, "R-4099") +
-                  Tag("fechRet", fechRet == "1" ? "1" : "0") + "</infoRecEv>";
+  std::string x =
+      "<Reinf xmlns=\"" + kSchemaRoot + "evtRetCons/" + kVersao + "\"><evtRetCons id=\"" + EvtTotalId() +
+      "\"><ideEvento>" + Tag("perApur", Periodo(item.perApur)) + "</ideEvento>" + IdeContri(item, lote) +
+      "<ideRecRetorno>" + StatusXml(kVersao, ok ? "0" : "1", ok ? "SUCESSO" : "ERRO", item.errors) +
+      "</ideRecRetorno><infoRecEv>" + Tag("nrRecArqBase", Recibo(item)) + Tag("nrProtLote", lote.protocolo) +
+      Recepcao(item, lote, "R-4099") + Tag("fechRet", fechRet == "1" ? "1" : "0") + "</infoRecEv>";
   if (ok && fechRet != "1") {
     // The period's R-4000 events, consolidated per revenue code and nature of income.
     TotaisRetencao totais;

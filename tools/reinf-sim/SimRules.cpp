@@ -58,6 +58,16 @@ std::string Chave4000(xmlNode* evt, const std::string& tp) {
   return estab;
 }
 
+// The beneficiary of an R-4010 (R-4020) is named by its CPF (CNPJ) or, without one, by its name alone
+// (rule MS1270: nmBenef mandatory and exclusive without the number).
+bool BeneficiarioIdentificado(xmlNode* evt, const std::string& tp) {
+  if (tp != "4010" && tp != "4020") return true;
+  xmlNode* benef = Find(evt, "ideBenef");
+  const bool numero = Child(benef, tp == "4010" ? "cpfBenef" : "cnpjBenef") != nullptr;
+  const bool nome = Child(benef, "nmBenef") != nullptr;
+  return numero != nome;
+}
+
 // What makes an R-2000 or R-3010 event unique: its period and establishment, with the prestador
 // (R-2010), the tomador (R-2020) or the producer (R-2055).
 std::string ChavePeriodica(xmlNode* evt, const std::string& tp, const std::string& period, const Totals& t) {
@@ -187,8 +197,9 @@ bool Service::ProcessInForce(const std::string& root, const std::string& tpProc,
 
 void Service::ApplyRules(Item& item, const std::string& versao, std::size_t batchSize) {
   Reception r{item, versao, batchSize, {}, {}};
-  if (state_.EventIdExists(item.eventoId)) {
-    r.Refuse("MS0022", Msg::Ms0022, "evento/@id");
+  item.perApur = PeriodOf(item.evt, item.tp);
+  if (std::optional<EventRow> held = state_.EventById(item.eventoId)) {
+    ResendRules(r, *held);
     return;
   }
   r.row.id = item.eventoId;
@@ -198,7 +209,7 @@ void Service::ApplyRules(Item& item, const std::string& versao, std::size_t batc
   r.row.versao = versao;
   r.row.xml = Serialize(item.doc.get(), false);
   r.row.situacao = Situacao::Ativo;
-  item.perApur = r.row.perApur = PeriodOf(item.evt, item.tp);
+  r.row.perApur = item.perApur;
   if (item.tp != "1000" && !InForce(item.root, item.perApur)) {
     r.Refuse("MS1009", Msg::Ms1009, "ideContri");
     return;
@@ -231,6 +242,28 @@ void Service::ApplyRules(Item& item, const std::string& versao, std::size_t batc
       break;
   }
   if (v == Verdict::Accepted) RecordAccepted(r);
+}
+
+// An event whose Id the service holds: the identical event (the same canonical content, signature
+// aside) gets its first acceptance back, its receipt beside occurrence MS0022, and nothing is recorded;
+// other content under that Id is refused without a receipt.
+void Service::ResendRules(Reception& r, const EventRow& held) {
+  Item& item = r.item;
+  std::string erro;
+  Doc first = ParseOutside(held.xml, &erro);
+  const std::string original =
+      first ? Canonical(first.get(), FirstElement(xmlDocGetRootElement(first.get()))) : "";
+  if (original.empty() || original != Canonical(item.doc.get(), item.evt)) {
+    r.Refuse("MS0037", Msg::Ms0037, "evento/@id");
+    return;
+  }
+  r.Refuse("MS0022", Msg::Ms0022, "evento/@id");
+  item.duplicado = true;
+  item.recibo = held.recibo;
+  item.protocolo = held.protocolo;
+  item.perApur = held.perApur;
+  if (kPeriodic.count(item.tp)) item.totals = ComputeTotals(item.evt, item.tp, r.versao);
+  item.tableQuirk = IsTable(item.tp) && cfg_.offSchemaTableAnswers;
 }
 
 void Service::RecordAccepted(Reception& r) {
@@ -337,6 +370,8 @@ Service::Verdict Service::PeriodicRules(Reception& r) {
 // same key, an original may not repeat one.
 Service::Verdict Service::Periodic4000Rules(Reception& r) {
   const Item& item = r.item;
+  if (!BeneficiarioIdentificado(item.evt, item.tp))
+    return r.Refuse("MS1270", Msg::Ms1270(item.tp == "4010" ? "cpfBenef" : "cnpjBenef"), "ideBenef/nmBenef");
   r.row.chave = item.perApur + "|" + Chave4000(item.evt, item.tp);
   if (state_.ClosingOf(item.root, Fechamento4000(item.perApur)))
     return r.Refuse("MS1078", Msg::Ms1078, "perApur");

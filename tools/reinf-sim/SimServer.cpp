@@ -389,51 +389,41 @@ void Server::Handle(SSL* ssl, int fd, Request& req, bool* keepAlive) {
   *keepAlive = req.version == "HTTP/1.1" && ToLower(req.headers["connection"]) != "close";
   std::string path = req.target.substr(0, req.target.find('?'));
   std::string lpath = ToLower(path);
-  auto send = [&](int status, const std::string& type, const std::string& body) {
-    WriteAll(ssl, HttpResponse(status, type, body, *keepAlive, body.size()));
-  };
-  const std::string xmlType = "text/xml; charset=utf-8";
-
-  if (lpath == "/admin/fault") {
-    if (req.method == "GET") return send(200, "text/plain", faults_.List());
-    std::string body = Trim(req.body);
-    if (body == "clear" || req.method == "DELETE") {
-      faults_.Clear();
-      return send(200, "text/plain", "ok\n");
-    }
-    std::string err;
-    auto f = ParseFault(body, 1, &err);
-    if (!f) return send(400, "text/plain", err + "\n");
-    if (f->kind == FaultKind::WrongCert && !wrongCtx_) return send(400, "text/plain", "sem --wrong-cert\n");
-    faults_.Add(*f);
-    return send(200, "text/plain", "ok\n");
-  }
+  if (lpath.rfind("/admin/", 0) == 0) return HandleAdmin(ssl, req, lpath, *keepAlive);
 
   bool recepcao = lpath == "/wsreinf/recepcaolotereinf.svc";
   bool consultas = lpath == "/wsreinfconsultas/consultasreinf.svc";
-  std::string action = req.headers["soapaction"];
+  const bool hasAction = req.headers.count("soapaction") != 0;
+  std::string action = hasAction ? req.headers["soapaction"] : "";
   if (action.size() >= 2 && action.front() == '"' && action.back() == '"')
     action = action.substr(1, action.size() - 2);
   if (cfg_.verbose) std::cerr << "reinf-sim: " << req.method << " " << path << " " << action << "\n";
 
   std::optional<Fault> fault = faults_.Take(false);
-  if (fault && fault->kind == FaultKind::Delay) {
-    for (int waited = 0; waited < fault->arg && !stop_->load(); waited += 50)
-      std::this_thread::sleep_for(std::chrono::milliseconds(std::min(50, fault->arg - waited)));
-    fault.reset();
-  }
   if (fault && fault->kind == FaultKind::ResetBefore) {
     *keepAlive = false;
     req.method = "RESET";
     return;
   }
-  // Layout 2.x: the REST API of the asynchronous batch, on the same listener.
+  // Layout 2.x: the REST API of the asynchronous batch, on the same listener. A path that is neither
+  // one of its nor a SOAP service's (a .svc, or a request with a SOAPAction) is a REST resource that
+  // does not exist.
   const bool restRecepcao = lpath == "/recepcao/lotes";
   const bool restConsulta = lpath.rfind("/consulta/lotes/", 0) == 0;
+  const bool soap = hasAction ||
+                    (lpath.size() >= 4 && lpath.compare(lpath.size() - 4, 4, ".svc") == 0);
   if (restRecepcao || restConsulta) return HandleRest(ssl, req, path, restRecepcao, fault, keepAlive);
+  const std::string restType = "application/xml; charset=utf-8";
+  if (!soap)
+    return Answer(ssl, req, 404, restType, Service::RecursoNaoEncontrado(path).body, fault, keepAlive);
 
-  if (fault && fault->kind == FaultKind::Http500) return send(500, xmlType, InternalFault());
-  if (fault && fault->kind == FaultKind::Empty) return send(200, xmlType, "");
+  const std::string xmlType = "text/xml; charset=utf-8";
+  // Faults that stand for a service that did not take the request: nothing is processed.
+  if (fault && fault->kind == FaultKind::Http500)
+    return Answer(ssl, req, 500, xmlType, InternalFault(), {}, keepAlive);
+  if (fault && fault->kind == FaultKind::Empty) return Answer(ssl, req, 200, xmlType, "", {}, keepAlive);
+  // A delay still holds the answers the service refuses at once.
+  const std::optional<Fault> delay = fault && fault->kind == FaultKind::Delay ? fault : std::nullopt;
 
   std::string op;
   if (recepcao && action == kActionRoot + "RecepcaoLoteReinf/ReceberLoteEventos") op = "ReceberLoteEventos";
@@ -444,11 +434,11 @@ void Server::Handle(SSL* ssl, int fd, Request& req, bool* keepAlive) {
   }
   if (req.method != "POST" || (!recepcao && !consultas) || op.empty()) {
     *keepAlive = false;
-    return send(500, xmlType, ActionFault(action));
+    return Answer(ssl, req, 500, xmlType, ActionFault(action), delay, keepAlive);
   }
   if (ToLower(req.headers["content-type"]).rfind("text/xml", 0) != 0) {
     *keepAlive = false;
-    return send(415, "", "");
+    return Answer(ssl, req, 415, "", "", delay, keepAlive);
   }
 
   std::string answer;
@@ -484,11 +474,44 @@ void Server::Handle(SSL* ssl, int fd, Request& req, bool* keepAlive) {
     answer = InternalFault();
   }
 
+  // The batch was processed and its outcome stored above: the faults that lose or damage the answer
+  // (delay, reset-middle, malformed, truncated, bad-value) act only now.
   Answer(ssl, req, status, status == 400 ? "" : xmlType, answer, fault, keepAlive);
+}
+
+void Server::HandleAdmin(SSL* ssl, const Request& req, const std::string& lpath, bool keepAlive) {
+  auto send = [&](int status, const std::string& body) {
+    WriteAll(ssl, HttpResponse(status, "text/plain; charset=utf-8", body, keepAlive, body.size()));
+  };
+  try {
+    if (lpath == "/admin/fault") {
+      if (req.method == "GET") return send(200, faults_.List());
+      std::string body = Trim(req.body);
+      if (body == "clear" || req.method == "DELETE") {
+        faults_.Clear();
+        return send(200, "ok\n");
+      }
+      std::string err;
+      auto f = ParseFault(body, 1, &err);
+      if (!f) return send(400, err + "\n");
+      if (f->kind == FaultKind::WrongCert && !wrongCtx_) return send(400, "sem --wrong-cert\n");
+      faults_.Add(*f);
+      return send(200, "ok\n");
+    }
+    if (lpath == "/admin/eventos" && req.method == "GET") return send(200, service_.EventosGuardados());
+    if (lpath == "/admin/processar" && req.method == "POST") return send(200, service_.ProcessarAgora());
+  } catch (const std::exception& e) {
+    return send(500, std::string("erro interno: ") + e.what() + "\n");
+  }
+  send(404, "caminho de administração desconhecido: " + lpath + "\n");
 }
 
 void Server::Answer(SSL* ssl, Request& req, int status, const std::string& type, std::string answer,
                     const std::optional<Fault>& fault, bool* keepAlive) {
+  if (fault && fault->kind == FaultKind::Delay) {
+    for (int waited = 0; waited < fault->arg && !stop_->load(); waited += 50)
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::min(50, fault->arg - waited)));
+  }
   if (fault && fault->kind == FaultKind::Malformed && status < 300) {
     // The start of the real answer, then text that is no XML at all.
     answer = answer.substr(0, answer.size() / 2) + "<<&&>> resposta corrompida";

@@ -41,10 +41,13 @@ class Server {
   bool Handshake(SSL* ssl, int fd);
   bool ReadRequest(SSL* ssl, int fd, Request& req);
   void Handle(SSL* ssl, int fd, Request& req, bool* keepAlive);
+  // /admin/fault, /admin/eventos and /admin/processar (plain text).
+  void HandleAdmin(SSL* ssl, const Request& req, const std::string& lpath, bool keepAlive);
   // Layout 2.x: POST /recepcao/lotes and GET /consulta/lotes/{protocolo}.
   void HandleRest(SSL* ssl, Request& req, const std::string& path, bool recepcao,
                   const std::optional<Fault>& fault, bool* keepAlive);
-  // Writes an answer, applying the faults that change it on the way (malformed, truncated, reset).
+  // Writes an answer, applying the faults that hold, change or cut it on the way (delay, malformed,
+  // bad-value, truncated, reset-middle): called once the request was processed and its outcome stored.
   void Answer(SSL* ssl, Request& req, int status, const std::string& type, std::string answer,
               const std::optional<Fault>& fault, bool* keepAlive);
   SSL_CTX* MakeContext(const std::string& cert, const std::string& key, std::string* error);

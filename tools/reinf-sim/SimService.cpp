@@ -97,7 +97,10 @@ void Service::CheckEvent(Item& item, const std::string& versao, const ClientInfo
   }
   SignatureCheck sig = VerifyEventSignature(item.doc.get());
   if (!sig.ok) {
-    item.errors.push_back({"MS0003", Msg::Ms0003, Cut(sig.problem, 200)});
+    if (sig.certificate)
+      item.errors.push_back({"MS0003", Msg::Ms0003, Cut(sig.problem, 200)});
+    else
+      item.errors.push_back({"MS0007", Msg::Ms0007Assinatura, Cut(sig.problem, 200)});
     return;
   }
   CertTrust trust = CheckCert(sig.signer.get(), trust_);
@@ -117,6 +120,31 @@ void Service::CheckEvent(Item& item, const std::string& versao, const ClientInfo
   if (Text(item.evt, "ideEvento/tpAmb") != "2") {
     item.errors.push_back({"MS0038", Msg::Ms0038, "ideEvento/tpAmb"});
     return;
+  }
+}
+
+void Service::Judge(std::vector<Item>& items, const std::string& versao, const ClientInfo& client) {
+  // Validation and signatures need no state: done before taking the lock, each event on its own
+  // (the schema registry, the signature check and the trust store are safe to share).
+  ForEachParallel(items.size(), [&](std::size_t i) {
+    Item& item = items[i];
+    if (!item.doc) {
+      item.errors.push_back({"MS0030", Msg::Ms0030, "evento"});
+      return;
+    }
+    item.hash = Sha256Base64(Serialize(item.doc.get(), false));
+    CheckEvent(item, versao, client, items.size());
+  });
+  // The rules in batch order, all or nothing in the state.
+  std::lock_guard<std::mutex> lock(mu_);
+  state_.Begin();
+  try {
+    for (Item& item : items)
+      if (item.errors.empty()) ApplyRules(item, versao, items.size());
+    state_.Commit();
+  } catch (...) {
+    state_.Rollback();
+    throw;
   }
 }
 
@@ -148,29 +176,7 @@ std::string Service::ReceberLoteEventos(xmlNode* loteEventos, const ClientInfo& 
     if (inner) item.doc = CopyAsDocument(inner);
     items.push_back(std::move(item));
   }
-  // Validation and signatures need no state: done before taking the lock, each event on its own
-  // (the schema registry, the signature check and the trust store are safe to share).
-  ForEachParallel(items.size(), [&](std::size_t i) {
-    Item& item = items[i];
-    if (!item.doc) {
-      item.errors.push_back({"MS0030", Msg::Ms0030, "evento"});
-      return;
-    }
-    item.hash = Sha256Base64(Serialize(item.doc.get(), false));
-    CheckEvent(item, versao, client, items.size());
-  });
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    state_.Begin();
-    try {
-      for (auto& item : items)
-        if (item.errors.empty()) ApplyRules(item, versao, items.size());
-      state_.Commit();
-    } catch (...) {
-      state_.Rollback();
-      throw;
-    }
-  }
+  Judge(items, versao, client);
 
   std::string body =
       "<Reinf xmlns=\"" + kSchemaRoot + "retornoLoteEventos/" + versao + "\"><retornoLoteEventos id=\"ID" +

@@ -126,9 +126,22 @@ class Service {
   void ProcessarLotesAssincronos();
   // The answer of an internal error (HTTP 500, cdResposta 99).
   static RestAnswer ErroInternoAssincrono(const std::string& detalhe);
+  // The answer to a REST path the service does not have: 404 with the batch answer document
+  // (cdResposta 9, occurrence MS0010 naming the path).
+  static RestAnswer RecursoNaoEncontrado(const std::string& caminho);
+
+  // Administration for tests (SimAdmin.cpp).
+  // The events the service holds, one line each: "ID R-TTTT PERAPUR RECIBO SITUACAO" (a dash for an
+  // empty field; SITUACAO ativo, retificado or excluido), in the order received.
+  std::string EventosGuardados();
+  // Every batch of layout 2.x still waiting is processed now, and every closing of layout 1.x still
+  // processing is done now; answers how many of each ("lotes N\nfechamentos M\n") once they are.
+  std::string ProcessarAgora();
 
  private:
   void CheckEvent(Item& item, const std::string& versao, const ClientInfo& client, std::size_t batchSize);
+  // Every event of a batch checked (CheckEvent) and, when its document passed, put to the rules.
+  void Judge(std::vector<Item>& items, const std::string& versao, const ClientInfo& client);
 
   // Reception rules (SimRules.cpp): the rules of the event's family against the state; an event
   // they accept is recorded with its receipt.
@@ -139,6 +152,7 @@ class Service {
     Accepted,  // to be recorded with a new receipt
     Recorded,  // the rules recorded it themselves (closings)
   };
+  void ResendRules(Reception& r, const EventRow& held);
   Verdict TableRules(Reception& r);
   Verdict PeriodicRules(Reception& r);
   Verdict Periodic4000Rules(Reception& r);

@@ -22,6 +22,9 @@ struct Service::Item {
   // Outcome
   std::string cdRetorno = "1";
   std::string recibo, protocolo;
+  // The identical event was accepted before: recibo and protocolo are that acceptance's, and the
+  // occurrence MS0022 says so.
+  bool duplicado = false;
   bool tableQuirk = false;
   Totals totals;
   // The closing's totals (R-5001 of a 1.02.00 closing) and the contributor's flags (1.02.00).

@@ -26,7 +26,6 @@ CREATE TABLE IF NOT EXISTS counters(name TEXT PRIMARY KEY, value INTEGER);
 CREATE TABLE IF NOT EXISTS asyncBatches(
   protocolo TEXT PRIMARY KEY, nrInsc TEXT, dhRecepcao TEXT, xml TEXT, resposta TEXT, readyAt INTEGER,
   cliente TEXT);
-CREATE TABLE IF NOT EXISTS asyncAnswers(eventId TEXT PRIMARY KEY, xml TEXT);
 )SQL";
 const char* kEventCols =
     "id, nrInsc, tp, perApur, chave, recibo, protocolo, situacao, recebido, iniValid, fimValid, tpProc, "
@@ -95,6 +94,11 @@ void State::Exec(const char* sql, const std::vector<std::string>& params) {
   Query(sql, params);
 }
 
+int State::Change(const char* sql, const std::vector<std::string>& params) {
+  Query(sql, params);
+  return sqlite3_changes(db_);
+}
+
 bool State::Begin() {
   return sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
@@ -132,8 +136,17 @@ EventRow State::ToEvent(const Row& r) {
   return e;
 }
 
-bool State::EventIdExists(const std::string& id) {
-  return !Query("SELECT 1 FROM events WHERE id = ?1", {id}).empty();
+std::optional<EventRow> State::EventById(const std::string& id) {
+  auto rows = Query((std::string("SELECT ") + kEventCols + " FROM events WHERE id = ?1").c_str(), {id});
+  if (rows.empty()) return std::nullopt;
+  return ToEvent(rows[0]);
+}
+
+std::vector<EventRow> State::AllEvents() {
+  std::vector<EventRow> r;
+  for (auto& row : Query((std::string("SELECT ") + kEventCols + " FROM events ORDER BY rowid").c_str(), {}))
+    r.push_back(ToEvent(row));
+  return r;
 }
 
 std::optional<EventRow> State::EventByReceipt(const std::string& recibo) {
@@ -294,6 +307,13 @@ void State::SetClosingEstado(const std::string& protocolo, EstadoFechamento esta
   Exec("UPDATE closings SET estado = ?2 WHERE protocolo = ?1", {protocolo, Palavra(estado)});
 }
 
+int State::FinishClosings(long long now) {
+  return Change(
+      "UPDATE closings SET readyAt = MIN(readyAt, CAST(?1 AS INTEGER)), estado = CASE estado WHEN ?2 THEN ?3 "
+      "ELSE estado END WHERE estado = ?2 OR readyAt > CAST(?1 AS INTEGER)",
+      {std::to_string(now), Palavra(EstadoFechamento::Processando), Palavra(EstadoFechamento::Fechado)});
+}
+
 void State::InsertAsyncBatch(const AsyncBatch& b) {
   Exec(
       "INSERT INTO asyncBatches(protocolo, nrInsc, dhRecepcao, xml, resposta, readyAt, cliente) "
@@ -332,14 +352,9 @@ void State::SetAsyncBatchAnswer(const std::string& protocolo, const std::string&
   Exec("UPDATE asyncBatches SET resposta = ?2 WHERE protocolo = ?1", {protocolo, resposta});
 }
 
-void State::InsertAsyncEventAnswer(const std::string& eventId, const std::string& xml) {
-  Exec("INSERT OR REPLACE INTO asyncAnswers(eventId, xml) VALUES(?1, ?2)", {eventId, xml});
-}
-
-std::optional<std::string> State::AsyncEventAnswer(const std::string& eventId) {
-  auto rows = Query("SELECT xml FROM asyncAnswers WHERE eventId = ?1", {eventId});
-  if (rows.empty()) return std::nullopt;
-  return rows[0][0];
+int State::MakeAsyncBatchesDue(long long now) {
+  return Change("UPDATE asyncBatches SET readyAt = MIN(readyAt, CAST(?1 AS INTEGER)) WHERE resposta = ''",
+                {std::to_string(now)});
 }
 
 std::string State::LastVersion(const std::string& nrInsc) {

@@ -58,7 +58,9 @@ class State {
 
   long long Next(const std::string& counter, long long first);
 
-  bool EventIdExists(const std::string& id);
+  std::optional<EventRow> EventById(const std::string& id);
+  // Every event held, in the order received.
+  std::vector<EventRow> AllEvents();
   std::optional<EventRow> EventByReceipt(const std::string& recibo);
   std::optional<EventRow> ActiveByKey(const std::string& nrInsc, const std::string& tp,
                                       const std::string& chave);
@@ -87,6 +89,9 @@ class State {
   std::optional<Closing> ClosingByProtocol(const std::string& protocolo);
   void InsertClosing(const Closing& c);
   void SetClosingEstado(const std::string& protocolo, EstadoFechamento estado);
+  // Closings still processing at `now` are done now (one in processing is closed, one that failed
+  // stays failed); returns how many.
+  int FinishClosings(long long now);
 
   std::string LastVersion(const std::string& nrInsc);
 
@@ -95,14 +100,14 @@ class State {
   // Batches not processed yet whose time has come (readyAt <= now), in the order they were received.
   std::vector<AsyncBatch> DueAsyncBatches(long long now);
   void SetAsyncBatchAnswer(const std::string& protocolo, const std::string& resposta);
-  // The answer document an event of an asynchronous batch got, given again when the same event
-  // comes again.
-  void InsertAsyncEventAnswer(const std::string& eventId, const std::string& xml);
-  std::optional<std::string> AsyncEventAnswer(const std::string& eventId);
+  // Every batch not processed yet is due at `now`; returns how many.
+  int MakeAsyncBatchesDue(long long now);
 
  private:
   std::vector<Row> Query(const char* sql, const std::vector<std::string>& params);
   void Exec(const char* sql, const std::vector<std::string>& params);
+  // Exec, returning the number of rows it changed.
+  int Change(const char* sql, const std::vector<std::string>& params);
   static EventRow ToEvent(const Row& r);
   sqlite3* db_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "SimXml.h"
 
+#include <libxml/c14n.h>
 #include <libxml/parser.h>
 #include <libxml/xmlsave.h>
 
@@ -23,6 +24,30 @@ void CollectErrorMutable(void* ctx, xmlError* err) {
   *out += m;
 }
 }  // namespace
+
+namespace {
+// Whether a node of the document (a namespace or attribute node by its element) lies in the subtree.
+int InSubtree(void* top, xmlNodePtr node, xmlNodePtr parent) {
+  xmlNode* n = node && node->type != XML_NAMESPACE_DECL && node->type != XML_ATTRIBUTE_NODE ? node : parent;
+  for (; n; n = n->parent)
+    if (n == top) return 1;
+  return 0;
+}
+int WriteTo(void* out, const char* buffer, int len) {
+  static_cast<std::string*>(out)->append(buffer, static_cast<std::size_t>(len));
+  return len;
+}
+}  // namespace
+
+std::string Canonical(xmlDoc* doc, xmlNode* element) {
+  if (!doc || !element) return "";
+  std::string out;
+  xmlOutputBufferPtr buf = xmlOutputBufferCreateIO(WriteTo, nullptr, &out, nullptr);
+  if (!buf) return "";
+  const int rc = xmlC14NExecute(doc, InSubtree, element, XML_C14N_1_0, nullptr, 0, buf);
+  xmlOutputBufferClose(buf);
+  return rc < 0 ? "" : out;
+}
 
 Doc ParseOutside(const std::string& text, std::string* error) {
   std::string errors;

@@ -39,6 +39,10 @@ std::string Local(xmlNode* node);
 // the ancestors' unused ones do not), as the service treats each event of a batch.
 Doc CopyAsDocument(xmlNode* node);
 std::string Serialize(xmlDoc* doc, bool declaration = true);
+// The element (in a document) in canonical XML 1.0 form, without comments: what an enveloped signature
+// referring to it digests. Equal texts mean equal content whatever the spacing of attributes, the quotes
+// or the signature beside it. Empty when it cannot be written.
+std::string Canonical(xmlDoc* doc, xmlNode* element);
 
 // The official schemas under DIR (one folder per layout version plus comunicacao/), indexed by target
 // namespace; a schema is compiled on first use and kept.

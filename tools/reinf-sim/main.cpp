@@ -50,10 +50,22 @@ Paths and operations (as the real service):
                                             is not XML, 495 for an expired client certificate
   GET /consulta/lotes/{protocolo}           the batch: cdResposta 1 until it is processed (--batch-delay), then 2
                                             or 3 with one R-9001/R-9005/R-9011/R-9015 per event (evtDupl="true"
-                                            for an event received before); 404 unknown protocol, 422 not a
-                                            protocol
-  /admin/fault (same port and client certificate): POST a fault text (see --fault; default *1) to queue it,
-  POST "clear" to drop all, GET to list what is pending.
+                                            for an identical event received before); 404 unknown protocol, 422
+                                            not a protocol
+  Any other path without a SOAPAction that is no .svc: HTTP 404 with the batch answer document
+  (retornoLoteEventosAssincrono, cdResposta 9, occurrence MS0010 naming the path).
+
+Administration (same port and client certificate; plain text answers):
+  /admin/fault           POST a fault text (see --fault; default *1) to queue it, POST "clear" to drop all, GET
+                         to list what is pending
+  GET /admin/eventos     the events the service holds, one line each, in the order received:
+                           ID R-TTTT PERAPUR RECIBO SITUACAO
+                         (PERAPUR the period, or the start of a table event's validity; a dash for an empty
+                         field; SITUACAO ativo, retificado or excluido). Batches of layout 2.1.2 not processed
+                         yet hold no events: POST /admin/processar first
+  POST /admin/processar  processes now every batch of layout 2.1.2 still waiting and finishes every closing
+                         (R-2099 of 1.05.00 or later) still "em processamento"; answers "lotes N" and
+                         "fechamentos M" (how many) once they are done, so that a test waits on it
 
 Options:
   --listen HOST:PORT     address to listen on (default 127.0.0.1:0; port 0 picks a free one; loopback only)
@@ -74,13 +86,19 @@ Options:
                            delay:MS      wait MS milliseconds before answering
                            reset-before  reset the connection before any answer byte
                            reset-middle  send half of the answer, then reset the connection
-                           http500       HTTP 500 with a SOAP fault (InternalServiceFault)
+                           http500       HTTP 500 with a SOAP fault (InternalServiceFault); in REST, with
+                                         the batch answer document (cdResposta 99)
                            malformed     HTTP 200 whose body stops being XML half-way
                            truncated     HTTP 200 announcing the full length, half sent, clean close
                            empty         HTTP 200 with an empty body
                            bad-value     HTTP 200, the whole answer, but its first dhProcess is no date
                            wrong-cert    present the --wrong-cert certificate in the TLS handshake (per
                                          connection)
+                         delay, reset-middle, malformed, truncated and bad-value act AFTER the request was
+                         processed and its outcome stored (the 1.x batch judged and its events held, the
+                         2.x batch kept under its protocol, a 2.x consultation answered): the service
+                         accepted, only the answer is late or lost. reset-before, http500 and empty act
+                         before: nothing is processed.
   --wrong-cert FILE      server certificate for the wrong-cert fault (e.g. one from an untrusted CA)
   --wrong-key FILE       its key
   --verbose              one line per request and TLS refusals on standard error
@@ -92,9 +110,9 @@ retornoRecibosChaveEvento, in the namespace version of the request and the shape
 totals ride in the batch answer in place of its R-5001 (an R-5011, or in 1.02.00 an R-5001 with the period's
 totals); early consultations may name the closing by its receipt (numeroReciboFechamento).
 Checks made on reception: batch and events against the official schemas; each event's signature (libxmlsec1:
-C14N, RSA-SHA256, one reference to the event id, X509Certificate) and its certificate chain; the client and
-signer certificates' CNPJ root against the contributor (MS0015); tpAmb 2 (MS0038); duplicate id (MS0022);
-R-1000 in force (MS1009); duplicates per period and key (MS1089/MS1091/MS1182); rectification and exclusion by
+C14N, RSA-SHA256, one reference to the event id, X509Certificate: MS0007 when it does not verify) and its
+certificate chain (MS0003, MS0004, MS0006); the client and signer certificates' CNPJ root against the
+contributor (MS0015); tpAmb 2 (MS0038); an Id the service holds (below); R-1000 in force (MS1009); duplicates per period and key (MS1089/MS1091/MS1182); rectification and exclusion by
 receipt (MS1022/MS1024/MS0033/MS0034/MS0035/MS0039); every process named by an event with an R-1070 in force
 in its period (MS1037); one invoice in one active R-2010/R-2020 only (MS1023/MS1055); closed period
 (MS1078/MS1138/MS1092); reopening (MS1060); R-2099 flags against the period (MS1061-MS1072, MS1075) and its
@@ -102,7 +120,15 @@ first period without movement, compSemMovto (MS1216/MS1217); R-2099 alone in its
 Layout 2.1.2 applies the same rules when the batch is processed, plus: R-1050 validities (as R-1070); the
 R-4000 events (R-4010, R-4020, R-4040, R-4080) per period, establishment and beneficiary, with rectification
 by receipt; R-4099 closing (alone in its batch) and reopening of the R-4000 series, apart from the R-2099
-closing; a resent event (same Id) is answered with its first answer and evtDupl="true".
+closing; the beneficiary of an R-4010 (R-4020) named by cpfBenef (cnpjBenef) or, only without it, by
+nmBenef (MS1270).
+A resend of an event whose Id the service holds: the identical event (the same canonical XML of the event
+element, C14N 1.0, the signature aside) is not held again and gets its first acceptance back: in 1.x its
+R-5001 with cdRetorno 1, occurrence MS0022 and infoTotal/nrRecArqBase the first receipt (nrProtEntr the
+first protocol of a closing); in 2.1.2 evento evtDupl="true" with its R-9001/R-9005/R-9011/R-9015 holding
+cdRetorno 1, occurrence MS0022 and infoRecEv/nrRecArqBase the first receipt (batch cdResposta 3). The same
+Id with other content is refused with MS0037 and no receipt. A new Id for an event the period already holds
+meets the duplicate rules above (MS1089 and the like).
 )";
 
 bool Take(std::vector<std::string>& args, std::size_t& i, std::string* out) {

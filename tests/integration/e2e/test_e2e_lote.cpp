@@ -6,12 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <map>
 #include <regex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "SimuladorE2E.h"
@@ -87,7 +85,7 @@ std::set<std::pair<std::string, std::string>> ProcessosDasAmostras(TZIVuReinf& r
 }  // namespace
 
 TEST(E2ELote, EveryKindAcceptedThenRectifiedExcludedClosedConsultedAndReopened) {
-  Simulador sim({"--closing-delay", "300"});
+  Simulador sim({"--closing-delay", "0"});
   Cliente c(sim);
   TZIVuReinf& reinf = *c.reinf;
 
@@ -198,7 +196,6 @@ TEST(E2ELote, EveryKindAcceptedThenRectifiedExcludedClosedConsultedAndReopened) 
   }
 
   // ...then the R-5011 by consultation in the 1.05.01 form, saved under its Id, and in the 1.04.00 form.
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
   ASSERT_TRUE(reinf.Consultar(protocolo));
   {
     const TRetConsulta& r = reinf.WebServices().Consultar().RetConsulta();

@@ -136,7 +136,7 @@ TEST(ProgramaEnvio, AMonthModeByModeWithReceiptsHistoryAndFiledXml) {
   ASSERT_EQ(c.Coluna("RF_HIST", "TIPO_REG").back(), "160");
   const std::string protocolo = protocolos.back();
   ASSERT_FALSE(protocolo.empty());
-  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  ASSERT_TRUE(c.sim.ProcessarAgora());
   r = c.Modo("16", protocolo, codigos.back());
   EXPECT_EQ(r.codigo, 0) << r.err << r.out;
   EXPECT_TRUE(Contem(r.err, "REINF_RETORNO5011.XML"));
@@ -236,7 +236,7 @@ TEST(ProgramaEnvio, Layout212ThroughTheAsynchronousBatchesAsIn1x) {
   ASSERT_TRUE(std::regex_match(protocolo, protocolo212)) << protocolo;
   EXPECT_EQ(c.Coluna("RF_HIST", "COD_RET").back(), "2");
   EXPECT_EQ(c.Coluna("RF_HIST", "NR_RECIBO").back(), protocolo);
-  std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+  ASSERT_TRUE(c.sim.ProcessarAgora());
   r = c.Modo("16", protocolo, codReg);
   EXPECT_EQ(r.codigo, 0) << r.err << r.out;
   EXPECT_TRUE(Contem(r.err, "REINF_RETORNO9011.XML"));

@@ -116,21 +116,103 @@ HttpResult Admin(const SimProcess& sim, const std::string& fault) {
 }
 
 HttpResult PostRest(const SimProcess& sim, const std::string& body, const std::string& client,
-                    const std::string& contentType) {
+                    const std::string& contentType, const std::vector<std::string>& extraCurl) {
   std::string in = NewTempFile(".xml");
   GravarArquivo(in, body);
-  HttpResult h =
-      Curl(sim, kRecepcaoLotes, client, {"-H", "Content-Type: " + contentType, "--data-binary", "@" + in});
+  std::vector<std::string> request = {"-H", "Content-Type: " + contentType, "--data-binary", "@" + in};
+  request.insert(request.end(), extraCurl.begin(), extraCurl.end());
+  HttpResult h = Curl(sim, kRecepcaoLotes, client, request);
   fs::remove(in);
   return h;
 }
 
-HttpResult GetRest(const SimProcess& sim, const std::string& path, const std::string& client) {
-  return Curl(sim, path, client, {});
+HttpResult GetRest(const SimProcess& sim, const std::string& path, const std::string& client,
+                   const std::vector<std::string>& extraCurl) {
+  return Curl(sim, path, client, extraCurl);
 }
 
 std::string FlatSchemaErrors(xmlDoc* doc, const std::string& file) {
   return SchemaErrorsAt(doc, std::string(TAVO_SCHEMAS_DIR) + "/" + file);
+}
+
+void ProcessNow(const SimProcess& sim) {
+  HttpResult h = Post(sim, "/admin/processar", "", "");
+  EXPECT_EQ(h.status, 200) << h.body;
+  EXPECT_EQ(h.body.rfind("lotes ", 0), 0u) << h.body;
+}
+
+std::vector<std::string> HeldEvents(const SimProcess& sim) {
+  HttpResult h = GetRest(sim, "/admin/eventos");
+  EXPECT_EQ(h.status, 200) << h.body;
+  std::vector<std::string> lines;
+  std::istringstream in(h.body);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+std::vector<std::string> HeldWithId(const SimProcess& sim, const std::string& id) {
+  std::vector<std::string> r;
+  for (const std::string& l : HeldEvents(sim))
+    if (l.rfind(id + " ", 0) == 0) r.push_back(l);
+  return r;
+}
+
+Doc ValidAsyncAnswer(const HttpResult& h) {
+  Doc d = Parse(h.body);
+  if (!d) ADD_FAILURE() << "answer is not XML: " << h.body.substr(0, 300);
+  if (d) {
+    EXPECT_EQ(FlatSchemaErrors(d.get(), "retornoLoteEventosAssincrono-v1_00_00.xsd"), "") << h.body;
+  }
+  return d;
+}
+
+std::string Protocol(const SimProcess& sim, const std::vector<Ev>& events) {
+  HttpResult h = PostRest(sim, BatchAsync(events));
+  EXPECT_EQ(h.status, 201) << h.body;
+  Doc d = ValidAsyncAnswer(h);
+  return d ? TextOf(xmlDocGetRootElement(d.get()), "protocoloEnvio") : "";
+}
+
+Doc Processed(const SimProcess& sim, const std::string& protocol) {
+  ProcessNow(sim);
+  HttpResult h = GetRest(sim, kConsultaLotes + protocol);
+  EXPECT_EQ(h.status, 200) << h.body;
+  Doc d = ValidAsyncAnswer(h);
+  if (d && TextOf(xmlDocGetRootElement(d.get()), "cdResposta") == "1") {
+    ADD_FAILURE() << "batch " << protocol << " not processed";
+    return nullptr;
+  }
+  return d;
+}
+
+Doc EventAnswerDoc(xmlDoc* batch, const std::string& id, const std::string& schema,
+                   const std::string& element, bool* dupl) {
+  for (xmlNode* ev : FindAll(xmlDocGetRootElement(batch), "evento")) {
+    xmlChar* v = xmlGetProp(ev, reinterpret_cast<const xmlChar*>("Id"));
+    const std::string evId = v ? reinterpret_cast<const char*>(v) : "";
+    xmlFree(v);
+    if (evId != id) continue;
+    if (dupl) {
+      xmlChar* d = xmlGetProp(ev, reinterpret_cast<const xmlChar*>("evtDupl"));
+      *dupl = d && std::string(reinterpret_cast<const char*>(d)) == "true";
+      xmlFree(d);
+    }
+    xmlNode* ret = FindEl(ev, "retornoEvento");
+    xmlNode* reinf = ret ? ret->children : nullptr;
+    while (reinf && reinf->type != XML_ELEMENT_NODE) reinf = reinf->next;
+    Doc d = NodeDoc(reinf);
+    if (!d) {
+      ADD_FAILURE() << "no answer document for " << id;
+      return nullptr;
+    }
+    EXPECT_EQ(FlatSchemaErrors(d.get(), schema), "") << ToXml(d.get());
+    const std::string ns =
+        "http://www.reinf.esocial.gov.br/schemas/" + schema.substr(0, schema.find("-v")) + "/" + kV2;
+    EXPECT_TRUE(VerifiedByXmlsec(d.get(), ns, element));
+    return d;
+  }
+  ADD_FAILURE() << "event " << id << " not in the answer";
+  return nullptr;
 }
 
 // ---- events -------------------------------------------------------------------------------------------
@@ -266,6 +348,34 @@ std::string R9000(const std::string& id, const std::string& tpEvento, const std:
               "<ideEvento>" + Ide() + "</ideEvento>" + kContri + "<infoExclusao><tpEvento>" + tpEvento +
                   "</tpEvento><nrRecEvt>" + nrRecEvt + "</nrRecEvt><perApur>" + perApur +
                   "</perApur></infoExclusao>");
+}
+
+std::string R4010(const std::string& id, const std::string& perApur, const std::string& cpf,
+                  const std::string& nome) {
+  return Wrap(
+      "evt4010PagtoBeneficiarioPF", kV2, "evtRetPF", id,
+      "<ideEvento><indRetif>1</indRetif><perApur>" + perApur + "</perApur>" + Ide() + "</ideEvento>" +
+          kContri +
+          "<ideEstab><tpInscEstab>1</tpInscEstab><nrInscEstab>12345678000195</nrInscEstab><ideBenef>" +
+          (cpf.empty() ? "" : "<cpfBenef>" + cpf + "</cpfBenef>") +
+          (nome.empty() ? "" : "<nmBenef>" + nome + "</nmBenef>") +
+          "<idePgto><natRend>10001</natRend><infoPgto><dtFG>" + perApur +
+          "-05</dtFG><vlrRendBruto>5000,00</vlrRendBruto><vlrRendTrib>4000,00</vlrRendTrib><vlrIR>"
+          "350,25</vlrIR></infoPgto></idePgto></ideBenef></ideEstab>");
+}
+
+std::string R4020(const std::string& id, const std::string& perApur, const std::string& cnpj,
+                  const std::string& nome) {
+  return Wrap(
+      "evt4020PagtoBeneficiarioPJ", kV2, "evtRetPJ", id,
+      "<ideEvento><indRetif>1</indRetif><perApur>" + perApur + "</perApur>" + Ide() + "</ideEvento>" +
+          kContri +
+          "<ideEstab><tpInscEstab>1</tpInscEstab><nrInscEstab>12345678000195</nrInscEstab><ideBenef>" +
+          (cnpj.empty() ? "" : "<cnpjBenef>" + cnpj + "</cnpjBenef>") +
+          (nome.empty() ? "" : "<nmBenef>" + nome + "</nmBenef>") +
+          "<idePgto><natRend>17001</natRend><infoPgto><dtFG>" + perApur +
+          "-05</dtFG><vlrBruto>1000,00</vlrBruto><retencoes><vlrBaseIR>1000,00</vlrBaseIR><vlrIR>15,00"
+          "</vlrIR></retencoes></infoPgto></idePgto></ideBenef></ideEstab>");
 }
 
 std::string Sign(const std::string& unsignedXml, const std::string& key) {

@@ -68,11 +68,20 @@ const std::string kRecepcaoLotes = "/recepcao/lotes";
 const std::string kConsultaLotes = "/consulta/lotes/";
 // POST of a batch document with the given content type (mutual TLS as Post), and GET of a path.
 HttpResult PostRest(const SimProcess& sim, const std::string& body, const std::string& client = "empresa",
-                    const std::string& contentType = "application/xml");
-HttpResult GetRest(const SimProcess& sim, const std::string& path, const std::string& client = "empresa");
-// envioLoteEventosAssincrono of the company 12345678 with the events (evento/@Id = each id).
+                    const std::string& contentType = "application/xml",
+                    const std::vector<std::string>& extraCurl = {});
+HttpResult GetRest(const SimProcess& sim, const std::string& path, const std::string& client = "empresa",
+                   const std::vector<std::string>& extraCurl = {});
 // Validates against a schema of the build's flat folder (which holds the mended R-9005/R-9015).
 std::string FlatSchemaErrors(xmlDoc* doc, const std::string& file);
+
+// ---- administration -------------------------------------------------------------------------------------
+// POST /admin/processar: every batch and closing kept waiting is processed now (asserting it answered).
+void ProcessNow(const SimProcess& sim);
+// GET /admin/eventos: the lines "ID R-TTTT PERAPUR RECIBO SITUACAO" of the events the service holds.
+std::vector<std::string> HeldEvents(const SimProcess& sim);
+// The held events with that Id.
+std::vector<std::string> HeldWithId(const SimProcess& sim, const std::string& id);
 
 // ---- events -------------------------------------------------------------------------------------------
 std::string EventId(int seq);
@@ -97,6 +106,13 @@ std::string R9000(const std::string& id, const std::string& tpEvento, const std:
 // element evt (id) with the content given.
 std::string WrapEvent(const std::string& ns, const std::string& v, const std::string& evt,
                       const std::string& id, const std::string& content);
+// Layout 2.1.2: R-4010 of the establishment 12345678000195 for one payment with income tax withheld, the
+// beneficiary named by its CPF and/or its name (each left out when empty); R-4020 likewise by CNPJ.
+const std::string kV2 = "v2_01_02";
+std::string R4010(const std::string& id, const std::string& perApur, const std::string& cpf,
+                  const std::string& nome = "");
+std::string R4020(const std::string& id, const std::string& perApur, const std::string& cnpj,
+                  const std::string& nome = "");
 // Signs an event template with the xmlsec1 command using the named key ("empresa", "outra-empresa").
 std::string Sign(const std::string& unsignedXml, const std::string& key = "empresa");
 struct Ev {
@@ -143,6 +159,18 @@ struct BatchAnswer {
   std::vector<std::string> batchCodes;
   std::vector<EventAnswer> events;
 };
+// Layout 2.x answers.
+// The batch answer document, valid against its schema (failing the test otherwise).
+Doc ValidAsyncAnswer(const HttpResult& h);
+// Posts the batch (asserting 201) and returns its protocol.
+std::string Protocol(const SimProcess& sim, const std::vector<Ev>& events);
+// Has the batches processed now and returns the processed answer of the protocol.
+Doc Processed(const SimProcess& sim, const std::string& protocol);
+// The answer document of event `id` in a processed batch, checked against its official schema (the
+// mended copy for R-9005/R-9015) and its signature against the test CA; *dupl tells evtDupl="true".
+Doc EventAnswerDoc(xmlDoc* batch, const std::string& id, const std::string& schema,
+                   const std::string& element, bool* dupl = nullptr);
+
 // Posts the events as one batch and reads the answer (asserting HTTP 200 and a readable answer).
 BatchAnswer SendBatch(const SimProcess& sim, const std::vector<Ev>& events, const std::string& v = "v1_05_01",
                       const std::string& client = "empresa");

@@ -6,9 +6,7 @@
 // the official schemas and signed.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <regex>
-#include <thread>
 
 #include "SimHarness.h"
 
@@ -16,21 +14,8 @@ using namespace simtest;
 
 namespace {
 
-const std::string kV2 = "v2_01_02";
 const std::string kIde = "<tpAmb>2</tpAmb><procEmi>1</procEmi><verProc>sim-test</verProc>";
 const std::string kContri = "<ideContri><tpInsc>1</tpInsc><nrInsc>12345678</nrInsc></ideContri>";
-
-std::string R4010(const std::string& id, const std::string& perApur, const std::string& cpf) {
-  return WrapEvent(
-      "evt4010PagtoBeneficiarioPF", kV2, "evtRetPF", id,
-      "<ideEvento><indRetif>1</indRetif><perApur>" + perApur + "</perApur>" + kIde + "</ideEvento>" +
-          kContri +
-          "<ideEstab><tpInscEstab>1</tpInscEstab><nrInscEstab>12345678000195</nrInscEstab><ideBenef>"
-          "<cpfBenef>" +
-          cpf + "</cpfBenef><idePgto><natRend>10001</natRend><infoPgto><dtFG>" + perApur +
-          "-05</dtFG><vlrRendBruto>5000,00</vlrRendBruto><vlrRendTrib>4000,00</vlrRendTrib><vlrIR>"
-          "350,25</vlrIR></infoPgto></idePgto></ideBenef></ideEstab>");
-}
 
 std::string R4099(const std::string& id, const std::string& perApur, const std::string& fechRet) {
   return WrapEvent(
@@ -41,74 +26,10 @@ std::string R4099(const std::string& id, const std::string& perApur, const std::
           fechRet + "</fechRet></infoFech>");
 }
 
-Doc AnswerDoc(const std::string& body) {
-  Doc d = Parse(body);
-  if (!d) ADD_FAILURE() << "answer is not XML: " << body.substr(0, 300);
-  return d;
-}
-
-// The batch answer, valid against its schema.
-Doc ValidAnswer(const HttpResult& h) {
-  Doc d = AnswerDoc(h.body);
-  if (d) EXPECT_EQ(FlatSchemaErrors(d.get(), "retornoLoteEventosAssincrono-v1_00_00.xsd"), "") << h.body;
-  return d;
-}
-
-std::string Protocol(const SimProcess& sim, const std::vector<Ev>& events) {
-  HttpResult h = PostRest(sim, BatchAsync(events));
-  EXPECT_EQ(h.status, 201) << h.body;
-  Doc d = ValidAnswer(h);
-  return d ? TextOf(xmlDocGetRootElement(d.get()), "protocoloEnvio") : "";
-}
-
-// Consults until the batch is processed (at most 20 s) and returns the last answer.
-Doc Processed(const SimProcess& sim, const std::string& protocol) {
-  for (int i = 0; i < 200; ++i) {
-    HttpResult h = GetRest(sim, kConsultaLotes + protocol);
-    EXPECT_EQ(h.status, 200) << h.body;
-    Doc d = ValidAnswer(h);
-    if (!d) return nullptr;
-    if (TextOf(xmlDocGetRootElement(d.get()), "cdResposta") != "1") return d;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ADD_FAILURE() << "batch " << protocol << " not processed";
-  return nullptr;
-}
-
-// The answer document of event `id` in a processed batch, checked against its official schema (the
-// mended copy for R-9005/R-9015) and its signature against the test CA.
-Doc EventAnswerDoc(xmlDoc* batch, const std::string& id, const std::string& schema,
-                   const std::string& element, bool* dupl = nullptr) {
-  for (xmlNode* ev : FindAll(xmlDocGetRootElement(batch), "evento")) {
-    xmlChar* v = xmlGetProp(ev, reinterpret_cast<const xmlChar*>("Id"));
-    const std::string evId = v ? reinterpret_cast<const char*>(v) : "";
-    xmlFree(v);
-    if (evId != id) continue;
-    if (dupl) {
-      xmlChar* d = xmlGetProp(ev, reinterpret_cast<const xmlChar*>("evtDupl"));
-      *dupl = d && std::string(reinterpret_cast<const char*>(d)) == "true";
-      xmlFree(d);
-    }
-    xmlNode* ret = FindEl(ev, "retornoEvento");
-    xmlNode* reinf = ret ? ret->children : nullptr;
-    while (reinf && reinf->type != XML_ELEMENT_NODE) reinf = reinf->next;
-    Doc d = NodeDoc(reinf);
-    if (!d) {
-      ADD_FAILURE() << "no answer document for " << id;
-      return nullptr;
-    }
-    EXPECT_EQ(FlatSchemaErrors(d.get(), schema), "") << ToXml(d.get());
-    const std::string ns =
-        "http://www.reinf.esocial.gov.br/schemas/" + schema.substr(0, schema.find("-v")) + "/" + kV2;
-    EXPECT_TRUE(VerifiedByXmlsec(d.get(), ns, element));
-    return d;
-  }
-  ADD_FAILURE() << "event " << id << " not in the answer";
-  return nullptr;
-}
+}  // namespace
 
 TEST(ReinfSimAssincrono, BatchReceivedConsultedAndProcessedWithTheReceipt) {
-  SimProcess sim({"--batch-delay", "1500"});
+  SimProcess sim({"--batch-delay", "600000"});
   const std::string id = EventId(1);
   const std::string protocol = Protocol(sim, {{id, Sign(R1000(id, "2023-01", kV2))}});
   EXPECT_TRUE(std::regex_match(protocol, std::regex("2\\.[0-9]{6}\\.[0-9]{1,19}"))) << protocol;
@@ -116,7 +37,7 @@ TEST(ReinfSimAssincrono, BatchReceivedConsultedAndProcessedWithTheReceipt) {
   // At once: still in processing, with the reception data.
   HttpResult h = GetRest(sim, kConsultaLotes + protocol);
   EXPECT_EQ(h.status, 200);
-  Doc first = ValidAnswer(h);
+  Doc first = ValidAsyncAnswer(h);
   ASSERT_TRUE(first);
   EXPECT_EQ(TextOf(xmlDocGetRootElement(first.get()), "cdResposta"), "1");
   EXPECT_EQ(TextOf(xmlDocGetRootElement(first.get()), "protocoloEnvio"), protocol);
@@ -144,7 +65,7 @@ TEST(ReinfSimAssincrono, RefusalsOnReception) {
   for (int i = 0; i < 51; ++i) many.push_back({EventId(100 + i), signedEvent});
   HttpResult h = PostRest(sim, BatchAsync(many));
   EXPECT_EQ(h.status, 422);
-  Doc d = ValidAnswer(h);
+  Doc d = ValidAsyncAnswer(h);
   ASSERT_TRUE(d);
   EXPECT_EQ(TextOf(xmlDocGetRootElement(d.get()), "cdResposta"), "7");
   EXPECT_EQ(TextOf(xmlDocGetRootElement(d.get()), "codigo"), "MS0030");
@@ -156,7 +77,7 @@ TEST(ReinfSimAssincrono, RefusalsOnReception) {
   // The certificate of another company: the whole batch is refused.
   h = PostRest(sim, BatchAsync({{id, signedEvent}}), "outra-empresa");
   EXPECT_EQ(h.status, 422);
-  d = ValidAnswer(h);
+  d = ValidAsyncAnswer(h);
   ASSERT_TRUE(d);
   EXPECT_EQ(TextOf(xmlDocGetRootElement(d.get()), "codigo"), "MS0015");
 
@@ -171,12 +92,12 @@ TEST(ReinfSimAssincrono, RefusalsOnReception) {
   // Consultations of an unknown protocol and of a text that is none.
   h = GetRest(sim, kConsultaLotes + "2.202301.999999");
   EXPECT_EQ(h.status, 404);
-  d = ValidAnswer(h);
+  d = ValidAsyncAnswer(h);
   ASSERT_TRUE(d);
   EXPECT_EQ(TextOf(xmlDocGetRootElement(d.get()), "cdResposta"), "9");
   h = GetRest(sim, kConsultaLotes + "protocolo");
   EXPECT_EQ(h.status, 422);
-  d = ValidAnswer(h);
+  d = ValidAsyncAnswer(h);
   ASSERT_TRUE(d);
   EXPECT_EQ(TextOf(xmlDocGetRootElement(d.get()), "cdResposta"), "8");
 }
@@ -266,4 +187,34 @@ TEST(ReinfSimAssincrono, TheR4000SeriesAndItsClosing) {
   EXPECT_EQ(TextOf(xmlDocGetRootElement(reopened.get()), "cdResposta"), "2");
 }
 
-}  // namespace
+// Rule MS1270: the beneficiary of an R-4010 (R-4020) by its CPF (CNPJ) or, only without it, by its name.
+TEST(ReinfSimAssincrono, TheBeneficiaryByNumberOrOnlyWithoutItByName) {
+  SimProcess sim({"--batch-delay", "600000"});
+  struct Case {
+    std::string event, code;  // code empty: accepted
+  };
+  const std::string r1000 = EventId(30);
+  std::vector<Ev> events = {{r1000, Sign(R1000(r1000, "2023-01", kV2))}};
+  const std::vector<Case> cases = {
+      {R4010(EventId(31), "2023-08", "12345678909", "JOAO DA SILVA"), "MS1270"},
+      {R4010(EventId(32), "2023-08", ""), "MS1270"},
+      {R4010(EventId(33), "2023-08", "", "MARIA SEM CPF"), ""},
+      {R4020(EventId(34), "2023-08", "98765432000198", "SERVICOS LTDA"), "MS1270"},
+      {R4020(EventId(35), "2023-08", "", ""), "MS1270"},
+      {R4020(EventId(36), "2023-08", "98765432000198"), ""},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    events.push_back({EventId(31 + static_cast<int>(i)), Sign(cases[i].event)});
+  Doc batch = Processed(sim, Protocol(sim, events));
+  ASSERT_TRUE(batch);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    Doc r9005 =
+        EventAnswerDoc(batch.get(), EventId(31 + static_cast<int>(i)), "evtRet-v2_01_02.xsd", "evtRet");
+    ASSERT_TRUE(r9005);
+    xmlNode* root = xmlDocGetRootElement(r9005.get());
+    EXPECT_EQ(TextOf(root, "cdRetorno"), cases[i].code.empty() ? "0" : "1");
+    EXPECT_EQ(TextOf(root, "codResp"), cases[i].code);
+    EXPECT_EQ(TextOf(root, "nrRecArqBase").empty(), !cases[i].code.empty());
+  }
+}

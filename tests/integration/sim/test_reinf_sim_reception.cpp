@@ -51,9 +51,10 @@ TEST(ReinfSimReception, PeriodicEventsFollowTheServiceRules) {
   EXPECT_TRUE(VerifiedByXmlsec(r1000.events[0].r5001.get(),
                                "http://www.reinf.esocial.gov.br/schemas/evtTotal/v1_05_01", "evtTotal"));
 
-  // The same id again.
+  // The same id again, the same event: its first receipt beside MS0022.
   auto dupId = SendBatch(sim, {{EventId(2), Sign(R1000(EventId(2), "2026-01"))}});
   EXPECT_TRUE(Has(dupId.events.at(0).codes, "MS0022"));
+  EXPECT_EQ(dupId.events.at(0).recibo, r1000.events[0].recibo);
 
   // Two R-2010 in one batch: one accepted with its totals, the other for the same key refused.
   auto r2010 = SendBatch(sim, {{EventId(3), Sign(R2010(EventId(3), "2026-05", prest, "1000,00", "110,00"))},
@@ -124,20 +125,27 @@ TEST(ReinfSimReception, RefusesBadSignaturesCertificatesAndStructure) {
   std::string unsignedEvent = R1000(EventId(25), "2026-05");
   unsignedEvent.erase(unsignedEvent.find("<Signature"),
                       unsignedEvent.find("</Reinf>") - unsignedEvent.find("<Signature"));
+  // A signer certificate that cannot be read (valid base64, no certificate): a certificate problem.
+  std::string noCert = Sign(R1000(EventId(19), "2026-09"));
+  const auto c0 = noCert.find("<X509Certificate>") + 17;
+  noCert.replace(c0, noCert.find("</X509Certificate>") - c0, "AAAA");
 
+  // Each event with the code of what is wrong: the signature (MS0007), not the chain (MS0003), for a
+  // changed content.
   auto a = SendBatch(sim, {{EventId(21), tampered},
                            {EventId(22), otherSigner},
                            {EventId(23), production},
                            {EventId(24), invalid},
-                           {EventId(25), unsignedEvent}});
-  ASSERT_EQ(a.events.size(), 5u);
+                           {EventId(25), unsignedEvent},
+                           {EventId(19), noCert}});
+  ASSERT_EQ(a.events.size(), 6u);
   EXPECT_EQ(a.cdStatus, "0");
-  EXPECT_TRUE(Has(a.events[0].codes, "MS0003"));
-  EXPECT_TRUE(Has(a.events[1].codes, "MS0015"));
-  EXPECT_TRUE(Has(a.events[2].codes, "MS0038"));
-  EXPECT_TRUE(Has(a.events[3].codes, "MS0030"));
-  EXPECT_TRUE(Has(a.events[4].codes, "MS0030"));
-  for (auto& e : a.events) EXPECT_EQ(e.cdRetorno, "1") << e.id;
+  const std::vector<std::string> expected = {"MS0007", "MS0015", "MS0038", "MS0030", "MS0030", "MS0003"};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(a.events[i].codes, std::vector<std::string>{expected[i]})
+        << a.events[i].id << a.events[i].detail;
+    EXPECT_EQ(a.events[i].cdRetorno, "1") << a.events[i].id;
+  }
 
   // The transmitting certificate of another company: the event is refused for its contributor.
   auto other =

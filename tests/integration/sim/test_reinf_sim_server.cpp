@@ -47,6 +47,15 @@ TEST(ReinfSimServer, MutualTlsAndSoapRouting) {
     EXPECT_NE(h.body.find("ActionNotSupported"), std::string::npos) << h.body;
     EXPECT_TRUE(Parse(h.body)) << "the fault is XML";
   }
+  // A path of neither service, without a SOAPAction: the REST 404 with the batch answer document.
+  for (const std::string path : {"/consulta/nada", "/recepcao", "/"}) {
+    HttpResult h = GetRest(sim, path);
+    EXPECT_EQ(h.status, 404) << path;
+    Doc d = ValidAsyncAnswer(h);
+    ASSERT_TRUE(d) << path;
+    EXPECT_EQ(TextOf(xmlDocGetRootElement(d.get()), "cdResposta"), "9");
+    EXPECT_EQ(TextOf(xmlDocGetRootElement(d.get()), "localizacao"), path);
+  }
   // The body names another operation than the action.
   HttpResult mismatch = Post(sim, kConsultas, ConsultAction("ConsultaReciboEvento2010"), R1000Query());
   EXPECT_EQ(mismatch.status, 500);
@@ -76,7 +85,13 @@ TEST(ReinfSimServer, StopsCleanlyWithOpenConnections) {
   std::thread held([&] {
     Post(sim, kConsultas, kR1000Action, R1000Query(), "empresa", {"--max-time", "20"});
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the held request reaches its delay
+  // The held request has taken its fault (the queue is empty again) before the stop.
+  bool taken = false;
+  for (int i = 0; i < 500 && !taken; ++i) {
+    taken = GetRest(sim, "/admin/fault").body.empty();
+    if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(taken) << "the request never reached the simulator";
   EXPECT_EQ(sim.Stop(), 0);
   held.join();
   close(silent);
@@ -162,12 +177,13 @@ TEST(ReinfSimServer, HelpDocumentsEveryOptionAndBadOptionsFail) {
   std::string bin = std::string(TAVO_BINARY_DIR) + "/tools/reinf-sim/reinf-sim";
   CmdResult help = simtest::Run({bin, "--help"});
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* opt : {"--listen",  "--cert",       "--key",           "--client-ca",
-                          "--schemas", "--state",      "--closing-delay", "--strict-answers",
-                          "--fault",   "--wrong-cert", "--wrong-key",     "--verbose",
-                          "--help",    "delay:MS",     "reset-before",    "reset-middle",
-                          "http500",   "malformed",    "truncated",       "empty",
-                          "bad-value", "wrong-cert",   "/admin/fault"})
+  for (const char* opt : {"--listen",         "--cert",       "--key",           "--client-ca",
+                          "--schemas",        "--state",      "--closing-delay", "--strict-answers",
+                          "--fault",          "--wrong-cert", "--wrong-key",     "--verbose",
+                          "--help",           "delay:MS",     "reset-before",    "reset-middle",
+                          "http500",          "malformed",    "truncated",       "empty",
+                          "bad-value",        "wrong-cert",   "/admin/fault",    "/admin/eventos",
+                          "/admin/processar", "AFTER"})
     EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
   EXPECT_EQ(simtest::Run({bin, "--no-such-option"}).exitCode, 2);
   EXPECT_EQ(simtest::Run({bin, "--fault", "explode"}).exitCode, 2);
