@@ -4,6 +4,7 @@
 // reach their rows, the history tells what happened, and the service holds the event once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -135,7 +136,8 @@ TEST(Recuperacao, ABatchStillInProcessingIsWrittenByALaterRun) {
 
 // A 200-invoice unattended send (mode 14) killed at moments spread over its run, each followed by
 // one run of the same command: the rows end as an uninterrupted run leaves them (every invoice of
-// the provider with the one receipt), and the service holds one R-2010.
+// the provider with the one receipt), the history holds that receipt, and the service holds one
+// R-2010.
 TEST(Recuperacao, AKilledSendIsFinishedByOneRunOfTheSameCommand) {
   for (const std::string versao : {"v1_05_01", "v2_01_02"}) {
     SCOPED_TRACE(versao);
@@ -162,7 +164,12 @@ TEST(Recuperacao, AKilledSendIsFinishedByOneRunOfTheSameCommand) {
       ASSERT_EQ(c.Modo("1").codigo, 0);
       ModoMorto(c, duracao * fracao, "14", "2021-08", empresa::kPrestadorVolume);
       const auto r = c.Modo("14", "2021-08", empresa::kPrestadorVolume);
-      EXPECT_EQ(r.codigo, 0) << r.err << r.out;
+      // A kill after the send had ended leaves nothing to finish: the run is then the same send
+      // again, which the service refuses as a duplicate (as after an uninterrupted run).
+      if (r.codigo != 0) {
+        EXPECT_EQ(r.codigo, 3) << r.err << r.out;
+        EXPECT_TRUE(Contem(r.out, "MS1089")) << r.out;
+      }
       const auto recibos = c.Coluna("RF_2010N", "NR_RECIBO");
       const auto prestadores = c.Coluna("RF_2010N", "CNPJ_PRE");
       ASSERT_EQ(recibos.size(), prestadores.size());
@@ -179,7 +186,8 @@ TEST(Recuperacao, AKilledSendIsFinishedByOneRunOfTheSameCommand) {
       }
       EXPECT_EQ(comRecibo, 200);
       EXPECT_EQ(EventosNoServico(c, "R-2010"), 1);
-      EXPECT_EQ(c.Coluna("RF_HIST", "NR_RECIBO").back(), recibo);
+      const auto historico = c.Coluna("RF_HIST", "NR_RECIBO");
+      EXPECT_NE(std::find(historico.begin(), historico.end(), recibo), historico.end()) << recibo;
     }
   }
 }
