@@ -114,6 +114,9 @@ class TfrmPrincipal {
   bool GerarXMLEventos();
   // Set by --gerar-xml: "&Enviar" stops once the event files are written.
   bool SomenteGerarXML = false;
+  // Set by --versao: the layout of this run, selected in place of the stored one each time the
+  // settings are read ("Salvar Configurações" then stores it).
+  std::optional<TVersaoReinf> VersaoDaExecucao;
   // Sees each step of "&Enviar" as it begins (the benchmark times them); unset, nothing is called.
   std::function<void(TEtapaEnvio)> OnEtapaEnvio;
   // Paths of the event files the last GerarXMLEventos saved.
@@ -184,6 +187,8 @@ class TfrmPrincipal {
   [[noreturn]] void EncerrarInicio(const std::string& mensagem, bool mensagemErro = false);
   void Preselecionar();
   void AplicarRegraHabilitacao(bool incluirR9000);
+  // Selects in "Versão Documento Fiscal" the run's layout, else the stored one, else the default.
+  void SelecionarVersao(const std::string& armazenada);
   void AplicarCertificado(const TCertificadoArmazenado& c);
   void AplicarValoresComuns();
   std::string EscolherPastaSchemas() const;
