@@ -17,10 +17,12 @@ command -v hyperfine >/dev/null || { echo "falta hyperfine: scripts/install-deps
 trabalho="$(mktemp -d)"
 trap 'rm -rf "$trabalho"' EXIT
 "$raiz/scripts/make-test-certs" "$trabalho/certs" >/dev/null
-"$build/tools/reinfctl" sample-company "$trabalho/FIRMA1" --pfx "$trabalho/certs/empresa.pfx" --senha 1234 >/dev/null
+# The password make-test-certs gave the PFX files, as it wrote it.
+senha="$(cat "$trabalho/certs/pfx-password.txt")"
+"$build/tools/reinfctl" sample-company "$trabalho/FIRMA1" --pfx "$trabalho/certs/empresa.pfx" --senha "$senha" >/dev/null
 
 tavo="'$build/src/tavo-reinf' --headless --schemas '$build/schemas' 2 '$trabalho/FIRMA1' usuario 14 08/2021 98765432000198 --gerar-xml"
-amostra="'$build/tools/reinfctl' sample R-2010 --pfx '$trabalho/certs/empresa.pfx' --senha 1234 --schemas '$build/schemas' --out '$trabalho/amostra.xml'"
+amostra="'$build/tools/reinfctl' sample R-2010 --pfx '$trabalho/certs/empresa.pfx' --senha '$senha' --schemas '$build/schemas' --out '$trabalho/amostra.xml'"
 hyperfine --style basic --warmup 3 --runs "${RODADAS:-30}" --export-json "$trabalho/custo.json" \
   --prepare "rm -f '$trabalho'/FIRMA1/DocREINF/*.xml" \
   -n "tavo-reinf 14 --gerar-xml" "$tavo" -n "reinfctl sample R-2010" "$amostra" >&2

@@ -10,6 +10,10 @@
 
 namespace app {
 
+// The layout of a company whose settings name none the program knows: since October 2025 the
+// service receives in production only layout 2.1.x, over its REST interface.
+inline constexpr TVersaoReinf VersaoReinfPadrao = v2_01_02;
+
 // The built-in 50-character key that scrambles SENHA; the program settings may replace it.
 extern const char* const ChaveSenhaPadrao;
 

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "OpcoesLinha.h"
+#include "Utilitarios.h"
 #include "sPrincipal.h"
 
 namespace app {
@@ -40,6 +41,9 @@ bool TInterfaceConsole::SelecionarCertificado(TGradeCertificados& grade) {
          << l.Certificadora << '\n';
   return false;
 }
+void TInterfaceConsole::Nota(const std::string& texto) {
+  err_ << QuebrasDeLinha(texto) << std::endl;
+}
 bool TInterfaceConsole::Confirmar(const std::string& pergunta) {
   // The flag that asked for the action is the confirmation.
   err_ << QuebrasDeLinha(pergunta) << " Sim (confirmado pela linha de comando)." << std::endl;
@@ -49,6 +53,9 @@ bool TInterfaceConsole::Confirmar(const std::string& pergunta) {
 namespace {
 
 int Executar(TfrmPrincipal& f, const TOpcoesLinha& o) {
+  // Without a window nobody can type the protocol mode 16 consults: without it the run is misused.
+  if (f.Parametros().Modo == "16" && Aparar(f.Parametros().Chave5).empty())
+    throw EUso("Modo 16 sem protocolo (argumento 5): nada a consultar.");
   // Set before the display: the unattended modes press "&Enviar" there.
   AplicarAntesDaCriacao(f, o);
   f.FormCreate();
@@ -56,10 +63,6 @@ int Executar(TfrmPrincipal& f, const TOpcoesLinha& o) {
   if (f.Modo().Desacompanhado) {
     // The unattended modes acted at display; a refused configuration means nothing was done.
     if (!f.ConfiguracaoLida()) f.CodigoSaida = csInicio;
-    if (f.Parametros().Modo == "16" && f.Parametros().Chave5.empty()) {
-      f.UI().Informacao("Modo 16 sem protocolo (argumento 5): nada a consultar.");
-      f.CodigoSaida = csDados;
-    }
     f.btnFecharClick();
   }
   f.FormActivate();

@@ -23,6 +23,7 @@ class TInterfaceConsole : public TInterfaceUsuario {
   bool SelecionarCertificado(TGradeCertificados& grade) override;
   std::string EscolherArquivoPFX() override { return ""; }
   bool Confirmar(const std::string& pergunta) override;
+  void Nota(const std::string& texto) override;
 
   // "\r\n" and lone "\r" become "\n".
   static std::string QuebrasDeLinha(const std::string& texto);

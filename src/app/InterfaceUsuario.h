@@ -42,6 +42,9 @@ class TInterfaceUsuario {
   virtual std::string EscolherArquivoPFX() = 0;
   // A yes/no question; true for yes.
   virtual bool Confirmar(const std::string& pergunta) = 0;
+  // A note for whoever reads the run's log, never a box: an unattended run must not wait for a
+  // click. Standard error unless the front end keeps a log of its own.
+  virtual void Nota(const std::string& texto);
 };
 
 // Thrown by the model to end the program; the front end unwinds to its loop and exits with Codigo.

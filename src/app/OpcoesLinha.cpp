@@ -54,7 +54,9 @@ O que o usuário faria na janela:
   --consultar-recibos R-2010 --competencia AAAA-MM
                                  consulta os recibos dos eventos de um tipo e período
 Configurações:
-  --pfx ARQUIVO  --senha SENHA (ou a variável TAVO_SENHA)  --serie NUMERO  --versao v1_05_01
+  --pfx ARQUIVO  --senha SENHA (ou a variável TAVO_SENHA)  --serie NUMERO
+  --versao v2_01_02 (ou 2.1.2)   o leiaute desta execução, no lugar do gravado; com
+                                 --salvar-config, gravado também
   --salvar-config                pressiona "Salvar Configurações"
   --listar-certificados          lista os certificados do repositório PKCS#11
 Laboratório e testes:
@@ -76,6 +78,14 @@ const char* const kComValor[] = {
     "--primeira-comp", "--declarar",         "--consultar", "--pfx",      "--senha",
     "--serie",         "--versao",           "--schemas",   "--servicos", "--ca",
     "--pin",           "--consultar-recibos"};
+// The layout --versao names: "v2_01_02" and "2.1.2" alike.
+std::optional<TVersaoReinf> VersaoDaOpcao(const std::string& texto) {
+  bool ok = false;
+  const TVersaoReinf v = TextoToVersaoReinf(ok, Aparar(texto));
+  if (!ok) return std::nullopt;
+  return v;
+}
+
 const char* const kSemValor[] = {"--headless",      "--limpar-base",         "--enviar", "--gerar-xml",
                                  "--salvar-config", "--listar-certificados", "--help",   "--pendentes"};
 
@@ -107,6 +117,10 @@ bool LerOpcoesLinha(const std::vector<std::string>& args, TOpcoesLinha& o, std::
       erro = "Opção desconhecida: " + a;
       return false;
     }
+  }
+  if (auto v = o.Valor("--versao"); v && !VersaoDaOpcao(*v)) {
+    erro = "Versão desconhecida: " + *v + ".";
+    return false;
   }
   return true;
 }
@@ -155,13 +169,6 @@ void AplicarConfiguracoes(TfrmPrincipal& f, const TOpcoesLinha& o) {
     f.edtSenha.Text = e;
   }
   if (auto v = o.Valor("--serie")) f.edtCertDigital.Text = *v;
-  if (auto v = o.Valor("--versao")) {
-    int achado = -1;
-    for (size_t i = 0; i < f.cbVersaoDF.Items.size(); ++i)
-      if (f.cbVersaoDF.Items[i] == *v || f.cbVersaoDF.Items[i] == "v" + *v) achado = static_cast<int>(i);
-    if (achado < 0) throw EUso("Versão desconhecida: " + *v + ".");
-    f.cbVersaoDF.ItemIndex = achado;
-  }
   if (o.Tem("--salvar-config")) {
     f.btnSalvarConfigClick();
     // In the window, closing the message box activates the window again, which re-reads the settings.
@@ -261,6 +268,8 @@ TOpcoesLaboratorio OpcoesLaboratorio(const TOpcoesLinha& o) {
 void AplicarAntesDaCriacao(TfrmPrincipal& f, const TOpcoesLinha& o) {
   f.SomenteGerarXML = o.Tem("--gerar-xml");
   f.SomentePendentes = o.Tem("--pendentes");
+  // The layout of the run, also for the modes that send at display (checked when read).
+  if (auto v = o.Valor("--versao")) f.VersaoDaExecucao = VersaoDaOpcao(*v);
 }
 
 bool AplicarAcoesUsuario(TfrmPrincipal& f, const TOpcoesLinha& o) {

@@ -21,8 +21,8 @@ struct TOpcoesLinha {
   std::optional<std::string> Valor(const std::string& flag) const;
 };
 
-// Parses the arguments (without the program name); false with a message on an unknown flag or a
-// missing value.
+// Parses the arguments (without the program name); false with a message on an unknown flag, a
+// missing value or a --versao that names no layout.
 bool LerOpcoesLinha(const std::vector<std::string>& argumentos, TOpcoesLinha& o, std::string& erro);
 
 // Empty when the positional arguments can start the program; otherwise the message.
@@ -38,7 +38,7 @@ class EUso : public std::runtime_error {
 };
 
 // What the flags set before the window is created (--gerar-xml: the unattended modes press "&Enviar"
-// at display).
+// at display; --versao: the layout of the run, which the unattended modes use at display too).
 void AplicarAntesDaCriacao(TfrmPrincipal& f, const TOpcoesLinha& o);
 
 // What the flags change in an activated window before any button is pressed: the "Configurações"

@@ -9,6 +9,10 @@ TParametros TParametros::DeArgumentos(const std::vector<std::string>& p) {
   TParametros r;
   std::string* campos[6] = {&r.SistemaTipo, &r.PastaEmpresa, &r.Usuario, &r.Modo, &r.Chave5, &r.Chave6};
   for (size_t i = 0; i < 6 && i < p.size(); ++i) *campos[i] = p[i];
+  r.Modo = Aparar(r.Modo);
+  const TModo& m = ModoDe(r.Modo);
+  if (m.Chave5Inteira) r.Chave5 = Aparar(r.Chave5);
+  if (m.Chave6Inteira) r.Chave6 = Aparar(r.Chave6);
   return r;
 }
 
@@ -38,14 +42,30 @@ std::string TParametros::ArquivoSkins() const {
   return (prefixo.empty() ? std::string("/") : prefixo) + (SistemaDados() ? "Marlo.ini" : "Velko.;ini");
 }
 
-std::string TParametros::ErroChaves() const {
+namespace {
+// A mode is written as its code: digits without a sign or a leading zero ("014" is refused rather
+// than guessed at).
+bool CodigoModo(const std::string& t) {
+  return SoAlgarismos(t) && (t.size() == 1 || t.front() != '0');
+}
+// A record key: digits only (the suite may keep keys padded with zeros), within 64 bits.
+bool ChaveInteira(const std::string& t) {
+  return SoAlgarismos(t) && TextoInteiro(t);
+}
+std::string Invalido(int argumento, const std::string& oque, const std::string& deveSer,
+                     const std::string& recebido) {
+  return "Parâmetro inválido: o argumento " + std::to_string(argumento) + " (" + oque + ") deve ser " +
+         deveSer + ".\r \rRecebido: \"" + recebido + "\"";
+}
+}  // namespace
+
+std::string TParametros::ErroArgumentos() const {
+  if (!CodigoModo(Modo)) return Invalido(4, "modo", "o código do modo, como 3 ou 14", Modo);
   const TModo& m = ModoDe(Modo);
-  if (m.Chave5Inteira && !Chave5.empty() && !TextoInteiro(Chave5))
-    return "Parâmetro inválido: o argumento 5 (" + std::string(m.Chave5Inteira) +
-           ") deve ser um número inteiro.\r \rRecebido: \"" + Chave5 + "\"";
-  if (m.Chave6Inteira && !Chave6.empty() && !TextoInteiro(Chave6))
-    return "Parâmetro inválido: o argumento 6 (" + std::string(m.Chave6Inteira) +
-           ") deve ser um número inteiro.\r \rRecebido: \"" + Chave6 + "\"";
+  if (m.Chave5Inteira && !Chave5.empty() && !ChaveInteira(Chave5))
+    return Invalido(5, m.Chave5Inteira, "um número inteiro", Chave5);
+  if (m.Chave6Inteira && !Chave6.empty() && !ChaveInteira(Chave6))
+    return Invalido(6, m.Chave6Inteira, "um número inteiro", Chave6);
   return "";
 }
 

@@ -16,7 +16,8 @@ struct TParametros {
   std::string Chave5;        // 5: protocol (16), cod_reg (2), NO_REG (3,4,6,7,8,17), period (14,15)
   std::string Chave6;        // 6: COD_REG of the history row (16), provider CNPJ (14,15)
 
-  // From argv[1..6]; missing arguments are empty.
+  // From argv[1..6]; missing arguments are empty. Blanks around the mode and around a key the
+  // mode takes as an integer are dropped (the suite may pad them).
   static TParametros DeArgumentos(const std::vector<std::string>& posicionais);
 
   bool SistemaDados() const { return SistemaTipo == "1"; }
@@ -28,10 +29,11 @@ struct TParametros {
   std::string PastaTemp() const;
   // The skin settings file of the system kind: prefix + "Marlo.ini" or prefix + "Velko.;ini".
   std::string ArquivoSkins() const;
-  // The mode's key that names an integer record key (argument 5 in modes 2, 3, 4, 6, 7, 8, 17 and
-  // argument 6 in mode 16) is checked before anything is read; the message names the argument.
-  // Empty text when the keys are acceptable.
-  std::string ErroChaves() const;
+  // The mode and the mode's key that names an integer record key (argument 5 in modes 2, 3, 4, 6,
+  // 7, 8, 17 and argument 6 in mode 16) are checked before anything is read: the mode is a code in
+  // digits (no sign, no leading zero), a key digits only. The message names the argument. Empty
+  // text when the arguments are acceptable.
+  std::string ErroArgumentos() const;
 };
 
 }  // namespace app

@@ -93,6 +93,10 @@ std::string PastaPrograma() {
   return ec ? fs::current_path(ec).string() : exe.parent_path().string();
 }
 
+bool SoAlgarismos(const std::string& texto) {
+  return !texto.empty() && texto.find_first_not_of("0123456789") == std::string::npos;
+}
+
 bool TextoInteiro(const std::string& texto) {
   if (texto.empty()) return false;
   long long v = 0;

@@ -24,6 +24,8 @@ std::string VersaoPrograma();
 std::string PastaPrograma();
 // True when the text is an integer (optional sign, digits only, fits 64 bits).
 bool TextoInteiro(const std::string& texto);
+// True when the text is one or more of the characters 0-9 and nothing else.
+bool SoAlgarismos(const std::string& texto);
 // Case-insensitive wildcard match ('*' and '?').
 bool CombinaMascara(const std::string& nome, const std::string& mascara);
 

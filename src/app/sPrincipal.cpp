@@ -240,7 +240,7 @@ void TfrmPrincipal::IdentificarEmpresa() {
 }
 
 void TfrmPrincipal::VerificacoesIniciais(bool exigeAmbienteConfigurado) {
-  if (const std::string erro = p_.ErroChaves(); !erro.empty()) EncerrarInicio(erro);
+  if (const std::string erro = p_.ErroArgumentos(); !erro.empty()) EncerrarInicio(erro);
   ConectarEmpresa();
   int versao = 0;
   try {

@@ -124,6 +124,9 @@ class TfrmPrincipal {
   bool SomentePendentes = false;
   // The start's recovery completed, every event accepted, a send of this same launch (mode and keys).
   bool TarefaRecuperada() const { return tarefaRecuperada_; }
+  // Set by --versao: the layout of this run, selected in place of the stored one each time the
+  // settings are read ("Salvar Configurações" then stores it).
+  std::optional<TVersaoReinf> VersaoDaExecucao;
   // Sees each step of "&Enviar" as it begins (the benchmark times them); unset, nothing is called.
   std::function<void(TEtapaEnvio)> OnEtapaEnvio;
   // Paths of the event files the last GerarXMLEventos saved.
@@ -194,6 +197,8 @@ class TfrmPrincipal {
   [[noreturn]] void EncerrarInicio(const std::string& mensagem, bool mensagemErro = false);
   void Preselecionar();
   void AplicarRegraHabilitacao(bool incluirR9000);
+  // Selects in "Versão Documento Fiscal" the run's layout, else the stored one, else the default.
+  void SelecionarVersao(const std::string& armazenada);
   void AplicarCertificado(const TCertificadoArmazenado& c);
   void AplicarValoresComuns();
   std::string EscolherPastaSchemas() const;

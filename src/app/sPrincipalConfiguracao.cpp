@@ -102,10 +102,24 @@ void TfrmPrincipal::AplicarValoresComuns() {
   cfg.Arquivos().SetPathSalvar(cfg.Arquivos().GetPathReinf());
 }
 
+void TfrmPrincipal::SelecionarVersao(const std::string& armazenada) {
+  bool ok = false;
+  TVersaoReinf v = TextoToVersaoReinf(ok, Aparar(armazenada));
+  if (VersaoDaExecucao)
+    v = *VersaoDaExecucao;
+  else if (!ok)
+    v = VersaoReinfPadrao;
+  // The list holds the layouts in the enumeration's order.
+  cbVersaoDF.ItemIndex = static_cast<int>(v);
+}
+
 bool TfrmPrincipal::LerConfiguracao() {
   configuracaoLida_ = false;
   const TArquivoCertificado arquivo = TArquivoCertificado::Para(p_);
   const TCertificadoArmazenado c = arquivo.Ler();
+  // Selected before anything can stop the reading: "Salvar Configurações" writes what the list shows,
+  // also when the certificate is configured for the first time.
+  SelecionarVersao(c.Versao);
   if (c.Diretorio.empty() && c.Serie.empty()) {
     if (p_.SistemaDados()) {
       for (const char* l :
@@ -125,10 +139,6 @@ bool TfrmPrincipal::LerConfiguracao() {
   edtCaminho.Text = c.Diretorio;
   edtSenha.Text = DecifraSenha(c.SenhaCifrada, Programa.ChaveSenha);
   edtCertDigital.Text = c.Serie;
-  // A stored version that names no layout falls back to 1.04.00, and the list shows it.
-  cbVersaoDF.ItemIndex = v1_04_00;
-  for (size_t i = 0; i < cbVersaoDF.Items.size(); ++i)
-    if (cbVersaoDF.Items[i] == c.Versao) cbVersaoDF.ItemIndex = static_cast<int>(i);
   AplicarValoresComuns();
   btnEnviar.Enabled = true;
   configuracaoLida_ = true;

@@ -51,8 +51,9 @@ void TfrmPrincipal::ExecutarConsulta() {
 
   MostraAguarde("");
   if (p_.Chave6.empty()) {
-    ui_.Informacao("Consulta sem o COD_REG do histórico (argumento 6): o histórico não foi atualizado.");
-    if (sucesso) CodigoSaida = csDados;
+    // The closing's outcome is what was asked; the history row only completes it, so its absence
+    // is a note in the log, not a box to close nor a failure.
+    ui_.Nota("Consulta sem o COD_REG do histórico (argumento 6): o histórico não foi atualizado.");
     pagePrincipal.SetActive(tabDadosRetorno);
     return;
   }

@@ -13,13 +13,6 @@ const char* const kFormatoPeriodo = " O período deve ter o formato ANO-MÊS. Ex
 const char* const kAnoInvalido = " Ano inválido! ";
 const char* const kMesInvalido = " Mês inválido! ";
 
-bool SoDigitos(const std::string& s) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
 // The event tables of the R-9000 / rectification look-up, in the order the boxes are tested.
 struct TBuscaRecibo {
   TCaixaEvento caixa;
@@ -64,13 +57,13 @@ bool TfrmPrincipal::ValidarPeriodo(TEdit& campo) {
     return false;
   }
   const std::string ano = t.substr(0, 4), mes = t.substr(5, 2);
-  if (!SoDigitos(ano) || std::stoi(ano) < 2000 || std::stoi(ano) > 2200) {
+  if (!SoAlgarismos(ano) || std::stoi(ano) < 2000 || std::stoi(ano) > 2200) {
     ui_.Informacao(kAnoInvalido);
     Foco = campo.Name;
     campo.SelectAll = true;
     return false;
   }
-  if (!SoDigitos(mes) || std::stoi(mes) < 1 || std::stoi(mes) > 12) {
+  if (!SoAlgarismos(mes) || std::stoi(mes) < 1 || std::stoi(mes) > 12) {
     ui_.Informacao(kMesInvalido);
     Foco = campo.Name;
     campo.SelectAll = true;

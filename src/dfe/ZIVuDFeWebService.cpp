@@ -5,6 +5,7 @@
 #include "ZIVuDFe.h"
 #include "ZIVuDFeDateTime.h"
 #include "ZIVuDFeException.h"
+#include "ZIVuDFeValidadeCertificado.h"
 
 namespace {
 
@@ -59,6 +60,8 @@ bool TDFeWebService::Executar() {
       RegistrarLog(MontarMsgLog(), true);
       GuardarResposta();
       if (falha) std::rethrow_exception(falha);
+    } catch (const EZIVuDFeCertificadoVencido&) {
+      throw;  // not the service's fault: trying again cannot help
     } catch (const std::exception& E) {
       Result = false;
       LevantarErro(MontarMsgErro(), &E);
@@ -158,20 +161,23 @@ void TDFeWebService::GuardarResposta() {
     FPDFeOwner.Gravar(prefixo + "-" + ArqResp + "-soap.xml", RetornoWS, "", true);
 }
 
+void VerificarValidadeCertificado(TZIVuDFe& dono) {
+  TCertificadosConf& cert = dono.Configuracoes().Certificados();
+  const bool certificadoInformado =
+      !cert.NumeroSerie().empty() || !cert.DadosPFX().empty() || !cert.ArquivoPFX().empty();
+  if (!certificadoInformado || !cert.VerificarValidade) return;
+  const TDateTime venc = dono.SSL().CertDataVenc();
+  if (Now() > venc)
+    throw EZIVuDFeCertificadoVencido("Data de Validade do Certificado já expirou: " +
+                                     FormatDateTime("dd/mm/yyyy", venc));
+}
+
 void TDFeWebService::TransmitirDados() {
   RetWS.clear();
   RetornoWS.clear();
 
   TDFeSSL& ssl = FPDFeOwner.SSL();
-  TCertificadosConf& cert = FPDFeOwner.Configuracoes().Certificados();
-  const bool certificadoInformado =
-      !cert.NumeroSerie().empty() || !cert.DadosPFX().empty() || !cert.ArquivoPFX().empty();
-  if (certificadoInformado && cert.VerificarValidade) {
-    const TDateTime venc = ssl.CertDataVenc();
-    if (Now() > venc)
-      throw EZIVuDFeException("Data de Validade do Certificado já expirou: " +
-                              FormatDateTime("dd/mm/yyyy", venc));
-  }
+  VerificarValidadeCertificado(FPDFeOwner);
 
   if ((MimeType.empty() || Minusculas(MimeType).find("xml") != std::string::npos) &&
       !TemAssinatura(EnvelopeSoap))

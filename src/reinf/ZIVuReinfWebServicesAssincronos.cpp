@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "ZIVuDFeException.h"
+#include "ZIVuDFeValidadeCertificado.h"
 #include "ZIVuReinf.h"
 #include "ZIVuReinfConfiguracoes.h"
 
@@ -62,16 +63,8 @@ void TReinfServicoAssincrono::TransmitirDados() {
   RetornoWS.clear();
   FStatusHTTP = 0;
   TZIVuDFe& dono = Owner();
-  TCertificadosConf& cert = dono.Configuracoes().Certificados();
   TDFeSSL& ssl = dono.SSL();
-  const bool certificadoInformado =
-      !cert.NumeroSerie().empty() || !cert.DadosPFX().empty() || !cert.ArquivoPFX().empty();
-  if (certificadoInformado && cert.VerificarValidade) {
-    const TDateTime venc = ssl.CertDataVenc();
-    if (Now() > venc)
-      throw EZIVuDFeException("Data de Validade do Certificado já expirou: " +
-                              FormatDateTime("dd/mm/yyyy", venc));
-  }
+  VerificarValidadeCertificado(dono);
 
   const std::string corpo = FMetodo == "POST" ? EnvelopeSoap : std::string();
   bool Retentar = false;

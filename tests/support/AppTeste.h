@@ -50,7 +50,7 @@ struct TEmpresaTeste {
 
 // Records every box, wait window and dialog the model shows.
 struct TInterfaceTeste : app::TInterfaceUsuario {
-  std::vector<std::string> informacoes, erros, aguardes;
+  std::vector<std::string> informacoes, erros, aguardes, notas;
   bool respostaCertificado = true;
   int linhaEscolhida = 0;
   std::string arquivoPFX;
@@ -64,6 +64,7 @@ struct TInterfaceTeste : app::TInterfaceUsuario {
   }
   std::string EscolherArquivoPFX() override { return arquivoPFX; }
   bool Confirmar(const std::string&) override { return true; }
+  void Nota(const std::string& t) override { notas.push_back(t); }
 };
 
 inline std::string Binario(const std::string& nome) {

@@ -1,6 +1,8 @@
 // R-2098 (reopening), R-2099 (closing) and R-9000 (exclusion): filled from what the user entered
-// on the window, the closing tab and the receipt field, with the contact kept from ES_1000.
+// on the window, the closing tab and the receipt field, with the contact kept from ES_1000; the
+// kind and period an exclusion leaves empty come from the receipt's history row.
 #include "CabecalhoEvento.h"
+#include "HistoricoConsulta.h"
 #include "RegistroTabela.h"
 #include "Utilitarios.h"
 #include "pcnReinfR2098.h"
@@ -38,6 +40,36 @@ struct TExclusao {
 };
 const TExclusao kExclusoes[] = {{ce2010, "R-2010"}, {ce2020, "R-2020"}, {ce2040, "R-2040"},
                                 {ce2050, "R-2050"}, {ce2055, "R-2055"}, {ce2060, "R-2060"}};
+
+bool Excluivel(const std::string& evento) {
+  for (const auto& e : kExclusoes)
+    if (evento == e.evento) return true;
+  return false;
+}
+
+// What the window left empty (no kind box checked, as in mode 13, or no period found) is taken
+// from the history row that holds the receipt; stops, naming what is missing, when it cannot be.
+void CompletarPeloHistorico(TsDM& dm, const std::string& recibo, std::string& tpEvento,
+                            std::string& periodo) {
+  const std::optional<TEventoDoRecibo> h = EventoDoRecibo(dm, recibo);
+  if (h && tpEvento.empty() && Excluivel(h->Evento)) tpEvento = h->Evento;
+  if (h && periodo.empty()) periodo = h->Periodo;
+  std::string faltam;
+  if (tpEvento.empty()) faltam = "o tipo do evento excluído";
+  if (periodo.empty()) faltam += std::string(faltam.empty() ? "" : " e ") + "o período de apuração";
+  if (faltam.empty()) return;
+  std::vector<std::string> linhas = {"R-9000: falta " + faltam + "."};
+  if (!h)
+    linhas.push_back("O recibo \"" + recibo + "\" não está no histórico de envios (RF_HIST).");
+  else if (tpEvento.empty())
+    linhas.push_back("O recibo \"" + recibo + "\" é de um evento " +
+                     (h->Evento.empty() ? "sem tipo" : h->Evento) +
+                     " no histórico de envios (RF_HIST), que o R-9000 não exclui.");
+  else
+    linhas.push_back("A linha do recibo \"" + recibo +
+                     "\" no histórico de envios (RF_HIST) não tem o período.");
+  throw EParadaDados(linhas);
+}
 
 }  // namespace
 
@@ -95,6 +127,9 @@ void TfrmPrincipal::GerarReinf9000() {
     DM.ibqAuxiliar.Close();
   }
 
+  const std::string recibo = Aparar(edtRecibo.Text);
+  if (tpEvento.empty() || periodo.empty()) CompletarPeloHistorico(DM, recibo, tpEvento, periodo);
+
   auto& lista = ZIVuReinf1.Eventos().ReinfEventos.R9000();
   lista.Clear();
   TevtExclusao& ev = lista.New().evtExclusao;
@@ -102,7 +137,7 @@ void TfrmPrincipal::GerarReinf9000() {
   PreencherIdeEvento(ev.ideEvento);
   PreencherIdeContri(ev.ideContri, *this);
   ev.infoExclusao.tpEvento = tpEvento;
-  ev.infoExclusao.nrRecEvt = Aparar(edtRecibo.Text);
+  ev.infoExclusao.nrRecEvt = recibo;
   ev.infoExclusao.perApur = periodo;
 }
 

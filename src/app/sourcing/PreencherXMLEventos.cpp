@@ -1,5 +1,6 @@
-// The registration check before any event is built, the contact data the other events reuse,
-// and the dispatch on the window's event boxes.
+// The warning of a production send in an old layout, the registration check before any event is built, the
+// contact data the other events reuse, and the dispatch on the window's event boxes.
+#include "AvisoLeiaute.h"
 #include "RegistroTabela.h"
 #include "Utilitarios.h"
 #include "sPrincipal.h"
@@ -56,6 +57,9 @@ bool TfrmPrincipal::PreencherXMLEventos() {
     CodigoSaida = csDados;
     return false;
   };
+
+  for (const auto& l : AvisoLeiauteProducao(ZIVuReinf1.Configuracoes().Geral().VersaoDF, tipoAmbiente == "P"))
+    mmoDados.Add(l);
 
   auto& q = DM.ibqAuxiliar;
   AbrirConsulta(q, " select * from ES_1000 ");

@@ -2,6 +2,8 @@
 // what the component receives.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "AppTeste.h"
 #include "Configuracao.h"
 #include "Utilitarios.h"
@@ -121,9 +123,9 @@ TEST(Configuracoes, FileRulesOfTheTwoSystemKinds) {
   f.FormActivate();
   EXPECT_EQ(f.ZIVuReinf1.Configuracoes().Geral().SSLLib(), libOpenSSL);
   EXPECT_EQ(f.edtCertDigital.Text, "0A1B");
-  // An unknown stored version falls back to 1.04.00, selected in the list.
-  EXPECT_EQ(f.cbVersaoDF.Text(), "v1_04_00");
-  EXPECT_EQ(f.ZIVuReinf1.Configuracoes().Geral().VersaoDF, v1_04_00);
+  // An unknown stored version falls back to 2.1.2, selected in the list.
+  EXPECT_EQ(f.cbVersaoDF.Text(), "v2_01_02");
+  EXPECT_EQ(f.ZIVuReinf1.Configuracoes().Geral().VersaoDF, v2_01_02);
 
   // The same company through another path has no settings there.
   const auto outra = app::TParametros::DeArgumentos({"1", e.pasta + "/", "u", "3"});
@@ -139,6 +141,47 @@ TEST(Configuracoes, FileRulesOfTheTwoSystemKinds) {
   EXPECT_EQ(cfg.Geral().SSLCryptLib(), cryWinCrypt);
   EXPECT_EQ(cfg.Certificados().NumeroSerie(), "0A1B");
   EXPECT_TRUE(cfg.Certificados().ArquivoPFX().empty());
+}
+
+// The certificate saved for the first time, on a company whose file holds a version (or none): the
+// version written is the one the list shows, which is the stored one, the run's (--versao) or the
+// default, never the list's first item.
+TEST(Configuracoes, SavingTheFirstCertificateKeepsTheLayoutVersion) {
+  struct Caso {
+    const char* nome;
+    std::string conteudo;  // ConfigTavo.ini before; empty: no file
+    std::optional<TVersaoReinf> daExecucao;
+    std::string esperada;
+  };
+  const std::vector<Caso> casos = {
+      {"versão gravada", "[EFD]\r\nversaoDF=v1_05_01\r\n", std::nullopt, "v1_05_01"},
+      {"versão gravada como 1.4.0", "[EFD]\r\nversaoDF=1.4.0\r\n", std::nullopt, "v1_04_00"},
+      {"sem arquivo", "", std::nullopt, "v2_01_02"},
+      {"versão desconhecida", "[EFD]\r\nversaoDF=v9_99_99\r\n", std::nullopt, "v2_01_02"},
+      {"versão da execução", "[EFD]\r\nversaoDF=v1_05_01\r\n", v2_01_02, "v2_01_02"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TEmpresaTeste e;  // no certificate configured
+    const auto arquivo = app::TArquivoCertificado::Para(Parametros(e, "2", "99"));
+    if (!c.conteudo.empty()) teste::GravarArquivo(arquivo.Arquivo, c.conteudo);
+    TInterfaceTeste ui;
+    TfrmPrincipal f(Parametros(e, "2", "99"), ui);
+    f.VersaoDaExecucao = c.daExecucao;
+    f.FormCreate();
+    f.FormShow();
+    f.FormActivate();
+    ASSERT_FALSE(f.ConfiguracaoLida());
+    EXPECT_EQ(f.cbVersaoDF.Text(), c.esperada);
+    f.edtCaminho.Text = teste::Cert("empresa.pfx");
+    f.edtSenha.Text = teste::SenhaPFX();
+    f.btnSalvarConfigClick();
+    ASSERT_EQ(ui.informacoes.back(), "Dados salvos com sucesso!");
+    EXPECT_EQ(arquivo.Ler().Versao, c.esperada);
+    f.FormActivate();
+    ASSERT_TRUE(f.ConfiguracaoLida());
+    EXPECT_EQ(f.cbVersaoDF.Text(), c.esperada);
+  }
 }
 
 TEST(Configuracoes, VersionListFollowsTheLayoutEnumeration) {

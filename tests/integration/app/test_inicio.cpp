@@ -31,7 +31,7 @@ TEST(TavoReinfInicio, RefusedStartsGiveTheirMessageExitCodeAndWriteNothing) {
   semReinfDados.Sistema = 1;
   semReinfDados.SemCampoReinf = true;
   const std::string ambiente = "Favor configurar o tipo de ambiente!\n \nProdução ou homologação.\n";
-  const std::vector<TCasoInicio> casos = {
+  std::vector<TCasoInicio> casos = {
       {"pasta inexistente", ComPfx(), "2", "3", "1", "", true, 1,
        "Erro ao conectar nos dados da empresa!\n \n", ""},
       {"DADOSSIS sem REINF", semReinf, "2", "3", "1", "", false, 1, "Favor converter os dados da empresa!\n",
@@ -101,20 +101,53 @@ TEST(TavoReinfInicio, RefusedStartsGiveTheirMessageExitCodeAndWriteNothing) {
       {"modo desconhecido", ComPfx(), "2", "42", "", "", false, 0, "", ""},
       {"modo desconhecido só permite a exclusão", ComPfx(), "2", "42", "", "--eventos R-2010", false, 1,
        "R-2010 não está disponível neste modo.\n", ""},
+      {"chave com sinal", ComPfx(), "2", "3", "+1", "", false, 1,
+       "Parâmetro inválido: o argumento 5 (NO_REG do registro) deve ser um número inteiro.\n \nRecebido: "
+       "\"+1\"\n",
+       ""},
+      {"modo 16 sem protocolo", ComPfx(), "2", "16", "", "", false, 1,
+       "Modo 16 sem protocolo (argumento 5): nada a consultar.\n", ""},
   };
+  // A mode that is not its code in digits is refused, never run as a mode that does nothing.
+  for (const char* modo : {"014", "+14", "14abc", "1e1", "-3"})
+    casos.push_back(
+        {modo, ComPfx(), "2", modo, "08/2021", "", false, 1,
+         std::string("Parâmetro inválido: o argumento 4 (modo) deve ser o código do modo, como 3 ou "
+                     "14.\n \nRecebido: \"") +
+             modo + "\"\n",
+         ""});
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
     TEmpresaTeste e(c.opcoes);
     if (c.apagarPasta) std::filesystem::remove_all(e.pasta);
     const auto antes = e.Tabelas();
-    const auto r = Programa(c.sistema + " " + Citar(e.pasta) + " usuario " + c.modo + " " + Citar(c.chave5) +
-                            " " + (c.extra.empty() ? "" : c.extra));
+    const auto r = Programa(c.sistema + " " + Citar(e.pasta) + " usuario " + Citar(c.modo) + " " +
+                            Citar(c.chave5) + " " + (c.extra.empty() ? "" : c.extra));
     EXPECT_EQ(r.codigo, c.codigo) << r.err;
     std::string esperado = c.mensagem;
     if (c.apagarPasta) esperado += e.pasta + "\n";
     EXPECT_EQ(r.err, esperado);
     EXPECT_EQ(r.out, c.memo);
     EXPECT_EQ(e.Tabelas(), antes);
+  }
+}
+
+// The suite may pad the mode and the integer keys with blanks (and keep keys with zeros in front):
+// the run is the mode's, here stopped at the signed event.
+TEST(TavoReinfInicio, BlanksAroundTheModeAndKeysAreTheNumber) {
+  struct Caso {
+    std::string modo, chave5, chave6;
+  };
+  for (const auto& c : std::vector<Caso>{{" 14", "08/2021", "98765432000198"},
+                                         {"14 ", "08/2021", "98765432000198"},
+                                         {"3", " 1", ""},
+                                         {" 3 ", "0001 ", ""}}) {
+    SCOPED_TRACE("[" + c.modo + "] [" + c.chave5 + "]");
+    TEmpresaTeste e(ComPfx());
+    const auto r = Programa("2 " + Citar(e.pasta) + " usuario " + Citar(c.modo) + " " + Citar(c.chave5) +
+                            " " + Citar(c.chave6) + " --gerar-xml");
+    EXPECT_EQ(r.codigo, 0) << r.err;
+    EXPECT_NE(r.out.find("XML assinado e validado: "), std::string::npos) << r.out << r.err;
   }
 }
 
