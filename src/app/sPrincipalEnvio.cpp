@@ -11,6 +11,7 @@
 #include "RetornoEnvio.h"
 #include "Utilitarios.h"
 #include "ZIVuDFeDateTime.h"
+#include "ZIVuDFeValidadeCertificado.h"
 #include "envio/DesfechoEnvio.h"
 #include "envio/EscritasAceite.h"
 #include "envio/HistoricoEnvio.h"
@@ -116,6 +117,8 @@ bool TfrmPrincipal::AssinarEEnviar(bool limparBase) {
         if (ZIVuReinf1.Configuracoes().Geral().Salvar) ev.SaveToFiles();
       }))
     return false;
+  // An expired certificate stops the send before it is recorded: nothing can leave with it.
+  if (!etapa(csTransmissao, [&] { VerificarValidadeCertificado(ZIVuReinf1); })) return false;
   if (!etapa(csDados, [&] { RegistrarEnvio(limparBase); })) return false;
   Etapa(TEtapaEnvio::Transmissao);
   if (EnvioAssincrono()) {

@@ -88,6 +88,7 @@ TEST(Despacho, CaixasMarcadas) {
     TJanela j(pasta, "99", "1");
     j.f->edtCompFechamento.Text = "2021-08";
     j.f->edtRecibo.Text = "1-2-3";
+    j.f->MesR9000 = "2021-08";  // the excluded event's period, as the receipt look-up leaves it
     for (auto cx : c.caixas) j.f->Caixa(cx).SetChecked(true);
     ASSERT_TRUE(j.f->PreencherXMLEventos()) << j.Memo();
     std::vector<TTipoEvento> gerados;
