@@ -1,7 +1,8 @@
 // Company-database engine: a full scan with a two-column condition against a seek on a tag,
-// python3-dbfread reading the same 1,000,000-row table, and locked appends to a table with
-// three tags (appends per second with the journal reused or made per write, CDX size against a
-// fresh build of the same tags).
+// python3-dbfread reading the same 1,000,000-row table, locked appends to a table with three tags
+// (appends per second with the journal reused or made per write, CDX size against a fresh build of
+// the same tags), and a period's receipt written into 200 rows as one journalled write against the
+// same write of one row (medians and their ratio printed at the end; the goal is at most 5).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,6 +16,7 @@
 #include "CdxIndex.h"
 #include "DbfQuery.h"
 #include "DbfTable.h"
+#include "RazoesBench.h"
 
 namespace fs = std::filesystem;
 using namespace data;
@@ -157,15 +159,17 @@ void BM_Dbfread_TwoColumns_1M(benchmark::State& state) {
 // journal (1: kept open and reused by every write of the handle; 0: created and removed around
 // each write, as the engine did before). Run the durable pair side by side with
 // --benchmark_enable_random_interleaving=true and compare appends_per_s.
+const std::vector<TCdxTagSpec> kThreeTags = {{"NO_REG", "NO_REG", "", false, false, false},
+                                             {"PERCNPJ", "PER_APUR+CNPJ_PRE", "", false, false, false},
+                                             {"RECIBO", "UPPER(NR_RECIBO)", "", false, false, false}};
+
 void BM_Append_ThreeTags(benchmark::State& state) {
   const int appends = static_cast<int>(state.range(0));
   TDbfOptions opt;
   opt.Durable = state.range(1) != 0;
   opt.KeepJournalOpen = state.range(2) != 0;
   std::string dir = Folder("append");
-  const std::vector<TCdxTagSpec> tags = {{"NO_REG", "NO_REG", "", false, false, false},
-                                         {"PERCNPJ", "PER_APUR+CNPJ_PRE", "", false, false, false},
-                                         {"RECIBO", "UPPER(NR_RECIBO)", "", false, false, false}};
+  const std::vector<TCdxTagSpec>& tags = kThreeTags;
   for (auto _ : state) {
     state.PauseTiming();
     std::string path = dir + "/rf_hist.dbf";
@@ -199,6 +203,34 @@ void BM_Append_ThreeTags(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(appends) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
+// A period's receipt (a new NR_RECIBO, a key of the RECIBO tag) written durably into `rows` rows of
+// a 1,000-row table with three tags, as one journalled write (UpdateMany). Compare the medians of
+// rows:200 and rows:1 (printed with their ratio at the end).
+void BM_ReceiptRows(benchmark::State& state) {
+  const auto rows = static_cast<uint32_t>(state.range(0));
+  std::string dir = Folder("receipt");
+  std::string path = dir + "/rf_2010n.dbf";
+  fs::remove(path + "-journal");
+  WriteTable(path, 1000);
+  {
+    auto t = TDbfTable::Open(path);
+    TCdxIndex::Create(dir + "/rf_2010n.cdx", *t, kThreeTags);
+  }
+  auto t = TDbfTable::Open(path);  // durable, as the program writes
+  const int recibo = t->FieldIndex("NR_RECIBO");
+  std::vector<uint32_t> period;
+  for (uint32_t r = 301; r < 301 + rows; ++r) period.push_back(r);
+  t->UpdateMany(period, [&](TDbfRecord& r) { r.SetString(recibo, "1.0.0"); });  // the journal exists
+  int64_t n = 0;
+  for (auto _ : state) {
+    const std::string value = "1." + std::to_string(++n) + ".0000000000000000001";
+    t->UpdateMany(period, [&](TDbfRecord& r) { r.SetString(recibo, value); });
+  }
+  state.counters["rows_per_s"] =
+      benchmark::Counter(static_cast<double>(rows) * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["check_findings"] = static_cast<double>(t->Index()->Check(*t, false).size());
+}
+
 }  // namespace
 
 BENCHMARK(BM_Scan_TwoColumns_1M)->Unit(benchmark::kMillisecond);
@@ -211,4 +243,19 @@ BENCHMARK(BM_Append_ThreeTags)
     ->Args({10000, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
     ->UseRealTime();
+BENCHMARK(BM_ReceiptRows)
+    ->ArgName("rows")
+    ->Arg(1)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+
+int main(int argc, char** argv) {
+  return bench::RodarComRazoes(argc, argv, {{"BM_ReceiptRows/rows:200", "BM_ReceiptRows/rows:1"}});
+}

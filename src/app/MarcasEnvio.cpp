@@ -1,5 +1,7 @@
 #include "MarcasEnvio.h"
 
+#include <vector>
+
 #include "Utilitarios.h"
 #include "sourcing/RegistroTabela.h"
 
@@ -12,15 +14,18 @@ void GravarTexto(data::TDbfTable& t, uint32_t rec, const char* campo, const std:
   t.Update(rec, [&](data::TDbfRecord& r) { r.SetString(f, valor); });
 }
 
-// Sets the field on every live row whose current value differs.
+// Clears the field on every live row that holds a value, as one write of the table.
 void LimparCampoEmTodas(data::TDbfTable& t, const char* campo) {
   const int f = t.FieldIndexOrThrow(campo);
   const uint32_t n = t.RecordCount();
+  std::vector<uint32_t> linhas;
   for (uint32_t r = 1; r <= n; ++r) {
     const data::TDbfRecord reg = t.Read(r);
-    if (reg.Deleted() || reg.IsEmpty(f)) continue;
-    t.Update(r, [&](data::TDbfRecord& x) { x.SetString(f, ""); });
+    if (!reg.Deleted() && !reg.IsEmpty(f)) linhas.push_back(r);
   }
+  t.UpdateMany(linhas, [&](data::TDbfRecord& x) {
+    if (!x.Deleted()) x.SetString(f, "");
+  });
 }
 
 }  // namespace
@@ -67,8 +72,10 @@ int GravarReciboPeriodo(TsDM& dm, const std::string& tabela, const std::string& 
   std::vector<uint32_t> linhas;
   for (q.First(); !q.Eof(); q.Next()) linhas.push_back(q.RecNo());
   q.Close();
+  // The period's rows as one write: all of them get the receipt, or none does.
   data::TDbfTable& t = dm.Tabela(tabela);
-  for (uint32_t rec : linhas) GravarTexto(t, rec, "NR_RECIBO", recibo);
+  const int f = t.FieldIndexOrThrow("NR_RECIBO");
+  t.UpdateMany(linhas, [&](data::TDbfRecord& r) { r.SetString(f, recibo); });
   return static_cast<int>(linhas.size());
 }
 

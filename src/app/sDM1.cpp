@@ -1,5 +1,12 @@
 #include "sDM1.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "DbfFile.h"
 #include "Utilitarios.h"
 
 namespace app {
@@ -15,6 +22,19 @@ void TsDM::Conectar(const std::string& pasta) {
 
 data::TDbfTable& TsDM::Tabela(const std::string& nome) {
   return AdsConnection1.Table(nome);
+}
+
+bool TsDM::TemTabela(const std::string& nome) const {
+  return data::IsSafeTableName(nome) && !data::FindFileNoCase(Caminho(), nome + ".dbf").empty();
+}
+
+std::string ErroGravacaoPasta(const std::string& pasta) {
+  const std::string prova = pasta + "/.tavo-reinf-gravacao-" + std::to_string(::getpid());
+  const int fd = ::open(prova.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return std::strerror(errno);
+  ::close(fd);
+  ::unlink(prova.c_str());
+  return "";
 }
 
 uint32_t LocalizarChaveInteira(const data::TDbfTable& tabela, const std::string& campo, int64_t chave) {

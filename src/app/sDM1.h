@@ -20,6 +20,8 @@ class TsDM {
 
   // A table of the company folder by name (opened once while connected).
   data::TDbfTable& Tabela(const std::string& nome);
+  // Whether the connected folder has the table (whatever the case of its file name).
+  bool TemTabela(const std::string& nome) const;
 
   data::TDbfConnection AdsConnection1;
   data::TDbfQuery ibqAuxiliar;  // the shared query
@@ -45,6 +47,11 @@ int ExecutarComando(data::TDbfQuery& q, const std::string& sql, const P&... para
   q.Close();
   return n;
 }
+
+// Why files cannot be created in the folder (the reason the system gives), or "" when they can.
+// Tried with a file of its own, created and removed: permission bits do not stop every user (root
+// writes a folder without the write bit), an immutable folder or a read-only mount stops them all.
+std::string ErroGravacaoPasta(const std::string& pasta);
 
 // First live row whose field holds the integer key: numeric columns compare as numbers, text
 // columns as trimmed digits ("7", " 7" and "0007" all match 7). 0 when none.

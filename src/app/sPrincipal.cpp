@@ -220,6 +220,10 @@ void TfrmPrincipal::ConectarEmpresa() {
   } catch (const std::exception&) {
     EncerrarInicio("Erro ao conectar nos dados da empresa!\r \r" + p_.PastaEmpresa);
   }
+  // Receipts, marks, the history and the journal of every table write go into this folder.
+  if (const std::string motivo = ErroGravacaoPasta(p_.PastaEmpresa); !motivo.empty())
+    EncerrarInicio("A pasta da empresa não pode ser gravada!\r \r" + p_.PastaEmpresa + "\r \r" + motivo,
+                   true);
   StatusBar.Panels[1] = "Firma: " + MaiusculoAscii(p_.PastaEmpresa);
 }
 
@@ -242,11 +246,24 @@ void TfrmPrincipal::IdentificarEmpresa() {
 void TfrmPrincipal::VerificacoesIniciais(bool exigeAmbienteConfigurado) {
   if (const std::string erro = p_.ErroArgumentos(); !erro.empty()) EncerrarInicio(erro);
   ConectarEmpresa();
+  // No DADOS table or no MARLO_VER field: data older than the program. A DADOS that cannot be
+  // read is another fault, told as such.
   int versao = 0;
-  try {
-    versao = LerVersaoDados(DM);
-  } catch (const data::EDbfError&) {
-    versao = 0;  // no DADOS table or no MARLO_VER field: data older than the program
+  if (DM.TemTabela("DADOS")) {
+    try {
+      DM.Tabela("DADOS");
+    } catch (const data::EDbfError& erro) {
+      EncerrarInicio(
+          "A tabela DADOS da empresa está danificada ou não pode ser aberta!\r \r" + std::string(erro.what()),
+          true);
+    }
+    try {
+      versao = LerVersaoDados(DM);
+    } catch (const data::EDbfDamagedError& erro) {
+      EncerrarInicio(erro.what(), true);
+    } catch (const data::EDbfError&) {
+      versao = 0;
+    }
   }
   if (versao < MarloVerMinima) EncerrarInicio(kVersaoMinima);
   IdentificarEmpresa();

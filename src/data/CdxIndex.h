@@ -69,8 +69,17 @@ class TCdxIndex {
   // ---- used by the table's write path, under the index lock
   struct TChange;
   // Plans the key changes of one record (old image null for an append); throws before anything
-  // is written when the change cannot be kept consistent. Returns the changed pages.
+  // is written when the change cannot be kept consistent. Returns the changed pages, or null when
+  // no key changes.
   std::unique_ptr<TChange> Plan(const std::string* oldRec, const std::string& newRec, uint32_t recno) const;
+  // The same for several records of one write, planned on one set of pages (one change counter
+  // step): each change sees the keys of the ones before it.
+  struct TRecordImages {
+    const std::string* OldRec = nullptr;  // null for an append
+    const std::string* NewRec = nullptr;
+    uint32_t RecNo = 0;
+  };
+  std::unique_ptr<TChange> Plan(const std::vector<TRecordImages>& records) const;
   // Every page the change writes, with its new bytes (for the rollback journal), and the file
   // size before the change.
   std::vector<std::pair<uint32_t, std::string>> Images(const TChange& c) const;

@@ -212,6 +212,10 @@ class TTree {
 
 std::unique_ptr<TCdxIndex::TChange> TCdxIndex::Plan(const std::string* oldRec, const std::string& newRec,
                                                     uint32_t recno) const {
+  return Plan(std::vector<TRecordImages>{{oldRec, &newRec, recno}});
+}
+
+std::unique_ptr<TCdxIndex::TChange> TCdxIndex::Plan(const std::vector<TRecordImages>& records) const {
   auto c = std::make_unique<TChange>(file_);
   bool any = false;
   for (const auto& t : tags_) {
@@ -222,17 +226,19 @@ std::unique_ptr<TCdxIndex::TChange> TCdxIndex::Plan(const std::string* oldRec, c
       throw EDbfError("Não é possível manter o índice " + file_.Path() + " (tag " + t.Name + ": " + why +
                       "); gravação recusada");
     }
-    std::string oldKey, newKey;
-    bool oldHas = oldRec && KeyOf(t, *oldRec, recno, oldKey);
-    bool newHas = KeyOf(t, newRec, recno, newKey);
-    if (oldHas == newHas && (!oldHas || oldKey == newKey)) continue;
     TTree tree(c->pg, t, file_.Path());
-    if (newHas && (t.Unique() || t.Candidate()) && tree.HasOther(newKey, recno))
-      throw EDbfError("Chave duplicada na tag " + t.Name + " (única) de " + file_.Path() +
-                      "; gravação recusada");
-    if (oldHas) tree.Remove(oldKey, recno);
-    if (newHas) tree.Insert(newKey, recno);
-    any = true;
+    for (const auto& r : records) {
+      std::string oldKey, newKey;
+      bool oldHas = r.OldRec && KeyOf(t, *r.OldRec, r.RecNo, oldKey);
+      bool newHas = KeyOf(t, *r.NewRec, r.RecNo, newKey);
+      if (oldHas == newHas && (!oldHas || oldKey == newKey)) continue;
+      if (newHas && (t.Unique() || t.Candidate()) && tree.HasOther(newKey, r.RecNo))
+        throw EDbfError("Chave duplicada na tag " + t.Name + " (única) de " + file_.Path() +
+                        "; gravação recusada");
+      if (oldHas) tree.Remove(oldKey, r.RecNo);
+      if (newHas) tree.Insert(newKey, r.RecNo);
+      any = true;
+    }
   }
   if (!any) return nullptr;
   std::string& h = c->pg.Mut(0);

@@ -18,4 +18,11 @@ class EDbfLockError : public EDbfError {
   using EDbfError::EDbfError;
 };
 
+// A table whose file is shorter than its header states (records lost or cut): it cannot be read
+// whole, so nothing built from it may be trusted. The message names the table.
+class EDbfDamagedError : public EDbfError {
+ public:
+  using EDbfError::EDbfError;
+};
+
 }  // namespace data

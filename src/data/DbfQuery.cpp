@@ -308,22 +308,19 @@ int TDbfQuery::ExecSQL() {
   }
   std::vector<TMatcher> ms;
   for (const auto& c : st.Where) ms.push_back(Prepare(t, c, params_));
+  // One journalled write for the whole statement: every matched row changes, or none does.
   int changed = 0;
-  for (uint32_t r : Match(t, st)) {
-    bool hit = false;
-    t.Update(r, [&](TDbfRecord& rec) {
-      // The row may have changed since it was matched: test again under the lock.
-      if (rec.Deleted()) return;
-      for (const auto& m : ms)
-        if (!m.Test(rec.Bytes())) return;
-      hit = true;
-      if (st.Kind == TDbfStatement::skDelete)
-        rec.SetDeleted(true);
-      else
-        for (const auto& [fi, val] : sets) rec.SetString(fi, val);
-    });
-    if (hit) ++changed;
-  }
+  t.UpdateMany(Match(t, st), [&](TDbfRecord& rec) {
+    // The row may have changed since it was matched: test again under the lock.
+    if (rec.Deleted()) return;
+    for (const auto& m : ms)
+      if (!m.Test(rec.Bytes())) return;
+    ++changed;
+    if (st.Kind == TDbfStatement::skDelete)
+      rec.SetDeleted(true);
+    else
+      for (const auto& [fi, val] : sets) rec.SetString(fi, val);
+  });
   return changed;
 }
 

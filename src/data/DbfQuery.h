@@ -64,7 +64,7 @@ class TDbfQuery {
   bool IsSelect() const;
 
   void Open();    // select
-  int ExecSQL();  // update / delete: rows changed
+  int ExecSQL();  // update / delete: rows changed, every row in one journalled write (all or none)
   bool Active() const { return active_; }
 
   int RecordCount() const { return static_cast<int>(rows_.size()); }

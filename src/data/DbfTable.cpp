@@ -58,18 +58,13 @@ std::string TDbfTable::TImpl::Damage() const {
   if (size < headerLength)
     return "o arquivo (" + std::to_string(size) + " bytes) é menor que o cabeçalho (" +
            std::to_string(headerLength) + " bytes)";
-  uint64_t data = size - headerLength;
-  uint64_t inFile = data / recordLength, rest = data % recordLength;
-  if (count > inFile)
-    return "o cabeçalho indica " + std::to_string(count) + " registros de " + std::to_string(recordLength) +
-           " bytes, mas o arquivo (" + std::to_string(size) + " bytes) tem " + std::to_string(inFile);
-  // Behind the last whole record only the end-of-file mark may stand (some writers leave two).
-  std::string tail(rest, '\0');
-  file.ReadAt(size - rest, tail.data(), tail.size());
-  if (rest > 2 || tail.find_first_not_of('\x1A') != std::string::npos)
-    return "o arquivo termina com um registro incompleto (" + std::to_string(rest) + " de " +
-           std::to_string(recordLength) + " bytes)";
-  return "";
+  uint64_t inFile = (size - headerLength) / recordLength, rest = (size - headerLength) % recordLength;
+  if (count <= inFile) return "";  // what stands behind the counted records is not theirs
+  std::string why = "o cabeçalho indica " + std::to_string(count) + " registros de " +
+                    std::to_string(recordLength) + " bytes, mas o arquivo (" + std::to_string(size) +
+                    " bytes) tem " + std::to_string(inFile);
+  if (rest) why += " e o registro " + std::to_string(inFile + 1) + " cortado";
+  return why;
 }
 
 void RecoverJournal(TDbfTable::TImpl& impl);         // DbfWrite.cpp
@@ -236,7 +231,21 @@ uint32_t TDbfTable::RecordCount() const {
   uint32_t count = GetLE32(h + 4);
   uint64_t size = impl_->file.Size();
   uint64_t inFile = size > impl_->headerLength ? (size - impl_->headerLength) / impl_->recordLength : 0;
-  return static_cast<uint32_t>(std::min<uint64_t>(count, inFile));
+  if (count <= inFile) return count;
+  if (impl_->opt.ReadDamaged) return static_cast<uint32_t>(inFile);
+  // A writer that raises the count before its row is written holds the header lock meanwhile:
+  // wait for it (a lock of its own, so a write of this handle keeps its locks), then look again.
+  {
+    TDbfFile probe;
+    probe.Open(impl_->path, false);
+    bool locked = probe.Lock(AppendLockOffset(*impl_), 1, false, impl_->opt.LockTimeoutMs);
+    if (locked) probe.Unlock(AppendLockOffset(*impl_), 1);
+  }
+  impl_->ReadHeader();
+  std::string why = impl_->Damage();
+  if (why.empty()) return impl_->HeaderCount();
+  throw EDbfDamagedError("Tabela " + Name() + " danificada: " + why +
+                         "; a tabela não pode ser lida por inteiro.");
 }
 
 std::string TDbfTable::Damage() const {

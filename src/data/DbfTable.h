@@ -30,6 +30,9 @@ struct TDbfOptions {
   // The rollback journal stays beside the table between writes and is reused (one flush per
   // file and write). false: it is created and removed around each write instead.
   bool KeepJournalOpen = true;
+  // Reads of a table whose file is shorter than its header states: false (the program) throws
+  // EDbfDamagedError naming the table; true (the support tool) shows the records the file holds.
+  bool ReadDamaged = false;
   std::function<void(const std::string&)> Log;  // engine notices (repairs); may be empty
 };
 
@@ -103,12 +106,15 @@ class TDbfTable {
   int FieldIndexOrThrow(std::string_view name) const;
   const TDbfOptions& Options() const;
 
-  // Records physically present (header count, limited to what the file holds); re-read from disk.
+  // The header's record count, re-read from disk. When the file is shorter than that count says
+  // (Damage), throws EDbfDamagedError naming the table once a writer holding the header lock has
+  // finished, or, with the ReadDamaged option, returns the records the file holds.
   uint32_t RecordCount() const;
-  // Why the header's record count, header length and record length disagree with the file size
-  // (a count beyond the end of the file, a record cut short), or "" when they agree. Reads show
-  // the records the file holds; every write is refused while this is not empty. Open reports it
-  // through the Log option.
+  // Why the file is shorter than its header states (a count beyond the end of the file, a counted
+  // record cut short), or "" when it holds every counted record. Bytes behind the counted records
+  // are not damage: an end-of-file mark with whatever another program left after it, or another
+  // writer's append not finished yet. Every write is refused while this is not empty; Open
+  // reports it through the Log option.
   std::string Damage() const;
   // Journals of interrupted writes that recovery kept aside because another program had written
   // to the table since (full paths).
@@ -124,7 +130,14 @@ class TDbfTable {
   // Writes. `change` runs on the record as re-read under the lock and may throw to cancel.
   // Each returns only after the table, the index and the header are flushed. A table whose header
   // disagrees with its file (Damage) is refused before anything is written.
+  // An update writes only what it changes: the record, the index pages and, under the header
+  // lock when it is free, the date of last update (never the record count, which another writer
+  // may be raising).
   void Update(uint32_t recno, const std::function<void(TDbfRecord&)>& change);
+  // Several records as one journalled write: all of them or none, one flush of the table and the
+  // index. Each record is locked and re-read, then `change` runs on it (in record order); a throw
+  // cancels the whole write before anything is written. An empty list writes nothing.
+  void UpdateMany(const std::vector<uint32_t>& recnos, const std::function<void(TDbfRecord&)>& change);
   uint32_t Append(const std::function<void(TDbfRecord&)>& fill);
   void Delete(uint32_t recno);
 

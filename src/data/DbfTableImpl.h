@@ -31,6 +31,9 @@ struct TDbfTable::TImpl {
   std::string Damage() const;
 };
 
+// Offset of the header (append) lock in the table file, by the table's lock scheme (DbfWrite.cpp).
+uint64_t AppendLockOffset(const TDbfTable::TImpl& impl);
+
 // File name of the rollback journal kept beside a table while a write is in progress.
 std::string JournalPath(const std::string& dbfPath);
 

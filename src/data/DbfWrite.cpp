@@ -16,12 +16,16 @@
 // The writer lock serialises the writers of a table and of its journal: the index lock when the
 // table has an index, otherwise the header lock.
 //
-// Update of record n: lock record n, then the writer lock; settle an interrupted write (journal);
-// re-read the header, the index's tag list and the record under the locks; journal, then write
-// the record, the header and the index pages, flush, mark the journal idle; unlock in reverse.
+// Update of records n, m, ...: lock each record (ascending), then the writer lock; settle an
+// interrupted write (journal); re-read the header, the index's tag list and the records under the
+// locks; journal, then write the records and the index pages, flush, mark the journal idle; unlock
+// in reverse. An update never writes the record count: another program may be appending beside it
+// under the header lock. It writes the date of last update (three bytes) only when the date
+// changes and the header lock is free, re-reading the header under that lock.
 // Append: header lock, index lock; count the rows from the header or from the file size, whichever
-// is larger (a writer that stopped before its header still added a row); lock record n + 1 and
-// write as above, the 0x1A end mark after the row only when the file had one.
+// is larger (a writer that stopped before its header still added a row; bytes behind an end-of-file
+// mark are not rows); lock record n + 1 and write as above, then the date and the count, the 0x1A
+// end mark after the row only when the file had one.
 // The header's date of last update keeps the year convention the file already uses.
 #include <algorithm>
 #include <charconv>
@@ -264,9 +268,15 @@ bool FoxLocks(const TDbfTable::TImpl& impl) {
   return impl.index || (impl.hdr[28] & 0x01) || impl.hdr[0] == 0x30 || impl.hdr[0] == 0x31 ||
          impl.hdr[0] == 0x32;
 }
+
+}  // namespace
+
 uint64_t AppendLockOffset(const TDbfTable::TImpl& impl) {
   return FoxLocks(impl) ? kFoxLockBase : kDbaseLockBase;
 }
+
+namespace {
+
 uint64_t RecordLockOffset(const TDbfTable::TImpl& impl, uint32_t recno) {
   if (FoxLocks(impl)) return kFoxLockBase - recno;
   return kDbaseLockBase + impl.headerLength + static_cast<uint64_t>(recno - 1) * impl.recordLength;
@@ -342,7 +352,7 @@ TVerdict Judge(const TJournal& j, const TDbfFile& dbf, const TDbfFile* cdx, std:
     bool after = now.size() == g.length && JournalDigest(now) == g.afterDigest;
     complete = complete && after;
     if (!after && now != g.before && moved.empty())
-      moved = g.file == 0 ? (g.offset == 0 ? "o cabeçalho da tabela" : "um registro da tabela")
+      moved = g.file == 0 ? (g.offset < 32 ? "o cabeçalho da tabela" : "um registro da tabela")
                           : (g.offset == 0 ? "o contador de alterações do índice" : "uma página do índice");
   }
   // Every byte of the write in place: nothing to undo, whatever else changed around it.
@@ -420,30 +430,56 @@ void RefuseIfDamaged(const TDbfTable::TImpl& impl, const std::string& name) {
   if (!why.empty()) throw EDbfError("Tabela " + name + " danificada: " + why + "; nada foi gravado.");
 }
 
-// Journals, writes and flushes one record change with its index change. The header in impl.hdr
-// is the one read under the lock; the record and the header go first, the index last.
-void Commit(TDbfTable::TImpl& impl, uint32_t recno, const std::string& newRec, bool append, bool hadEof,
-            TCdxIndex::TChange* change) {
-  bool durable = impl.opt.Durable;
-  uint64_t recOff = impl.headerLength + static_cast<uint64_t>(recno - 1) * impl.recordLength;
-  std::string rec = newRec;
-  if (append && hadEof) rec += '\x1A';
-  StampDate(impl.hdr);
-  if (append) PutLE32(impl.hdr + 4, recno);
-  std::string_view header(reinterpret_cast<const char*>(impl.hdr), 32);
+// One write of the table: the byte runs of the records it rewrites or adds, the header bytes it
+// changes from offset 1 on (the date of last update, and the record count of an append), and
+// the index change.
+struct TTableWrite {
+  std::vector<std::pair<uint64_t, std::string>> runs;
+  std::string header;  // empty: the header is not written
+  TCdxIndex::TChange* change = nullptr;
+};
 
+// The header's date of last update as today, in the file's year convention (bytes 1-3).
+std::string TodayBytes(const uint8_t* hdr) {
+  uint8_t h[32];
+  std::memcpy(h, hdr, sizeof h);
+  StampDate(h);
+  return std::string(reinterpret_cast<const char*>(h) + 1, 3);
+}
+
+// The date an update writes: none when the file already has today's, or when another writer holds
+// the header lock (it is writing the header itself); otherwise today's, the header re-read under
+// that lock. Only these three bytes are written: never the record count.
+std::string UpdateDate(TDbfTable::TImpl& impl, TLockSet& locks, bool holdsHeaderLock) {
+  std::string today = TodayBytes(impl.hdr);
+  if (today == std::string_view(reinterpret_cast<const char*>(impl.hdr) + 1, 3)) return "";
+  if (!holdsHeaderLock) {
+    if (!locks.TryTake(impl.file, AppendLockOffset(impl), 0)) return "";
+    impl.ReadHeader();
+    today = TodayBytes(impl.hdr);
+    if (today == std::string_view(reinterpret_cast<const char*>(impl.hdr) + 1, 3)) return "";
+  }
+  return today;
+}
+
+// Journals, writes and flushes one write: the records first, then the header that may say they
+// exist, then the index.
+void Commit(TDbfTable::TImpl& impl, const TTableWrite& w) {
+  bool durable = impl.opt.Durable;
   TJournal j;
   j.dbfInode = impl.file.Inode();
-  j.dbfSize = impl.file.Size();
-  j.dbfSizeAfter = std::max<uint64_t>(j.dbfSize, recOff + rec.size());
-  j.AddSegment(0, impl.file, 0, header);
-  j.AddSegment(0, impl.file, recOff, rec);
+  j.dbfSize = j.dbfSizeAfter = impl.file.Size();
+  if (!w.header.empty()) j.AddSegment(0, impl.file, 1, w.header);
+  for (const auto& [off, bytes] : w.runs) {
+    j.AddSegment(0, impl.file, off, bytes);
+    j.dbfSizeAfter = std::max<uint64_t>(j.dbfSizeAfter, off + bytes.size());
+  }
   std::vector<std::pair<uint32_t, std::string>> pages;
-  if (change) {
+  if (w.change) {
     TDbfFile& cdx = impl.index->File();
     j.cdxInode = cdx.Inode();
-    j.cdxSize = j.cdxSizeAfter = impl.index->SizeBefore(*change);
-    pages = impl.index->Images(*change);
+    j.cdxSize = j.cdxSizeAfter = impl.index->SizeBefore(*w.change);
+    pages = impl.index->Images(*w.change);
     for (const auto& [off, page] : pages) {
       j.AddSegment(1, cdx, off, page);
       j.cdxSizeAfter = std::max<uint64_t>(j.cdxSizeAfter, off + static_cast<uint64_t>(page.size()));
@@ -451,15 +487,29 @@ void Commit(TDbfTable::TImpl& impl, uint32_t recno, const std::string& newRec, b
   }
   impl.journal->Begin(j, durable);
 
-  // The row first, then the header that says it exists, then the index.
-  impl.file.WriteAt(recOff, rec.data(), rec.size());
-  impl.file.WriteAt(0, impl.hdr, 32);
-  if (change) impl.index->Apply(*change);
+  for (const auto& [off, bytes] : w.runs) impl.file.WriteAt(off, bytes.data(), bytes.size());
+  if (!w.header.empty()) impl.file.WriteAt(1, w.header.data(), w.header.size());
+  if (w.change) impl.index->Apply(*w.change);
   if (durable) {
     impl.file.Flush();
-    if (change) impl.index->File().Flush();
+    if (w.change) impl.index->File().Flush();
   }
   impl.journal->End();
+}
+
+// Groups records of consecutive numbers into one run of bytes each (one journal segment, one
+// write). recs is in ascending order.
+std::vector<std::pair<uint64_t, std::string>> Runs(
+    const TDbfTable::TImpl& impl, const std::vector<std::pair<uint32_t, std::string>>& recs) {
+  std::vector<std::pair<uint64_t, std::string>> runs;
+  uint32_t prev = 0;
+  for (const auto& [recno, bytes] : recs) {
+    if (runs.empty() || recno != prev + 1)
+      runs.emplace_back(impl.headerLength + static_cast<uint64_t>(recno - 1) * impl.recordLength, "");
+    runs.back().second += bytes;
+    prev = recno;
+  }
+  return runs;
 }
 
 }  // namespace
@@ -503,11 +553,21 @@ void CloseJournal(TDbfTable::TImpl& impl) noexcept {
 }
 
 void TDbfTable::Update(uint32_t recno, const std::function<void(TDbfRecord&)>& change) {
+  UpdateMany({recno}, change);
+}
+
+void TDbfTable::UpdateMany(const std::vector<uint32_t>& recnosIn,
+                           const std::function<void(TDbfRecord&)>& change) {
   TImpl& im = *impl_;
   if (im.opt.ReadOnly) throw EDbfError("Tabela " + Name() + " aberta somente para leitura");
+  std::vector<uint32_t> recnos = recnosIn;
+  std::sort(recnos.begin(), recnos.end());
+  recnos.erase(std::unique(recnos.begin(), recnos.end()), recnos.end());
+  if (recnos.empty()) return;
   TLockSet locks;
-  locks.Take(im.file, RecordLockOffset(im, recno), Name(), im.opt.LockTimeoutMs,
-             "registro " + std::to_string(recno));
+  for (uint32_t recno : recnos)  // in ascending order, as every writer of this engine takes them
+    locks.Take(im.file, RecordLockOffset(im, recno), Name(), im.opt.LockTimeoutMs,
+               "registro " + std::to_string(recno));
   TDbfFile* cdx = im.index ? &im.index->File() : nullptr;
   if (!TakeWriterLock(im, cdx, locks, im.opt.LockTimeoutMs))
     throw EDbfLockError("A tabela " + Name() + " está em uso por outro programa (" +
@@ -517,14 +577,29 @@ void TDbfTable::Update(uint32_t recno, const std::function<void(TDbfRecord&)>& c
   if (im.index) im.index->EnsureCurrent();
   im.ReadHeader();
   RefuseIfDamaged(im, Name());
-  TDbfRecord r = Read(recno);  // re-read under the lock
-  std::string old = r.Bytes();
-  change(r);
-  if (r.Bytes().size() != old.size()) throw EDbfError("Registro de tamanho inválido");
-  if (r.Bytes() == old) return;
+  std::vector<std::pair<uint32_t, std::string>> olds, news;
+  for (uint32_t recno : recnos) {
+    TDbfRecord r = Read(recno);  // re-read under the lock
+    std::string old = r.Bytes();
+    change(r);
+    if (r.Bytes().size() != old.size()) throw EDbfError("Registro de tamanho inválido");
+    if (r.Bytes() == old) continue;
+    olds.emplace_back(recno, std::move(old));
+    news.emplace_back(recno, r.Bytes());
+  }
+  if (news.empty()) return;
   std::unique_ptr<TCdxIndex::TChange> plan;
-  if (im.index) plan = im.index->Plan(&old, r.Bytes(), recno);
-  Commit(im, recno, r.Bytes(), false, false, plan.get());
+  if (im.index) {
+    std::vector<TCdxIndex::TRecordImages> images;
+    for (size_t i = 0; i < news.size(); ++i)
+      images.push_back({&olds[i].second, &news[i].second, news[i].first});
+    plan = im.index->Plan(images);
+  }
+  TTableWrite w;
+  w.runs = Runs(im, news);
+  w.header = UpdateDate(im, locks, cdx == nullptr);  // without an index the writer lock is the header lock
+  w.change = plan.get();
+  Commit(im, w);
 }
 
 void TDbfTable::Delete(uint32_t recno) {
@@ -543,26 +618,38 @@ uint32_t TDbfTable::Append(const std::function<void(TDbfRecord&)>& fill) {
   RefuseIfDamaged(im, Name());
   uint64_t size = im.file.Size();
   uint32_t count = im.HeaderCount();
-  uint64_t inFile = size > im.headerLength ? (size - im.headerLength) / im.recordLength : 0;
   // A row written by a writer that stopped before its header counts as a row, as the shared-table
-  // convention reads it.
-  count = static_cast<uint32_t>(std::max<uint64_t>(count, inFile));
+  // convention reads it; bytes behind an end-of-file mark right after the counted rows do not.
+  auto eofAt = [&](uint32_t n) {
+    uint64_t at = im.headerLength + static_cast<uint64_t>(n) * im.recordLength;
+    char b = 0;
+    return size > at && im.file.ReadAt(at, &b, 1) == 1 && b == 0x1A;
+  };
+  bool hadEof = eofAt(count);
+  if (!hadEof) {
+    uint64_t inFile = size > im.headerLength ? (size - im.headerLength) / im.recordLength : 0;
+    count = static_cast<uint32_t>(std::max<uint64_t>(count, inFile));
+    hadEof = eofAt(count);
+  }
   if (count == UINT32_MAX) throw EDbfError("Tabela " + Name() + " cheia; nada foi gravado.");
   uint32_t recno = count + 1;
   locks.Take(im.file, RecordLockOffset(im, recno), Name(), im.opt.LockTimeoutMs,
              "registro " + std::to_string(recno));
-  uint64_t end = im.headerLength + static_cast<uint64_t>(count) * im.recordLength;
-  bool hadEof = false;
-  if (size > end) {
-    char b = 0;
-    im.file.ReadAt(end, &b, 1);
-    hadEof = b == 0x1A;
-  }
   TDbfRecord r(*this, recno, Blank().Bytes());
   fill(r);
   std::unique_ptr<TCdxIndex::TChange> plan;
   if (im.index) plan = im.index->Plan(nullptr, r.Bytes(), recno);
-  Commit(im, recno, r.Bytes(), true, hadEof, plan.get());
+  // The header read under the header lock: today's date and the new count (bytes 1-7).
+  uint8_t h[32];
+  std::memcpy(h, im.hdr, sizeof h);
+  StampDate(h);
+  PutLE32(h + 4, recno);
+  TTableWrite w;
+  w.runs.emplace_back(im.headerLength + static_cast<uint64_t>(count) * im.recordLength,
+                      r.Bytes() + (hadEof ? "\x1A" : ""));
+  w.header.assign(reinterpret_cast<const char*>(h) + 1, 7);
+  w.change = plan.get();
+  Commit(im, w);
   return recno;
 }
 

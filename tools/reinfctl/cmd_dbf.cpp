@@ -32,9 +32,11 @@ std::string Csv(const std::string& s) {
 
 TDbfOptions gOptions;  // --lock-timeout, and repairs reported on standard error
 
+// info, dump and check: a damaged table shows the records its file holds (check says why).
 TDbfOptions ReadOnly() {
   TDbfOptions o = gOptions;
   o.ReadOnly = true;
+  o.ReadDamaged = true;
   return o;
 }
 

@@ -61,32 +61,34 @@ bool TfrmPrincipal::PreencherXMLEventos() {
   for (const auto& l : AvisoLeiauteProducao(ZIVuReinf1.Configuracoes().Geral().VersaoDF, tipoAmbiente == "P"))
     mmoDados.Add(l);
 
-  auto& q = DM.ibqAuxiliar;
-  AbrirConsulta(q, " select * from ES_1000 ");
-  if (q.Eof()) {
-    q.Close();
-    return parar({std::begin(kSemCadastro), std::end(kSemCadastro)});
-  }
-  logValidacao.clear();
-  for (const auto& c : kObrigatorios)
-    if (Aparar(q.FieldByName(c.campo).AsString()).empty()) {
-      logValidacao.push_back("");
-      logValidacao.push_back(c.rotulo);
-    }
-  if (!logValidacao.empty()) {
-    q.Close();
-    std::vector<std::string> linhas(std::begin(kCamposFaltando), std::end(kCamposFaltando));
-    linhas.insert(linhas.end(), logValidacao.begin(), logValidacao.end());
-    return parar(linhas);
-  }
-  nmRespContribuinte = q.FieldByName("NMCTT").AsString();
-  cpfRespContribuinte = Aparar(q.FieldByName("CPFCTT").AsString());
-  telefoneContribuinte = Aparar(q.FieldByName("FONEFIXO").AsString());
-  emailContribuinte = Aparar(q.FieldByName("EMAIL").AsString());
-  IndObraConst = Aparar(q.FieldByName("INDCONSTR").AsString());
-  q.Close();
-
+  // A damaged table (shorter than its header states) stops here too: events built from part of
+  // its rows must never be signed.
   try {
+    auto& q = DM.ibqAuxiliar;
+    AbrirConsulta(q, " select * from ES_1000 ");
+    if (q.Eof()) {
+      q.Close();
+      return parar({std::begin(kSemCadastro), std::end(kSemCadastro)});
+    }
+    logValidacao.clear();
+    for (const auto& c : kObrigatorios)
+      if (Aparar(q.FieldByName(c.campo).AsString()).empty()) {
+        logValidacao.push_back("");
+        logValidacao.push_back(c.rotulo);
+      }
+    if (!logValidacao.empty()) {
+      q.Close();
+      std::vector<std::string> linhas(std::begin(kCamposFaltando), std::end(kCamposFaltando));
+      linhas.insert(linhas.end(), logValidacao.begin(), logValidacao.end());
+      return parar(linhas);
+    }
+    nmRespContribuinte = q.FieldByName("NMCTT").AsString();
+    cpfRespContribuinte = Aparar(q.FieldByName("CPFCTT").AsString());
+    telefoneContribuinte = Aparar(q.FieldByName("FONEFIXO").AsString());
+    emailContribuinte = Aparar(q.FieldByName("EMAIL").AsString());
+    IndObraConst = Aparar(q.FieldByName("INDCONSTR").AsString());
+    q.Close();
+
     if (chk9000.Checked()) {
       GerarReinf9000();
     } else {
@@ -99,6 +101,8 @@ bool TfrmPrincipal::PreencherXMLEventos() {
     }
   } catch (const EParadaDados& e) {
     return parar(e.Linhas);
+  } catch (const data::EDbfDamagedError& e) {
+    return parar({e.what()});
   }
 
   // An empty batch never reaches the service.

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include "AppTeste.h"
+#include "DbfFile.h"
 #include "DbfTable.h"
 #include "Historico.h"
 #include "MarcasEnvio.h"
@@ -128,7 +129,14 @@ TEST(MarcasEnvio, EachWriteNamesItsRowAndAMissingKeyChangesNothing) {
 
   EXPECT_TRUE(app::GravarRecibo(dm, "RF_2055", 1, "5-5"));
   EXPECT_EQ(Coluna(e, "RF_2055", "ALTERADO"), "\n");
+  EXPECT_EQ(app::GravarReciboPeriodo(dm, "RF_2010N", "08/2021", "98765432000198", "6-6"), 2);
+  // The period's rows are one write (all or none): one flush of the journal and one of the table
+  // (the receipt is in no index key), where a write per row flushed both for each row.
+  int flushes = 0;
+  data::TDbfFile::FaultHook() = [&](const char* o) { flushes += std::string(o) == "flush"; };
   EXPECT_EQ(app::GravarReciboPeriodo(dm, "RF_2010N", "08/2021", "98765432000198", "7-7"), 2);
+  data::TDbfFile::FaultHook() = nullptr;
+  EXPECT_EQ(flushes, 2);
   EXPECT_EQ(app::GravarReciboPeriodo(dm, "RF_2010N", "08/2021' or ''='", "98765432000198", "x"), 0);
   // The two invoices of the period and provider; the other provider's three stay without receipt.
   EXPECT_EQ(Coluna(e, "RF_2010N", "NR_RECIBO"), "7-7\n7-7\n\n\n\n");

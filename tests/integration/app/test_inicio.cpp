@@ -1,8 +1,13 @@
 // tavo-reinf as the suite starts it: every refused start-up ends with its exact message and exit
 // code, before anything is sent or written (every file of the company folder keeps its bytes).
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
 
 #include "AppTeste.h"
+#include "DbfFile.h"
 
 using namespace appteste;
 
@@ -149,6 +154,64 @@ TEST(TavoReinfInicio, BlanksAroundTheModeAndKeysAreTheNumber) {
     EXPECT_EQ(r.codigo, 0) << r.err;
     EXPECT_NE(r.out.find("XML assinado e validado: "), std::string::npos) << r.out << r.err;
   }
+}
+
+// A company folder the program cannot write, or a DADOS it cannot read, is not data of an older
+// version: start-up says what is wrong (the folder, the table by name) and ends as a start-up error.
+TEST(TavoReinfInicio, AnUnwritableFolderOrAnUnreadableDadosIsToldAsSuch) {
+  struct TCaso {
+    const char* nome;
+    std::function<void(const std::string& dados)> estragar;
+    std::string mensagem;  // how standard error starts
+  };
+  const std::vector<TCaso> casos = {
+      {"DADOS de lixo",
+       [](const std::string& dados) {
+         std::ofstream(dados, std::ios::binary | std::ios::trunc) << std::string(700, '\x7F');
+       },
+       "Erro: A tabela DADOS da empresa está danificada ou não pode ser aberta!\n \nVersão de tabela não "
+       "suportada"},
+      {"DADOS menor que seu cabeçalho",
+       [](const std::string& dados) {
+         std::string b = teste::LerArquivo(dados);
+         const size_t hl = static_cast<uint8_t>(b[8]) | static_cast<uint8_t>(b[9]) << 8;
+         b.resize(hl + 3);
+         std::ofstream(dados, std::ios::binary | std::ios::trunc) << b;
+       },
+       "Erro: Tabela DADOS danificada: o cabeçalho indica 1 registros"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TEmpresaTeste e(ComPfx());
+    c.estragar(data::FindFileNoCase(e.pasta, "DADOS.DBF"));
+    const auto antes = e.Tabelas();
+    const auto r = Programa("2 " + Citar(e.pasta) + " usuario 3 1");
+    EXPECT_EQ(r.codigo, 1) << r.err;
+    EXPECT_EQ(r.err.rfind(c.mensagem, 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find("Versão mínima"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(e.Tabelas(), antes);
+  }
+
+  // A folder nobody may write: permission bits stop an ordinary user, but root writes through
+  // them, so as root the folder is made immutable (chattr +i), which stops root too.
+  TEmpresaTeste e(ComPfx());
+  const bool root = ::geteuid() == 0;
+  const std::string travar = root ? "chattr +i " + Citar(e.pasta) : "chmod 0555 " + Citar(e.pasta);
+  const std::string soltar = root ? "chattr -i " + Citar(e.pasta) : "chmod 0755 " + Citar(e.pasta);
+  const auto travada = teste::RodarComando(travar);
+  if (travada.codigo != 0) GTEST_SKIP() << "a pasta não pôde ser travada: " << travada.err;
+  struct TSoltar {
+    std::string comando;
+    ~TSoltar() { teste::RodarComando(comando); }
+  } soltarAoFim{soltar};
+  const auto antes = e.Tabelas();
+  const auto r = Programa("2 " + Citar(e.pasta) + " usuario 3 1");
+  EXPECT_EQ(r.codigo, 1) << r.err;
+  EXPECT_EQ(r.err.rfind("Erro: A pasta da empresa não pode ser gravada!\n \n" + e.pasta + "\n \n", 0), 0u)
+      << r.err;
+  EXPECT_EQ(r.err.find("Versão mínima"), std::string::npos) << r.err;
+  EXPECT_EQ(e.Tabelas(), antes);
 }
 
 TEST(TavoReinfInicio, UsageErrorsAndHelp) {

@@ -3,8 +3,10 @@
 // the event boxes. Headless, a stop is exit code 2 with the reason on standard output.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
+#include "DbfFile.h"
 #include "ExecucaoConsole.h"
 #include "SourcingTeste.h"
 #include "pcnReinfR9000.h"
@@ -151,6 +153,42 @@ TEST(Paradas, HeadlessSaiComCodigo2ENomeiaTabelaEChave) {
   for (fs::directory_iterator it(fs::path(pasta) / "DocREINF", ec), fim; !ec && it != fim; it.increment(ec))
     arquivos += it->path().extension() == ".xml";
   EXPECT_EQ(arquivos, 0);
+}
+
+// A table shorter than its header states (RF_2010N cut inside its second invoice, RF_2010P left
+// with two of its six service rows): nothing is built from the rows left. Exit 2, a memo line
+// naming the table, no event file; `reinfctl dbf check` calls the same table damaged.
+TEST(Paradas, TabelaMenorQueSeuCabecalhoNadaGera) {
+  struct TCaso {
+    const char* tabela;
+    size_t registros;  // whole records left
+    bool cortado;      // and part of the next one
+  };
+  for (const TCaso& c : {TCaso{"RF_2010N", 1, true}, TCaso{"RF_2010P", 2, false}}) {
+    SCOPED_TRACE(c.tabela);
+    const std::string pasta = NovaEmpresa(std::string("danificada-") + c.tabela);
+    const std::string arquivo = data::FindFileNoCase(pasta, std::string(c.tabela) + ".dbf");
+    std::string dbf = teste::LerArquivo(arquivo);
+    const size_t hl = static_cast<uint8_t>(dbf[8]) | static_cast<uint8_t>(dbf[9]) << 8;
+    const size_t rl = static_cast<uint8_t>(dbf[10]) | static_cast<uint8_t>(dbf[11]) << 8;
+    dbf.resize(hl + c.registros * rl + (c.cortado ? rl / 2 : 0));
+    { std::ofstream(arquivo, std::ios::binary | std::ios::trunc) << dbf; }
+
+    const TSaida s = Headless({"2", pasta, "u", "14", "08/2021", "98765432000198"});
+    EXPECT_EQ(s.codigo, app::csDados) << s.out << s.err;
+    EXPECT_NE(s.out.find(std::string("Tabela ") + c.tabela + " danificada: o cabeçalho indica"),
+              std::string::npos)
+        << s.out;
+    EXPECT_EQ(s.out.find("XML assinado"), std::string::npos) << s.out;
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path(pasta) / "DocREINF", ec), fim; !ec && it != fim; it.increment(ec))
+      EXPECT_NE(it->path().extension(), ".xml") << it->path();
+
+    const auto check =
+        teste::RodarComando(std::string(TAVO_BINARY_DIR) + "/tools/reinfctl dbf check '" + arquivo + "'");
+    EXPECT_EQ(check.codigo, 1) << check.out;
+    EXPECT_NE(check.out.find("tabela danificada"), std::string::npos) << check.out;
+  }
 }
 
 // A first period without movement pasted past the keyboard filter stops the closing.

@@ -1,12 +1,16 @@
-// Writers in several processes: record locks with their time-out, concurrent appends, and
-// writers killed at every write system call of an update and an append (rollback journal), with
-// another program writing between the crash and the recovery.
+// Writers in several processes: record locks with their time-out, concurrent appends, python3-dbf
+// appending beside our receipt writes, and writers killed at every write system call of an update,
+// an append and a multi-row write (rollback journal), with another program writing between the
+// crash and the recovery.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+#include <fstream>
 #include <set>
+#include <thread>
 
 #include "CdxIndex.h"
 #include "DbfFile.h"
@@ -29,6 +33,11 @@ int WaitChild(pid_t pid) {
   int st = 0;
   waitpid(pid, &st, 0);
   return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+std::string PythonWriter() {
+  return "/usr/bin/python3 " +
+         Citar(std::string(TAVO_SOURCE_DIR) + "/tests/integration/data/anexar_python_dbf.py");
 }
 
 }  // namespace
@@ -246,4 +255,153 @@ TEST(DbfSharedWrites, AWriterKilledAtAnyPointLeavesTableAndIndexConsistent) {
   std::printf("second writer appended after %d crashes; %d journals kept aside\n", secondRows, kept);
   EXPECT_GT(secondRows, 0);
   EXPECT_GT(kept, 0);
+}
+
+// The accounting suite appends to an event table while we write a period's receipts into it.
+// python3-dbf stands in for it: 100 rows, one at a time, reopening the table each time, with and
+// without the header lock, started at once with our writes (a start file both wait for). Our side
+// writes receipts into the 200 rows over and over, row by row and as one multi-row write, until
+// the appender is done. No row is lost, the header's count never goes down, and python3-dbf and
+// dbfread read the same rows.
+TEST(DbfSharedWrites, APythonAppenderBesideOurReceiptWritesLosesNoRow) {
+  for (bool pythonLocks : {true, false}) {
+    SCOPED_TRACE(pythonLocks ? "python3-dbf under the header lock" : "python3-dbf without locks");
+    PastaTemporaria dir;
+    const std::string path = dir / "rf_2010n.dbf", go = dir / "go";
+    int st = -1;
+    Shell(PythonWriter() + " criar " + Citar(path) + " 200", &st);
+    ASSERT_EQ(st, 0);
+    {
+      auto t = TDbfTable::Open(path);
+      TCdxIndex::Create(dir / "rf_2010n.cdx", *t, {{"NO_REG", "NO_REG", "", false, false, false}});
+    }
+    FILE* py = popen((PythonWriter() + " anexar " + Citar(path) + " 100 1001 " + Citar(go) + " " +
+                      (pythonLocks ? "1" : "0"))
+                         .c_str(),
+                     "r");
+    ASSERT_NE(py, nullptr);
+    char line[64] = {};
+    ASSERT_NE(fgets(line, sizeof line, py), nullptr);
+    ASSERT_EQ(std::string(line), "pronto\n");
+
+    auto t = TDbfTable::Open(path);  // durable, as the program writes
+    const int recibo = t->FieldIndex("NR_RECIBO");
+    std::vector<uint32_t> periodo;
+    for (uint32_t r = 1; r <= 200; ++r) periodo.push_back(r);
+    std::atomic<bool> pythonDone{false}, writerDone{false};
+    std::atomic<int> drops{0}, rounds{0};
+    std::thread monitor([&] {
+      TDbfFile f;
+      f.Open(path, false);
+      uint32_t highest = 0;
+      while (!writerDone) {
+        uint32_t n = 0;
+        f.ReadExact(4, &n, 4);
+        if (n < highest) ++drops;
+        highest = std::max(highest, n);
+      }
+    });
+    std::string writerError;
+    std::atomic<bool> writing{false};
+    std::thread writer([&] {
+      try {
+        writing = true;
+        do {  // at least one whole round, however fast the appender is
+          const std::string round = std::to_string(++rounds);
+          for (uint32_t r : periodo) t->Update(r, [&](TDbfRecord& x) { x.SetString(recibo, "1." + round); });
+          t->UpdateMany(periodo, [&](TDbfRecord& x) { x.SetString(recibo, "2." + round); });
+        } while (!pythonDone && rounds < 50);
+      } catch (const std::exception& e) {
+        writerError = e.what();
+      }
+    });
+    while (!writing) std::this_thread::yield();
+    { std::ofstream(go) << "go"; }
+    std::string rest;
+    while (fgets(line, sizeof line, py)) rest += line;
+    pythonDone = true;
+    writer.join();
+    writerDone = true;
+    monitor.join();
+    EXPECT_EQ(pclose(py), 0);
+    EXPECT_EQ(rest, "feito\n");
+    EXPECT_EQ(writerError, "");
+    EXPECT_EQ(drops, 0) << "the header's record count went down";
+    std::printf("%d receipt rounds beside python3-dbf's 100 appends\n", rounds.load());
+
+    EXPECT_EQ(t->RecordCount(), 300u);
+    const int noReg = t->FieldIndex("NO_REG");
+    std::set<int64_t> appended;
+    for (uint32_t r = 201; r <= t->RecordCount(); ++r) appended.insert(t->Read(r).AsInteger(noReg));
+    EXPECT_EQ(appended.size(), 100u);
+    EXPECT_EQ(appended.empty() ? 0 : *appended.begin(), 1001);
+    EXPECT_EQ(appended.empty() ? 0 : *appended.rbegin(), 1100);
+    for (uint32_t r : periodo)
+      EXPECT_EQ(t->Read(r).AsString(recibo), "2." + std::to_string(rounds.load())) << r;
+
+    auto counts = Lines(Shell(PythonWriter() + " contar " + Citar(path), &st));
+    ASSERT_EQ(st, 0);
+    ASSERT_EQ(counts.size(), 2u);
+    EXPECT_EQ(counts[0].substr(0, 16), "python3-dbf 300 ");
+    EXPECT_EQ(counts[0].substr(counts[0].find(' ')), counts[1].substr(counts[1].find(' ')));
+  }
+}
+
+// A multi-row write (a period's receipts, changing an indexed column so index pages move too)
+// killed at each of its write system calls: reopening leaves every row with the new value or none
+// of them, and the index agrees with the table.
+TEST(DbfSharedWrites, AMultiRowWriteKilledAtAnyPointLeavesAllRowsOrNone) {
+  std::vector<uint32_t> rows;
+  for (uint32_t r = 20; r < 80; ++r) rows.push_back(r);
+  auto writer = [&](const std::string& path) {
+    auto t = TDbfTable::Open(path);
+    int last = t->FieldIndex("LAST");
+    t->UpdateMany(rows, [&](TDbfRecord& r) { r.SetString(last, "Recibo" + std::to_string(r.RecNo() % 9)); });
+  };
+  int points = 0;
+  {
+    PastaTemporaria dir;
+    CopyFixture("minigui_test1", dir);
+    TDbfFile::FaultHook() = [&](const char*) { ++points; };
+    writer(dir / "test1.dbf");
+    TDbfFile::FaultHook() = nullptr;
+  }
+  ASSERT_GT(points, 5);
+  std::printf("multi-row writer fault points: %d (every one is killed)\n", points);
+  int none = 0, all = 0;
+  for (int k = 1; k <= points; ++k) {
+    SCOPED_TRACE("killed at point " + std::to_string(k) + " of " + std::to_string(points));
+    PastaTemporaria dir;
+    CopyFixture("minigui_test1", dir);
+    pid_t pid = fork();
+    if (pid == 0) {
+      int n = 0;
+      TDbfFile::FaultHook() = [&](const char*) {
+        if (++n == k) _exit(77);
+      };
+      try {
+        writer(dir / "test1.dbf");
+      } catch (...) {
+        _exit(1);
+      }
+      _exit(0);
+    }
+    ASSERT_EQ(WaitChild(pid), 77);
+    auto t = TDbfTable::Open(dir / "test1.dbf");  // settles the interrupted write first
+    EXPECT_FALSE(Pending(dir / "test1.dbf-journal"));
+    int last = t->FieldIndex("LAST"), changed = 0;
+    for (uint32_t r : rows) changed += t->Read(r).AsString(last) == "Recibo" + std::to_string(r % 9);
+    EXPECT_TRUE(changed == 0 || changed == static_cast<int>(rows.size())) << changed << " rows changed";
+    none += changed == 0;
+    all += changed == static_cast<int>(rows.size());
+    EXPECT_EQ(t->Index()->Check(*t, false), std::vector<std::string>{});
+    if (k % 3 == 0) {
+      int st = 0;
+      Shell("index_dump -type=char -tag='LAST NAME' " + Citar(dir / "test1.cdx") + " >/dev/null 2>&1", &st);
+      EXPECT_EQ(st, 0);
+    }
+  }
+  std::printf("after the kills: %d tables without the write, %d with all of it\n", none, all);
+  EXPECT_GT(none, 0);
+  EXPECT_GT(all, 0);
 }

@@ -97,3 +97,14 @@ TEST(ReinfctlDbf, ADamagedTableIsReportedShownAndNotWritten) {
   EXPECT_NE(out.find("Tabela TEST1 danificada"), std::string::npos) << out;
   EXPECT_EQ(LerArquivo(dir / "test1.dbf"), dbf);
 }
+
+// A table another program left with bytes after its end-of-file mark (rooms.dbf: 0x1A, 0x0A) is
+// clean: only a file shorter than its header states is damaged.
+TEST(ReinfctlDbf, BytesAfterTheEndOfFileMarkAreNotDamage) {
+  PastaTemporaria dir;
+  CopyFixture("rooms_for_tags", dir);
+  int st = -1;
+  std::string out = Ctl("check " + Citar(dir / "rooms.dbf"), &st);
+  EXPECT_EQ(st, 0) << out;
+  EXPECT_NE(out.find("ROOMS: 5 tags ok"), std::string::npos) << out;
+}

@@ -8,6 +8,8 @@
 #include <map>
 
 #include "CdxIndex.h"
+#include "DbfFile.h"
+#include "DbfQuery.h"
 #include "DbfTable.h"
 #include "DbfTestUtil.h"
 
@@ -380,27 +382,24 @@ TEST(DbfWrite, RecoveryKeepsWhatAnotherProgramWroteAfterTheCrash) {
   }
 }
 
-// Header count, record length and file size that disagree: reads show what the file holds and say
-// so, every write is refused naming the table, nothing is written.
-TEST(DbfWrite, ADamagedTableIsReadButNeverWritten) {
+// A file shorter than its header states (a count beyond the end, the last counted record cut):
+// reading it is an error naming the table (the records missing would be missing from whatever is
+// built from them), the support tool's option shows what the file holds, every write is refused.
+TEST(DbfWrite, ATableShorterThanItsHeaderIsNeitherReadNorWritten) {
   struct TCase {
     const char* name;
     std::function<void(std::string& dbf, uint32_t hl, uint32_t rl, uint32_t count)> damage;
-    uint32_t readable;  // records the reader still shows (of the 100)
+    uint32_t readable;  // records the file still holds (of the 100)
   };
   auto setCount = [](std::string& dbf, uint32_t v) { std::memcpy(&dbf[4], &v, 4); };
   std::vector<TCase> cases = {
       {"count raised", [&](std::string& d, uint32_t, uint32_t, uint32_t n) { setCount(d, n + 3); }, 100},
       {"count 0xFFFFFFFF", [&](std::string& d, uint32_t, uint32_t, uint32_t) { setCount(d, 0xFFFFFFFFu); },
        100},
-      {"cut inside a record",
-       [](std::string& d, uint32_t hl, uint32_t rl, uint32_t) { d.resize(hl + 97u * rl + rl / 2); }, 97},
-      {"a torn record behind the count",
-       [](std::string& d, uint32_t hl, uint32_t rl, uint32_t n) {
-         d.resize(hl + n * rl);
-         d += std::string(rl / 3, 'x');
-       },
-       100},
+      {"file cut to 55 of 100 records",
+       [](std::string& d, uint32_t hl, uint32_t rl, uint32_t) { d.resize(hl + 55u * rl); }, 55},
+      {"last counted record cut",
+       [](std::string& d, uint32_t hl, uint32_t rl, uint32_t) { d.resize(hl + 99u * rl + rl / 2); }, 99},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -418,46 +417,221 @@ TEST(DbfWrite, ADamagedTableIsReadButNeverWritten) {
 
     std::vector<std::string> log;
     TDbfOptions opt = Fast();
+    opt.LockTimeoutMs = 200;
     opt.Log = [&](const std::string& m) { log.push_back(m); };
     auto t = TDbfTable::Open(dir / "test1.dbf", opt);
-    EXPECT_EQ(t->RecordCount(), c.readable);
-    EXPECT_EQ(t->Read(c.readable).RecNo(), c.readable);
-    EXPECT_FALSE(t->Damage().empty());
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].find("Tabela TEST1 danificada"), std::string::npos) << log[0];
-    int last = t->FieldIndex("LAST");
-    for (auto write : std::vector<std::function<void()>>{
-             [&] { t->Append([&](TDbfRecord& r) { r.SetString(last, "Novo"); }); },
-             [&] { t->Update(2, [&](TDbfRecord& r) { r.SetString(last, "Mudado"); }); }}) {
+    EXPECT_FALSE(t->Damage().empty());
+    auto expectDamaged = [](const std::function<void()>& f, const char* what) {
       try {
-        write();
-        ADD_FAILURE() << "a write to a damaged table went through";
+        f();
+        ADD_FAILURE() << what << " went through on a damaged table";
+      } catch (const EDbfDamagedError& e) {
+        EXPECT_NE(std::string(e.what()).find("Tabela TEST1 danificada"), std::string::npos) << e.what();
       } catch (const EDbfError& e) {
         EXPECT_NE(std::string(e.what()).find("Tabela TEST1 danificada"), std::string::npos) << e.what();
       }
-    }
+    };
+    expectDamaged([&] { t->RecordCount(); }, "the record count");
+    expectDamaged([&] { t->Read(1); }, "a read");
+    expectDamaged(
+        [&] {
+          TDbfConnection conn(dir.Caminho().string(), opt);
+          TDbfQuery q(conn);
+          q.SQL(" select * from test1 ");
+          q.Open();
+        },
+        "a query");
+    int last = t->FieldIndex("LAST");
+    expectDamaged([&] { t->Append([&](TDbfRecord& r) { r.SetString(last, "Novo"); }); }, "an append");
+    expectDamaged([&] { t->Update(2, [&](TDbfRecord& r) { r.SetString(last, "Mudado"); }); }, "an update");
+
+    TDbfOptions tool = opt;
+    tool.ReadDamaged = true;
+    auto shown = TDbfTable::Open(dir / "test1.dbf", tool);
+    EXPECT_EQ(shown->RecordCount(), c.readable);
+    EXPECT_EQ(shown->Read(c.readable).RecNo(), c.readable);
+
     EXPECT_EQ(LerArquivo(dir / "test1.dbf"), dbf);
     EXPECT_EQ(LerArquivo(dir / "test1.cdx"), cdx);
     EXPECT_FALSE(std::filesystem::exists(dir / "test1.dbf-journal"));
   }
 }
 
-// The states the shared-table convention produces are not damage: a row written by a writer that
-// stopped before its header (the next append counts it) and a doubled end-of-file mark.
-TEST(DbfWrite, ARowBehindTheHeaderCountAndADoubledEofMarkAreAccepted) {
+// What stands behind the counted records is not damage: a row written by a writer that stopped
+// before its header (the next append counts it), a doubled end-of-file mark, another writer's
+// append not finished yet (a torn record behind the count, left alone), bytes after the end-of-file
+// mark (rooms.dbf: 0x1A then 0x0A, as another program left it).
+TEST(DbfWrite, BytesBehindTheCountedRecordsAreNotDamage) {
+  struct TCase {
+    const char* name;
+    const char* fixture;
+    const char* file;
+    std::function<void(std::string& dbf, uint32_t hl, uint32_t rl, uint32_t count)> tail;
+    uint32_t appendedAs;  // the record number an append gets
+  };
+  std::vector<TCase> cases = {
+      {"a row behind the count and a doubled end mark", "minigui_test1", "test1.dbf",
+       [](std::string& d, uint32_t hl, uint32_t rl, uint32_t n) {
+         std::string row = d.substr(hl, rl);
+         d.resize(hl + n * rl);
+         d += row + "\x1A\x1A";
+       },
+       102},
+      {"another writer's unfinished append", "minigui_test1", "test1.dbf",
+       [](std::string& d, uint32_t hl, uint32_t rl, uint32_t n) {
+         std::string row = d.substr(hl, rl);
+         d.resize(hl + n * rl);
+         d += row.substr(0, rl / 3);
+       },
+       101},
+      {"bytes after the end-of-file mark", "rooms_for_tags", "rooms.dbf", nullptr, 43},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PastaTemporaria dir;
+    CopyFixture(c.fixture, dir);
+    const std::string path = dir / c.file;
+    std::string dbf = LerArquivo(path);
+    uint32_t hl = static_cast<uint8_t>(dbf[8]) | static_cast<uint8_t>(dbf[9]) << 8;
+    uint32_t rl = static_cast<uint8_t>(dbf[10]) | static_cast<uint8_t>(dbf[11]) << 8;
+    uint32_t count;
+    std::memcpy(&count, &dbf[4], 4);
+    if (c.tail) c.tail(dbf, hl, rl, count);
+    { std::ofstream(path, std::ios::binary | std::ios::trunc) << dbf; }
+    const std::string tail = dbf.substr(hl + static_cast<size_t>(count) * rl);
+
+    auto t = TDbfTable::Open(path, Fast());
+    EXPECT_EQ(t->Damage(), "");
+    EXPECT_EQ(t->RecordCount(), count);
+    // An update writes its record and leaves what stands behind the count as it is.
+    int text = -1;
+    for (size_t i = 0; i < t->Fields().size() && text < 0; ++i)
+      if (t->Fields()[i].Type == 'C') text = static_cast<int>(i);
+    t->Update(2, [&](TDbfRecord& r) { r.SetString(text, "Mudado"); });
+    EXPECT_EQ(t->Read(2).AsString(text), "Mudado");
+    EXPECT_EQ(LerArquivo(path).substr(hl + static_cast<size_t>(count) * rl), tail);
+    if (t->Index()) EXPECT_EQ(t->Index()->Check(*t, false), std::vector<std::string>{});
+    if (std::string(c.name) != "another writer's unfinished append") {
+      // (that writer holds the header lock while it appends; it finishes its own row)
+      EXPECT_EQ(t->Append([&](TDbfRecord& r) { r.SetString(text, "Depois"); }), c.appendedAs);
+      // (the row behind the count was never indexed by the writer that stopped: not checked)
+      if (t->Index() && !c.tail) EXPECT_EQ(t->Index()->Check(*t, false), std::vector<std::string>{});
+    }
+  }
+}
+
+// Another program appends while an update is between reading the header and writing: the update
+// writes only its record (and, when the header lock is free, the date), never the record count
+// it read, so the other program's row stays counted.
+TEST(DbfWrite, AnUpdateNeverWritesTheRecordCount) {
+  for (bool headerLockHeld : {false, true}) {
+    SCOPED_TRACE(headerLockHeld ? "header lock held by the other program" : "header lock free");
+    PastaTemporaria dir;
+    CopyFixture("minigui_test1", dir);
+    const std::string path = dir / "test1.dbf";
+    std::string dbf = LerArquivo(path);
+    uint32_t hl = static_cast<uint8_t>(dbf[8]) | static_cast<uint8_t>(dbf[9]) << 8;
+    uint32_t rl = static_cast<uint8_t>(dbf[10]) | static_cast<uint8_t>(dbf[11]) << 8;
+    dbf[1] = 99, dbf[2] = 1, dbf[3] = 1;  // last updated long ago: the update has a date to write
+    { std::ofstream(path, std::ios::binary | std::ios::trunc) << dbf; }
+    TDbfFile other;
+    other.Open(path, true);
+    if (headerLockHeld) ASSERT_TRUE(other.Lock(0x7FFFFFFEull, 1, true, 0));
+    auto t = TDbfTable::Open(path, Fast());
+    int last = t->FieldIndex("LAST");
+    // The other program's append lands at the update's first table write (after its journal).
+    bool appended = false;
+    TDbfFile::FaultHook() = [&](const char* what) {
+      if (appended || std::string(what) != "write" || !std::filesystem::exists(path + "-journal")) return;
+      appended = true;
+      std::string row = dbf.substr(hl, rl);
+      row.replace(1, 6, "Alheio");
+      other.WriteAt(hl + 100ull * rl, row.data(), row.size());
+      uint32_t n = 101;
+      other.WriteAt(4, &n, 4);
+    };
+    t->Update(3, [&](TDbfRecord& r) { r.SetString(last, "Nosso"); });
+    TDbfFile::FaultHook() = nullptr;
+    ASSERT_TRUE(appended);
+    std::string after = LerArquivo(path);
+    uint32_t count;
+    std::memcpy(&count, &after[4], 4);
+    EXPECT_EQ(count, 101u);
+    EXPECT_EQ(after.substr(hl + 100ull * rl + 1, 6), "Alheio");
+    EXPECT_EQ(t->Read(3).AsString(last), "Nosso");
+    // The date is written only under the header lock; a holder of that lock writes it itself.
+    if (headerLockHeld)
+      EXPECT_EQ(after.substr(1, 3), dbf.substr(1, 3));
+    else
+      EXPECT_NE(after.substr(1, 3), dbf.substr(1, 3));
+  }
+}
+
+// Several records as one journalled write: one flush of the journal, the table and the index
+// whatever the number of rows (the SQL update too), all rows or none when a change throws, and
+// nothing at all for an empty list.
+TEST(DbfWrite, UpdateManyWritesEveryRowOrNone) {
   PastaTemporaria dir;
   CopyFixture("minigui_test1", dir);
-  std::string dbf = LerArquivo(dir / "test1.dbf");
-  uint32_t hl = static_cast<uint8_t>(dbf[8]) | static_cast<uint8_t>(dbf[9]) << 8;
-  uint32_t rl = static_cast<uint8_t>(dbf[10]) | static_cast<uint8_t>(dbf[11]) << 8;
-  std::string row = dbf.substr(hl, rl);
-  dbf.resize(hl + 100u * rl);
-  dbf += row + "\x1A\x1A";
-  { std::ofstream(dir / "test1.dbf", std::ios::binary | std::ios::trunc) << dbf; }
-  auto t = TDbfTable::Open(dir / "test1.dbf", Fast());
-  EXPECT_EQ(t->Damage(), "");
-  uint32_t recno = t->Append([&](TDbfRecord& r) { r.SetString(t->FieldIndex("LAST"), "Depois"); });
-  EXPECT_EQ(recno, 102u);
+  const std::string path = dir / "test1.dbf";
+  TDbfOptions durable;
+  auto t = TDbfTable::Open(path, durable);
+  int last = t->FieldIndex("LAST"), first = t->FieldIndex("FIRST");
+  std::vector<uint32_t> rows;
+  for (uint32_t r = 10; r < 70; ++r)
+    if (r != 50) rows.push_back(r);
+  rows.push_back(3);  // out of order: written in record order
+
+  auto flushes = [&](const std::function<void()>& write) {
+    int n = 0;
+    TDbfFile::FaultHook() = [&](const char* what) { n += std::string(what) == "flush"; };
+    write();
+    TDbfFile::FaultHook() = nullptr;
+    return n;
+  };
+  t->Update(1, [&](TDbfRecord& r) { r.SetString(first, "Antes"); });  // creates the journal beside the table
+  std::string dbf = LerArquivo(path), cdx = LerArquivo(dir / "test1.cdx");
+  EXPECT_EQ(flushes([&] { t->UpdateMany({}, [](TDbfRecord&) { throw EDbfError("never called"); }); }), 0);
+  int seen = 0;
+  EXPECT_THROW(t->UpdateMany(rows,
+                             [&](TDbfRecord& r) {
+                               if (++seen == 40) throw EDbfError("cancelada");
+                               r.SetString(last, "Parcial");
+                             }),
+               EDbfError);
+  EXPECT_EQ(LerArquivo(path), dbf);
+  EXPECT_EQ(LerArquivo(dir / "test1.cdx"), cdx);
+
+  std::vector<uint32_t> order;
+  EXPECT_EQ(flushes([&] {
+              t->UpdateMany(rows, [&](TDbfRecord& r) {
+                order.push_back(r.RecNo());
+                r.SetString(last, "Lote" + std::to_string(r.RecNo() % 7));
+              });
+            }),
+            3);
+  EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  EXPECT_EQ(order.size(), rows.size());
+  for (uint32_t r : rows) EXPECT_EQ(t->Read(r).AsString(last), "Lote" + std::to_string(r % 7)) << r;
+  EXPECT_NE(t->Read(50).AsString(last), "Lote1");
+  EXPECT_EQ(t->Index()->Check(*t, false), std::vector<std::string>{});
+  ExpectIndexDumpAgrees(*t);
+
+  TDbfConnection conn(dir.Caminho().string(), durable);
+  TDbfQuery q(conn);
+  q.SQL(" update test1 set FIRST = ? where LAST = ? ");
+  q.AddParam("Mesmo");
+  q.AddParam("Lote3");
+  int changed = 0;
+  EXPECT_EQ(flushes([&] { changed = q.ExecSQL(); }), 3);
+  EXPECT_GT(changed, 5);
+  auto again = TDbfTable::Open(path, Fast());
+  int mesmo = 0;
+  for (uint32_t r = 1; r <= again->RecordCount(); ++r) mesmo += again->Read(r).AsString(first) == "Mesmo";
+  EXPECT_EQ(mesmo, changed);
+  EXPECT_EQ(again->Index()->Check(*again, false), std::vector<std::string>{});
 }
 
 TEST(DbfWrite, TextLongerThanItsColumnIsRefusedUnlessCuttingIsAskedFor) {
