@@ -275,7 +275,8 @@ TEST(TDFeWebService, ExpiredCertificateIsRefusedOnlyWhenValidityIsChecked) {
     FAIL();
   } catch (const EZIVuDFeException& e) {
     // The expiry alone: the service was never asked, so no service failure wraps it.
-    EXPECT_TRUE(std::string(e.what()).starts_with("Data de Validade do Certificado já expirou: ")) << e.what();
+    EXPECT_TRUE(std::string(e.what()).starts_with("Data de Validade do Certificado já expirou: "))
+        << e.what();
     EXPECT_TRUE(std::string(e.what()).ends_with("/2021")) << e.what();
   }
   EXPECT_TRUE(a.envios.empty());
