@@ -5,6 +5,7 @@
 #include <fstream>
 #include <thread>
 
+#include "AvisoLeiaute.h"
 #include "DbfError.h"
 #include "Historico.h"
 #include "MarcasEnvio.h"
@@ -156,7 +157,12 @@ void TfrmPrincipal::TransmissaoSemResposta(const std::string& erro) {
                          FalhaAntesDoEnvio(ZIVuReinf1.SSL().InternalErrorCode());
   if (naoChegou) {
     RegistrarDesfechos(TEstadoEvento::NaoEnviado);
-    ui_.Erro(erro);
+    // In production an old layout's address may simply be gone: the reason is said with the error.
+    std::string texto = erro;
+    for (const auto& l :
+         AvisoLeiauteProducao(ZIVuReinf1.Configuracoes().Geral().VersaoDF, tipoAmbiente == "P"))
+      if (!Aparar(l).empty()) texto += "\r" + l;
+    ui_.Erro(texto);
     CodigoSaida = csTransmissao;
     return;
   }

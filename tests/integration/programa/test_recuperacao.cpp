@@ -191,3 +191,23 @@ TEST(Recuperacao, AKilledSendIsFinishedByOneRunOfTheSameCommand) {
     }
   }
 }
+
+// A post that never left (the service's address refuses the connection) is recorded as not sent:
+// exit 4 with the transport's error, and no later start resends it. In production with an old
+// layout the error also says that only layout 2.1.x is received there now.
+TEST(Recuperacao, APostThatNeverLeftIsNotSentAndNeverResent) {
+  empresa::TOpcoesEmpresa o;
+  o.Reinf = "P";
+  TCenario c(o);
+  ASSERT_TRUE(c.iniciado) << c.erro;
+  c.sim.Parar();
+  auto r = c.Modo("1");
+  EXPECT_EQ(r.codigo, 4) << r.err << r.out;
+  EXPECT_TRUE(Contem(r.err, "Desde outubro de 2025 o EFD-Reinf recebe em produção somente o leiaute 2.1.x"))
+      << r.err;
+  EXPECT_FALSE(Contem(r.err, "registrado")) << r.err;
+  r = c.Rodar("--pendentes 2 " + Citar(c.pasta) + " usuario 99");
+  EXPECT_EQ(r.codigo, 0) << r.err << r.out;
+  EXPECT_FALSE(Contem(r.err, "Envios pendentes")) << r.err;
+  EXPECT_EQ(c.Coluna("RF_HIST", "TIPO_REG"), std::vector<std::string>{});
+}
