@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <set>
+
 #include "AppTeste.h"
 #include "DbfFile.h"
 #include "DbfTable.h"
+#include "DbfreadTeste.h"
 #include "Historico.h"
 #include "MarcasEnvio.h"
 #include "sDM1.h"
@@ -33,10 +36,6 @@ app::TLinhaHistorico Linha(int tipo, const std::string& descricao, const std::st
   return l;
 }
 
-std::string Python(const std::string& script, const std::string& arquivo) {
-  return teste::RodarComando("/usr/bin/python3 -c " + Citar(script) + " " + Citar(arquivo)).out;
-}
-
 TEST(Historico, RowsAsTheSuiteReadsThemWithACleanIndex) {
   TEmpresaTeste e;
   app::TsDM dm;
@@ -45,17 +44,13 @@ TEST(Historico, RowsAsTheSuiteReadsThemWithACleanIndex) {
   EXPECT_EQ(app::GravarHistorico(dm, Linha(150, "sucesso")), 2);  // any other text is stored as received
   EXPECT_EQ(app::GravarHistorico(dm, Linha(160, "EM PROCESSAMENTO")), 3);
   const std::string hist = e.pasta + "/RF_HIST.DBF";
-  const std::string linhas = Python(
-      "import dbfread,sys\n"
-      "for r in dbfread.DBF(sys.argv[1], encoding='cp850'):\n"
-      "  print('|'.join(str(r[k]) for k in "
-      "('NO_REG','COD_REG','TIPO_REG','EVENTO','TIPO','MES_REF','PERAPUR',"
-      "'NR_RECIBO','DESCRICAO')))\n",
-      hist);
-  EXPECT_EQ(linhas,
-            "0|1|152|R-2010|Serviços Tomados|2021-08|2021-08|10003-04-2010-2612-10003|Enviado com sucesso\n"
-            "0|2|150|R-1000|Empresa|||1.2.202612.0000000000000000001|sucesso\n"
-            "0|3|160|R-2099|Fechamento|2021-08|2021-08|1.2.202612.0000000000000000001|EM PROCESSAMENTO\n");
+  EXPECT_EQ(
+      teste::LinhasDbfread(hist, {"NO_REG", "COD_REG", "TIPO_REG", "EVENTO", "TIPO", "MES_REF", "PERAPUR",
+                                  "NR_RECIBO", "DESCRICAO"}),
+      (std::vector<std::string>{
+          "0|1|152|R-2010|Serviços Tomados|2021-08|2021-08|10003-04-2010-2612-10003|Enviado com sucesso",
+          "0|2|150|R-1000|Empresa|||1.2.202612.0000000000000000001|sucesso",
+          "0|3|160|R-2099|Fechamento|2021-08|2021-08|1.2.202612.0000000000000000001|EM PROCESSAMENTO"}));
   const auto check = teste::RodarComando(Binario("tools/reinfctl") + " dbf check " + Citar(hist));
   EXPECT_EQ(check.codigo, 0) << check.out << check.err;
   const auto dump =
@@ -66,10 +61,9 @@ TEST(Historico, RowsAsTheSuiteReadsThemWithACleanIndex) {
   // A later consultation confirms the closing in its own row only.
   EXPECT_TRUE(app::ConfirmarFechamentoHistorico(dm, 3));
   EXPECT_FALSE(app::ConfirmarFechamentoHistorico(dm, 99));
-  const std::string descricoes = Python(
-      "import dbfread,sys\nfor r in dbfread.DBF(sys.argv[1], encoding='cp850'): print(r['DESCRICAO'])\n",
-      hist);
-  EXPECT_EQ(descricoes, "Enviado com sucesso\nsucesso\nFechamento realizado com sucesso.\n");
+  EXPECT_EQ(
+      teste::ColunaDbfread(hist, "DESCRICAO"),
+      (std::vector<std::string>{"Enviado com sucesso", "sucesso", "Fechamento realizado com sucesso."}));
 }
 
 TEST(Historico, TwoProgramsAppendingAtOnceLoseNoRowAndShareNoKey) {
@@ -96,20 +90,20 @@ TEST(Historico, TwoProgramsAppendingAtOnceLoseNoRowAndShareNoKey) {
   int st = 0;
   waitpid(filho, &st, 0);
   ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
-  const std::string codigos = Python(
-      "import dbfread,sys\nc=[r['COD_REG'] for r in dbfread.DBF(sys.argv[1])]\nprint(len(c), len(set(c)), "
-      "max(c))\n",
-      e.pasta + "/RF_HIST.DBF");
-  EXPECT_EQ(codigos, "80 80 80\n");
+  // Every row of both programs, each with a key of its own: 1 to 80.
+  std::set<std::string> chaves;
+  const auto codigos = teste::ColunaDbfread(e.pasta + "/RF_HIST.DBF", "COD_REG");
+  chaves.insert(codigos.begin(), codigos.end());
+  EXPECT_EQ(codigos.size(), 80u);
+  EXPECT_EQ(chaves.size(), 80u);
+  for (int i = 1; i <= 80; ++i) EXPECT_EQ(chaves.count(std::to_string(i)), 1u) << i;
   EXPECT_EQ(
       teste::RodarComando(Binario("tools/reinfctl") + " dbf check " + Citar(e.pasta + "/RF_HIST.DBF")).codigo,
       0);
 }
 
-std::string Coluna(const TEmpresaTeste& e, const std::string& tabela, const std::string& campo) {
-  return Python(
-      "import dbfread,sys\nfor r in dbfread.DBF(sys.argv[1], encoding='cp850'): print(r['" + campo + "'])\n",
-      e.pasta + "/" + tabela + ".DBF");
+std::vector<std::string> Coluna(const TEmpresaTeste& e, const std::string& tabela, const std::string& campo) {
+  return teste::ColunaDbfread(e.pasta + "/" + tabela + ".DBF", campo);
 }
 
 TEST(MarcasEnvio, EachWriteNamesItsRowAndAMissingKeyChangesNothing) {
@@ -118,9 +112,9 @@ TEST(MarcasEnvio, EachWriteNamesItsRowAndAMissingKeyChangesNothing) {
   dm.Conectar(e.pasta);
   // R-1070: the mark goes to the process sent, not to the first row.
   EXPECT_TRUE(app::MarcarR1070Enviado(dm, 2));
-  EXPECT_EQ(Coluna(e, "RF_PROCJ", "CDRF_REG"), "\n1\n");
+  EXPECT_EQ(Coluna(e, "RF_PROCJ", "CDRF_REG"), (std::vector<std::string>{"", "1"}));
   EXPECT_TRUE(app::MarcarR1000Enviado(dm));
-  EXPECT_EQ(Coluna(e, "ES_1000", "CDRF_REG"), "1\n");
+  EXPECT_EQ(Coluna(e, "ES_1000", "CDRF_REG"), (std::vector<std::string>{"1"}));
 
   const auto antes = e.Tabelas();
   EXPECT_FALSE(app::GravarRecibo(dm, "RF_2010N", 99, "1-1"));
@@ -128,7 +122,7 @@ TEST(MarcasEnvio, EachWriteNamesItsRowAndAMissingKeyChangesNothing) {
   EXPECT_EQ(e.Tabelas(), antes);
 
   EXPECT_TRUE(app::GravarRecibo(dm, "RF_2055", 1, "5-5"));
-  EXPECT_EQ(Coluna(e, "RF_2055", "ALTERADO"), "\n");
+  EXPECT_EQ(Coluna(e, "RF_2055", "ALTERADO"), (std::vector<std::string>{""}));
   EXPECT_EQ(app::GravarReciboPeriodo(dm, "RF_2010N", "08/2021", "98765432000198", "6-6"), 2);
   // The period's rows are one write (all or none): one flush of the journal and one of the table
   // (the receipt is in no index key), where a write per row flushed both for each row.
@@ -139,18 +133,18 @@ TEST(MarcasEnvio, EachWriteNamesItsRowAndAMissingKeyChangesNothing) {
   EXPECT_EQ(flushes, 2);
   EXPECT_EQ(app::GravarReciboPeriodo(dm, "RF_2010N", "08/2021' or ''='", "98765432000198", "x"), 0);
   // The two invoices of the period and provider; the other provider's three stay without receipt.
-  EXPECT_EQ(Coluna(e, "RF_2010N", "NR_RECIBO"), "7-7\n7-7\n\n\n\n");
+  EXPECT_EQ(Coluna(e, "RF_2010N", "NR_RECIBO"), (std::vector<std::string>{"7-7", "7-7", "", "", ""}));
   EXPECT_EQ(app::ExcluirRecibo(dm, "RF_2010N", " 7-7 "), 2);
   EXPECT_EQ(app::ExcluirRecibo(dm, "RF_2055", ""), 0);  // an empty receipt clears nothing
-  EXPECT_EQ(Coluna(e, "RF_2010N", "NR_RECIBO"), "\n\n\n\n\n");
-  EXPECT_EQ(Coluna(e, "RF_2055", "NR_RECIBO"), "5-5\n");
+  EXPECT_EQ(Coluna(e, "RF_2010N", "NR_RECIBO"), (std::vector<std::string>{"", "", "", "", ""}));
+  EXPECT_EQ(Coluna(e, "RF_2055", "NR_RECIBO"), (std::vector<std::string>{"5-5"}));
 
   app::GravarHistorico(dm, Linha(152, "SUCESSO"));
   app::LimparBase(dm);
-  EXPECT_EQ(Coluna(e, "RF_PROCJ", "CDRF_REG"), "\n\n");
-  EXPECT_EQ(Coluna(e, "ES_1000", "CDRF_REG"), "\n");
-  EXPECT_EQ(Coluna(e, "RF_2055", "NR_RECIBO"), "\n");
-  EXPECT_EQ(Coluna(e, "RF_HIST", "COD_REG"), "");
+  EXPECT_EQ(Coluna(e, "RF_PROCJ", "CDRF_REG"), (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(Coluna(e, "ES_1000", "CDRF_REG"), (std::vector<std::string>{""}));
+  EXPECT_EQ(Coluna(e, "RF_2055", "NR_RECIBO"), (std::vector<std::string>{""}));
+  EXPECT_EQ(Coluna(e, "RF_HIST", "COD_REG"), (std::vector<std::string>{}));
   for (const char* t : {"RF_2055", "RF_PROCJ", "RF_HIST"})
     EXPECT_EQ(
         teste::RodarComando(Binario("tools/reinfctl") + " dbf check " + Citar(e.pasta + "/" + t + ".DBF"))

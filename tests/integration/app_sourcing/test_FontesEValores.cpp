@@ -50,16 +50,14 @@ TEST(Valores, TextoDecimalExato) {
 }
 
 TEST(Valores, SomaDeMuitasParcelasNaoDesvia) {
-  // 0.1 a thousand times: exactly 100 (a double sum gives 99.9999999999986).
+  // 0.1 a thousand times: exactly 100 (a double sum gives 99.9999999999986), and so is the double the
+  // event writer receives.
   app::TValor soma, parcela;
   ASSERT_TRUE(app::LerValor("0.1", parcela));
-  double binaria = 0;
-  for (int i = 0; i < 1000; ++i) {
-    soma += parcela;
-    binaria += 0.1;
-  }
+  for (int i = 0; i < 1000; ++i) soma += parcela;
   EXPECT_EQ(soma.Texto(), "100");
-  EXPECT_NE(binaria, 100.0);
+  EXPECT_EQ(soma.DezMilesimos, 1000000);
+  EXPECT_EQ(soma.ComoDouble(), 100.0);
 }
 
 TEST(Periodos, DuasFormasGuardadas) {

@@ -93,10 +93,16 @@ TEST(DbfSharedWrites, AppendsFromTwoProcessesLoseNoRow) {
     before = t->RecordCount();
   }
   const int perChild = 60;
+  // Both children wait on one start signal, so that their appends overlap.
+  int start[2];
+  ASSERT_EQ(pipe(start), 0);
   std::vector<pid_t> kids;
   for (int k = 0; k < 2; ++k) {
     pid_t pid = fork();
     if (pid == 0) {
+      close(start[1]);
+      char go;
+      if (read(start[0], &go, 1) != 1) _exit(2);
       try {
         auto t = TDbfTable::Open(dir / "test1.dbf");
         for (int i = 0; i < perChild; ++i)
@@ -111,6 +117,9 @@ TEST(DbfSharedWrites, AppendsFromTwoProcessesLoseNoRow) {
     }
     kids.push_back(pid);
   }
+  close(start[0]);
+  ASSERT_EQ(write(start[1], "gg", 2), 2);
+  close(start[1]);
   for (pid_t p : kids) EXPECT_EQ(WaitChild(p), 0);
   auto t = TDbfTable::Open(dir / "test1.dbf");
   ASSERT_EQ(t->RecordCount(), before + 2 * perChild);

@@ -30,10 +30,10 @@ TEST(ReinfctlReadAnswer, PrintsTheBatchAnswer) {
   for (const char* linha : {
            "Id = ID77C54070256B2C12662E74608C45A28C",
            "Status.cdStatus = 0",
-           "evento[0].evtTotal.InfoRecEv.nrProtEntr = 1.2.202404.0000000000000012345-12345678000195",
+           "evento[0].evtTotal.InfoRecEv.nrProtEntr = 1.20240410.00000000000000000000000000000000012345",
            "evento[0].evtTotal.InfoRecEv.dhProcess = 2024-04-10 14:22:05",
            "evento[1].evtTotal.InfoTotal.RTom.infoCRTom[1].VlrCRTomSusp = 50.25",
-           "evento[2].evtTotal.InfoTotal.RPrest.tpInscTomador = tiCNO",
+           "evento[2].evtTotal.InfoTotal.RPrest.tpInscTomador = tiCNPJ",
            "evento[4].evtTotal.InfoTotal.RCPRB[1].vlrCRCPRB = 1234.56",
            "evento[5].evtTotal.IdeStatus.regOcorrs[1].codResp = MS0102",
            "evento[5].evtTotal.InfoRecEv.nrProtEntr = ",

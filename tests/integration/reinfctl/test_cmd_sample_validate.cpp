@@ -11,6 +11,7 @@
 #include "CertificadosTeste.h"
 #include "ComandoTeste.h"
 #include "PastaTemporaria.h"
+#include "Xmlsec1Teste.h"
 #include "ZIVuReinfEventos.h"
 #include "ZIVuReinfLoteAssincrono.h"
 #include "ZIVuReinfLoteEventos.h"
@@ -76,9 +77,8 @@ TEST(ReinfctlSample, CadaTipoAssinadoEValidoPeloValidate) {
       s = teste::RodarComando("xmllint --noout --schema " + kSchemas + "/" + nomeNs + "-" + ns + ".xsd " +
                               arq);
       EXPECT_EQ(s.codigo, 0) << s.err;
-      s = teste::RodarComando("xmlsec1 --verify --trusted-pem " + teste::Cert("ca.crt") + " --id-attr:id " +
-                              "http://www.reinf.esocial.gov.br/schemas/" + nomeNs + "/" + ns + ":" +
-                              TipoEventoToStrEvento(a.Tipo) + " " + arq);
+      s = teste::VerificarArquivoComXmlsec1(arq, "http://www.reinf.esocial.gov.br/schemas/" + nomeNs + "/" +
+                                                     ns + ":" + TipoEventoToStrEvento(a.Tipo));
       EXPECT_EQ(s.codigo, 0) << s.err;
     }
   }

@@ -213,7 +213,7 @@ TEST(TDFeSSL, ValidarCNPJCertificado) {
   EXPECT_EQ(Mensagem([&] { ssl.ValidarCNPJCertificado("11222333000181"); }),
             "O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
   EXPECT_EQ(Mensagem([&] { ssl.ValidarCNPJCertificado("12345678000199"); }),
-            "Erro CNPJ Documento: " + ValidarCNPJ("12345678000199"));
+            "Erro CNPJ Documento: CNPJ inválido. Dígito verificador incorreto.");
 }
 
 TEST(TDFeSSL, HashOutputsAndInputs) {

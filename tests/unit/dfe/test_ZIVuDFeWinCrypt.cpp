@@ -13,6 +13,7 @@
 #include "ArquivosTeste.h"
 #include "CertificadosTeste.h"
 #include "DfeTeste.h"
+#include "Xmlsec1Teste.h"
 #include "ZIVuDFeException.h"
 #include "ZIVuDFeSSL.h"
 #include "ZIVuDFeWinCrypt.h"
@@ -193,15 +194,9 @@ TEST(TDFeWinCrypt, XmlSignedOnTheTokenVerifies) {
   const std::string xml =
       teste::LerArquivo(std::filesystem::path(TAVO_SOURCE_DIR) / "tests/fixtures/security/R1000.xml");
   const std::string assinado = ssl.Assinar(xml, "Reinf", "evtInfoContri", "", "", "", "id");
-  const auto arq = std::filesystem::temp_directory_path() / ("tok" + std::to_string(::getpid()) + ".xml");
-  teste::GravarArquivo(arq, assinado);
-  const std::string cmd =
-      "timeout 30 xmlsec1 --verify --trusted-pem '" + Cert("ca.crt") +
-      "' --id-attr:id 'http://www.reinf.esocial.gov.br/schemas/evtInfoContribuinte/v1_05_01:evtInfoContri' "
-      "'" +
-      arq.string() + "' </dev/null >/dev/null 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
-  std::filesystem::remove(arq);
+  const auto r = teste::VerificarComXmlsec1(
+      assinado, "http://www.reinf.esocial.gov.br/schemas/evtInfoContribuinte/v1_05_01:evtInfoContri");
+  EXPECT_EQ(r.codigo, 0) << r.err;
 }
 
 TEST(TDFeWinCrypt, DefaultModuleIsTheProxyWhichSeesRegisteredTokens) {

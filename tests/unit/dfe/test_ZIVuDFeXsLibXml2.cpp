@@ -4,11 +4,11 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "ArquivosTeste.h"
 #include "CertificadosTeste.h"
+#include "Xmlsec1Teste.h"
 #include "ZIVuDFeException.h"
 #include "ZIVuDFeSSL.h"
 #include "ZIVuDFeXsLibXml2.h"
@@ -44,17 +44,9 @@ std::string AssinarR1000(TDFeSSL& ssl, const std::string& xml) {
   return ssl.Assinar(xml, "Reinf", "evtInfoContri", "", "", "", "id");
 }
 
-// Runs xmlsec1 --verify on the document; true when it verifies.
-bool Xmlsec1Verifica(const std::string& xml, const std::string& idAttr = "id",
-                     const std::string& no = "evtInfoContri") {
-  const fs::path arq = fs::temp_directory_path() / ("xmlsec" + std::to_string(::getpid()) + ".xml");
-  teste::GravarArquivo(arq, xml);
-  std::string cmd = "timeout 30 xmlsec1 --verify --trusted-pem '" + Cert("ca.crt") + "'";
-  if (!idAttr.empty()) cmd += " --id-attr:" + idAttr + " '" + kNS + ":" + no + "'";
-  cmd += " '" + arq.string() + "' </dev/null >/dev/null 2>&1";
-  const int r = std::system(cmd.c_str());
-  fs::remove(arq);
-  return r == 0;
+// xmlsec1 verifies the document: its reference names the event element by id, or the whole document.
+bool Xmlsec1Verifica(const std::string& xml, bool referenciaPorId = true) {
+  return teste::VerificarComXmlsec1(xml, referenciaPorId ? kNS + ":evtInfoContri" : "").codigo == 0;
 }
 
 std::string Entre(const std::string& s, const std::string& a, const std::string& b) {
@@ -152,7 +144,7 @@ TEST(TDFeSSLXmlSignLibXml2, InputFormsAndDeclarations) {
   const std::string semId =
       AssinarR1000(ssl, "<Reinf xmlns=\"" + kNS + "\"><evtInfoContri><a>1</a></evtInfoContri></Reinf>");
   EXPECT_NE(semId.find("<Reference URI=\"\">"), std::string::npos);
-  EXPECT_TRUE(Xmlsec1Verifica(semId, "")) << semId;
+  EXPECT_TRUE(Xmlsec1Verifica(semId, false)) << semId;
   EXPECT_TRUE(ssl.VerificarAssinatura(semId, msg, "evtInfoContri")) << msg;
 
   // SHA-1 by default.

@@ -6,6 +6,7 @@
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
 
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -24,6 +25,19 @@ inline bool ValidarXSD(const std::string& xml, const std::string& arquivo, std::
   TDFeSSL ssl;
   ssl.SetSSLXmlSignLib(xsLibXml2);
   return ssl.Validar(xml, arquivo, msgErro);
+}
+
+// What the official schema of its event says of a generated document, signed first as the schema
+// requires (`elemento` is the event element signed): empty when it is valid.
+template <class TEvento>
+std::string ErrosNoSchema(TEvento& e, const std::string& elemento) {
+  e.Assinar(e.XML(), elemento);
+  try {
+    e.Validar(e.schema);
+  } catch (const std::exception&) {
+    return e.ErroValidacaoCompleto;
+  }
+  return "";
 }
 
 class TFacadeTeste {

@@ -56,7 +56,14 @@ TEST(GerarChaveReinf, FormaDoIdPorTipoDeContribuinte) {
     TevtReabreEvPer e(&dono);
     EXPECT_EQ(e.GerarChaveReinf(Emissao(), c.cnpjf, c.seq), c.id) << c.cnpjf << " " << c.seq;
     EXPECT_EQ(e.Id, c.id);
-    EXPECT_EQ(c.id.size(), 36u);
+    // The official schema takes the Id: an R-2098 carrying it is valid.
+    e.ideEvento.perApur = "2021-08";
+    e.ideEvento.ProcEmi = peAplicEmpregador;
+    e.ideEvento.VerProc = "1.0";
+    e.ideContri.TpInsc = tiCNPJ;
+    e.ideContri.NrInsc = "12345678000195";
+    ASSERT_TRUE(e.GerarXML());
+    EXPECT_EQ(reinf_teste::ErrosNoSchema(e, "evtReabreEvPer"), "") << c.id;
   }
 }
 

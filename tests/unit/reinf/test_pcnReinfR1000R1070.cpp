@@ -65,6 +65,7 @@ TEST(R1000, InclusaoDocumentoCompleto) {
           "<softHouse><cnpjSoftHouse>11222333000181</cnpjSoftHouse><nmRazao>Sistemas &amp; Cia Ltda</nmRazao>"
           "<nmCont>Maria</nmCont><telefone>1144445555</telefone></softHouse>"
           "</infoCadastro></inclusao></infoContri></evtInfoContri></Reinf>");
+  EXPECT_EQ(reinf_teste::ErrosNoSchema(e, "evtInfoContri"), "");
   EXPECT_EQ(dono.SSL().NameSpaceURI, "http://www.reinf.esocial.gov.br/schemas/evtInfoContribuinte/v1_04_00");
   EXPECT_EQ(e.VersaoDF, v1_04_00);
   EXPECT_TRUE(e.Alertas.empty());
@@ -80,6 +81,7 @@ TEST(R1000, ExclusaoTemSoIdePeriodoENaoCriaInfoCadastro) {
             Raiz("evtInfoContribuinte", "1_04_00") + "<evtInfoContri id=\"" + kId + "\">" + kIdeR1000 +
                 "<infoContri><exclusao><idePeriodo><iniValid>2021-01</iniValid><fimValid>2021-12</fimValid>"
                 "</idePeriodo></exclusao></infoContri></evtInfoContri></Reinf>");
+  EXPECT_EQ(reinf_teste::ErrosNoSchema(e, "evtInfoContri"), "");
   EXPECT_FALSE(e.infoContribuinte.infoCadastroInst());
 }
 
@@ -212,6 +214,7 @@ TEST(R1070, ProcessoJudicialDocumentoCompletoComIdVaraPorVersao) {
             c.idVara +
             "</idVara></dadosProcJud></ideProcesso></inclusao></infoProcesso></evtTabProcesso></Reinf>")
         << c.texto;
+    EXPECT_EQ(reinf_teste::ErrosNoSchema(e, "evtTabProcesso"), "") << c.texto;
   }
 }
 
@@ -301,6 +304,7 @@ TEST(R1070, ExclusaoEscreveSoAIdentificacaoDoProcesso) {
                 "<infoProcesso><exclusao><ideProcesso><tpProc>2</tpProc><nrProc>00012345620214036100</nrProc>"
                 "<iniValid>2021-01</iniValid><fimValid>2021-06</fimValid></ideProcesso></exclusao>"
                 "</infoProcesso></evtTabProcesso></Reinf>");
+  EXPECT_EQ(reinf_teste::ErrosNoSchema(e, "evtTabProcesso"), "");
 }
 
 TEST(R1070, AlteracaoComNovaValidadeDepoisDeIdeProcesso) {

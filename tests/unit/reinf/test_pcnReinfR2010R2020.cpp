@@ -171,8 +171,7 @@ TEST(R2020, DocumentoDeOuroSemProcessos) {
                 "<tpServico>100000003</tpServico><vlrBaseRet>2000,00</vlrBaseRet>"
                 "<vlrRetencao>220,00</vlrRetencao><vlrAdicional>40,00</vlrAdicional></infoTpServ></nfs>"
                 "</ideTomador></ideEstabPrest></infoServPrest></evtServPrest></Reinf>");
-  e.Assinar(e.XML(), "evtServPrest");
-  EXPECT_NO_THROW(e.Validar(e.schema));
+  EXPECT_EQ(reinf_teste::ErrosNoSchema(e, "evtServPrest"), "");
 }
 
 int Ocorrencias(const std::string& texto, const std::string& trecho) {

@@ -67,12 +67,17 @@ TEST(R2040, DocumentoDeOuroComIdeEstabDentroDeIdeContri) {
   proc.nrProc = "00012345620214013400";
   proc.codSusp = "007";  // a text: written as given, neither padded nor cut
   proc.vlrNRet = 61.73;
-  // An association with empty lists ends after its totals.
+  // An association without processes ends after its resources (the schema requires one resource).
   auto& rep2 = e.ideEstab.recursosRep.New();
   rep2.cnpjAssocDesp = "44555666000172";
   rep2.vlrTotalRep = 100;
   rep2.vlrTotalRet = 5;
   rep2.vlrTotalNRet = 1;
+  auto& rec2 = rep2.infoRecurso.New();
+  rec2.tpRepasse = trPublicidade;
+  rec2.descRecurso = "Faixas";
+  rec2.vlrBruto = 100;
+  rec2.vlrRetApur = 5;
   ASSERT_TRUE(e.GerarXML());
   EXPECT_EQ(
       e.XML(),
@@ -89,8 +94,11 @@ TEST(R2040, DocumentoDeOuroComIdeEstabDentroDeIdeContri) {
           "<nrProc>00012345620214013400</nrProc><codSusp>007</codSusp><vlrNRet>61,73</vlrNRet></infoProc>"
           "</recursosRep><recursosRep><cnpjAssocDesp>44555666000172</cnpjAssocDesp>"
           "<vlrTotalRep>100,00</vlrTotalRep><vlrTotalRet>5,00</vlrTotalRet><vlrTotalNRet>1,00</vlrTotalNRet>"
+          "<infoRecurso><tpRepasse>3</tpRepasse><descRecurso>Faixas</descRecurso><vlrBruto>100,00</vlrBruto>"
+          "<vlrRetApur>5,00</vlrRetApur></infoRecurso>"
           "</recursosRep></ideEstab></ideContri></evtAssocDespRep></Reinf>");
   EXPECT_TRUE(e.Gerador.ListaDeAlertas.empty());
+  EXPECT_EQ(reinf_teste::ErrosNoSchema(e, "evtAssocDespRep"), "");
 }
 
 TEST(R2060, DocumentoDeOuroAjustesAntesDosProcessos) {
@@ -141,6 +149,7 @@ TEST(R2060, DocumentoDeOuroAjustesAntesDosProcessos) {
                 "<dtAjuste>2021-07</dtAjuste></tipoAjuste><infoProc><tpProc>1</tpProc><nrProc>555</nrProc>"
                 "<vlrCPRBSusp>0,00</vlrCPRBSusp></infoProc></tipoCod></ideEstab></infoCPRB>"
                 "</evtCPRB></Reinf>");
+  EXPECT_EQ(reinf_teste::ErrosNoSchema(e, "evtCPRB"), "");
 }
 
 TEST(R2060, CodAtivEconLongoEEscritoInteiroComAlertaDeTamanho) {

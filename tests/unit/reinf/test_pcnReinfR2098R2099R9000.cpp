@@ -41,6 +41,7 @@ TEST(R2098, SoCabecalhosSemIndRetif) {
                          "\"><ideEvento><perApur>2021-05</perApur><tpAmb>2</tpAmb>"
                          "<procEmi>1</procEmi><verProc>1.0</verProc></ideEvento>" +
                          kContri + "</evtReabreEvPer></Reinf>");
+  EXPECT_EQ(reinf_teste::ErrosNoSchema(e, "evtReabreEvPer"), "");
 }
 
 TEST(R2099, DocumentoCompleto) {
@@ -72,6 +73,7 @@ TEST(R2099, DocumentoCompleto) {
                 "<infoFech><evtServTm>S</evtServTm><evtServPr>N</evtServPr><evtAssDespRec>N</evtAssDespRec>"
                 "<evtAssDespRep>N</evtAssDespRep><evtComProd>N</evtComProd><evtCPRB>N</evtCPRB>"
                 "<evtAquis>S</evtAquis></infoFech></evtFechaEvPer></Reinf>");
+  EXPECT_EQ(reinf_teste::ErrosNoSchema(e, "evtFechaEvPer"), "");
 }
 
 // The tail of infoFech after evtCPRB, by layout version and period.

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "ArquivosTeste.h"
+
 namespace {
 
 const std::string kRespostas = std::string(TAVO_SOURCE_DIR) + "/tests/fixtures/answers/";
@@ -15,7 +17,7 @@ TEST(TRetConsulta, ReadsTheClosingTotals) {
   TRetConsulta r;
   r.Leitor.CarregarArquivo(std::filesystem::path(kRespostas + "consulta_5011.xml"));
   ASSERT_TRUE(r.LerXml());
-  EXPECT_EQ(r.XML, r.Leitor.Arquivo());
+  EXPECT_EQ(r.XML, teste::LerArquivo(kRespostas + "consulta_5011.xml"));
   const TEvtTotalContrib& e = r.evtTotalContrib;
   EXPECT_EQ(e.Id, "ID1123456780000002024041515000000001");
   EXPECT_EQ(e.IdeEvento.perApur, "2024-03");
@@ -27,7 +29,7 @@ TEST(TRetConsulta, ReadsTheClosingTotals) {
   EXPECT_EQ(e.IdeStatus.regOcorrs[0].codResp, "MS1050");
   EXPECT_EQ(e.IdeStatus.regOcorrs[0].dscResp,
             "Fechamento realizado com eventos de períodos anteriores em aberto.");
-  EXPECT_EQ(e.InfoRecEv.nrProtEntr, "2.2.202404.0000000000000054321-12345678000195");
+  EXPECT_EQ(e.InfoRecEv.nrProtEntr, "1.20240415.00000000000000000000000000000000054321");
   EXPECT_NEAR(e.InfoRecEv.dhProcess, EncodeDateTime(2024, 4, 15, 15, 0, 12), 1e-9);
   EXPECT_EQ(e.InfoRecEv.tpEv, "2099");
 
@@ -46,7 +48,8 @@ TEST(TRetConsulta, ReadsTheClosingTotals) {
   EXPECT_DOUBLE_EQ(t.RTom[1].infoCRTom[0].VlrCRTomSusp, 30.0);
   EXPECT_EQ(t.RTom[1].infoCRTom[1].CRTom, "116202");
   ASSERT_EQ(t.RPrest.Count(), 1);
-  EXPECT_EQ(t.RPrest[0].tpInscTomador, tiCPF);
+  EXPECT_EQ(t.RPrest[0].tpInscTomador, tiCNPJ);
+  EXPECT_EQ(t.RPrest[0].nrInscTomador, "11444777000161");
   EXPECT_DOUBLE_EQ(t.RPrest[0].vlrTotalRetPrinc, 88.0);
   ASSERT_EQ(t.RRecRepAD.Count(), 1);
   EXPECT_DOUBLE_EQ(t.RRecRepAD[0].vlrCRRecRepAD, 2500.0);
@@ -61,7 +64,7 @@ TEST(TRetConsulta, ReadsTheReceiptList) {
   TRetConsulta r;
   r.Leitor.CarregarArquivo(std::filesystem::path(kRespostas + "consulta_recibos.xml"));
   ASSERT_TRUE(r.LerXml());
-  EXPECT_EQ(r.XML, r.Leitor.Arquivo());
+  EXPECT_EQ(r.XML, teste::LerArquivo(kRespostas + "consulta_recibos.xml"));
   const TEvtTotalContrib& e = r.evtTotalContrib;
   EXPECT_EQ(e.IdeStatus.cdRetorno, "1");
   EXPECT_EQ(e.IdeStatus.descRetorno, "Um ou mais eventos encontrados.");

@@ -42,14 +42,14 @@ TEST(TRetEnvioLote, ReadsARealisticBatchAnswer) {
       "\n        <Reinf xmlns=\"http://www.reinf.esocial.gov.br/schemas/evtTotal"));
   EXPECT_TRUE(e1.ArquivoReinf.ends_with("</Signature>\n        </Reinf>\n      "));
   const TEvtTotal& t1 = e1.evtTotal;
-  EXPECT_EQ(t1.Id, "ID2103686649");
+  EXPECT_EQ(t1.Id, "ID9547367627596559951284375944450821");
   EXPECT_EQ(t1.IdeEvento.perApur, "2024-03");
   EXPECT_EQ(t1.IdeContrib.TpInsc, tiCNPJ);
   EXPECT_EQ(t1.IdeContrib.NrInsc, "12345678");
   EXPECT_EQ(t1.IdeStatus.cdRetorno, "0");
   EXPECT_EQ(t1.IdeStatus.descRetorno, "SUCESSO");
   EXPECT_EQ(t1.IdeStatus.regOcorrs.Count(), 0);
-  EXPECT_EQ(t1.InfoRecEv.nrProtEntr, "1.2.202404.0000000000000012345-12345678000195");
+  EXPECT_EQ(t1.InfoRecEv.nrProtEntr, "1.20240410.00000000000000000000000000000000012345");
   EXPECT_NEAR(t1.InfoRecEv.dhProcess, DH(2024, 4, 10, 14, 22, 5), 1e-9);
   EXPECT_EQ(t1.InfoRecEv.tpEv, "1000");
   EXPECT_EQ(t1.InfoRecEv.idEv, "ID1123456780000002024041014220500001");
@@ -68,10 +68,10 @@ TEST(TRetEnvioLote, ReadsARealisticBatchAnswer) {
   EXPECT_EQ(tom.infoCRTom[1].CRTom, "116202");
   EXPECT_DOUBLE_EQ(tom.infoCRTom[1].VlrCRTomSusp, 50.25);
 
-  // R-2020: RPrest with a CNO taker.
+  // R-2020: RPrest with its taker.
   const TRPrest& prest = r.evento[2].evtTotal.InfoTotal.RPrest;
-  EXPECT_EQ(prest.tpInscTomador, tiCNO);
-  EXPECT_EQ(prest.nrInscTomador, "123456789012");
+  EXPECT_EQ(prest.tpInscTomador, tiCNPJ);
+  EXPECT_EQ(prest.nrInscTomador, "11444777000161");
   EXPECT_DOUBLE_EQ(prest.vlrTotalBaseRet, 25000.0);
   EXPECT_DOUBLE_EQ(prest.vlrTotalRetPrinc, 2750.0);
   EXPECT_DOUBLE_EQ(prest.vlrTotalRetAdic, 100.5);
