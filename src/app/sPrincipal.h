@@ -226,6 +226,9 @@ class TfrmPrincipal {
   void FalhaRegistro(const std::string& erro);
   // The recorded writes of this run's send whose events were accepted, each marked done.
   void AplicarEscritasRegistradas();
+  void FecharRegistroSeCompleto();
+  // The 1.x answer: reported, its outcomes recorded, then concluded.
+  void ConcluirEnvioSincrono(bool limparBase, const TRetratoPasta& antes);
   // The recovery of the open sends (sPrincipalRecuperacao.cpp).
   void ConsultarLotesPendentes(const TEnvioRegistrado& envio, std::vector<std::string>& relato);
   void ReenviarIdenticos(const TEnvioRegistrado& envio, std::vector<std::string>& relato);

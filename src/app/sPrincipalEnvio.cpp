@@ -201,8 +201,24 @@ void TfrmPrincipal::btnEnviarClick() {
   const TRetratoPasta antes = RetratoPasta(p_.PastaSaida(), "*.xml");
   MostraAguarde("Enviando XML REINF");
   if (!AssinarEEnviar(limparBase)) return;
-  if (EnvioAssincrono()) return ConcluirEnvioAssincrono(limparBase, antes);
+  if (EnvioAssincrono())
+    ConcluirEnvioAssincrono(limparBase, antes);
+  else
+    ConcluirEnvioSincrono(limparBase, antes);
+  FecharRegistroSeCompleto();
+}
 
+void TfrmPrincipal::FecharRegistroSeCompleto() {
+  // A send whose every outcome is known and written (refused ones included) leaves the open list.
+  if (!envioAtual_) return;
+  try {
+    if (const auto e = Registro().Ler(envioAtual_); e && e->Completo()) Registro().Concluir(envioAtual_);
+  } catch (const std::exception&) {
+    // Left open, the next start finds nothing to do for it and closes it.
+  }
+}
+
+void TfrmPrincipal::ConcluirEnvioSincrono(bool limparBase, const TRetratoPasta& antes) {
   // Each answer item belongs to the event sent with its Id; the mode's event decides the history
   // row and the outcome, and only an accepted event has its receipt or mark stored.
   Etapa(TEtapaEnvio::Retorno);

@@ -13,6 +13,7 @@
 #include "ArquivosTeste.h"
 #include "CertificadosTeste.h"
 #include "ComandoTeste.h"
+#include "DbfreadTeste.h"
 #include "ProcessoSimulador.h"
 
 namespace programa {
@@ -62,21 +63,7 @@ class TCenario {
 
   // A column of a table as python3-dbfread reads it, one value per live row.
   std::vector<std::string> Coluna(const std::string& tabela, const std::string& campo) const {
-    const auto r = teste::RodarComando("/usr/bin/python3 -c " +
-                                       Citar("import dbfread,sys\nfor r in dbfread.DBF(sys.argv[1], "
-                                             "encoding='cp850'): print(r[sys.argv[2]])\n") +
-                                       " " + Citar(pasta + "/" + tabela + ".DBF") + " " + campo);
-    std::vector<std::string> v;
-    std::string l;
-    for (char c : r.out) {
-      if (c == '\n') {
-        v.push_back(l);
-        l.clear();
-      } else {
-        l += c;
-      }
-    }
-    return v;
+    return teste::ColunaDbfread(pasta + "/" + tabela + ".DBF", campo);
   }
   // Every file of the company folder with its size and a digest of its bytes (sub-folders left out).
   std::map<std::string, std::string> Tabelas() const {

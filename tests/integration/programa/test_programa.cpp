@@ -368,17 +368,19 @@ TEST(ProgramaEnvio, AcceptedButTheTableIsLockedKeepsTheReceiptInTheHistoryAndExi
   TCenario c;
   ASSERT_TRUE(c.iniciado) << c.erro;
   ASSERT_EQ(c.Modo("1").codigo, 0);
-  // Another program holds the row for longer than the program waits for a lock.
-  std::atomic<bool> travado{false};
+  // Another program holds the row from before the send until the program has ended: the program's
+  // bounded wait for the lock runs out however slowly it reaches the table.
+  std::atomic<bool> travado{false}, liberar{false};
   std::thread outro([&] {
     auto t = data::TDbfTable::Open(c.pasta + "/RF_2010N.DBF");
     t->Update(1, [&](data::TDbfRecord&) {
       travado = true;
-      std::this_thread::sleep_for(std::chrono::seconds(9));
+      while (!liberar) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     });
   });
   while (!travado) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const auto r = c.Modo("3", "1");
+  liberar = true;
   outro.join();
   EXPECT_EQ(r.codigo, 5) << r.err << r.out;
   EXPECT_TRUE(Contem(r.err, "O serviço aceitou o envio, mas a gravação nas tabelas da empresa falhou"))
