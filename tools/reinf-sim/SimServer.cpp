@@ -410,8 +410,7 @@ void Server::Handle(SSL* ssl, int fd, Request& req, bool* keepAlive) {
   // does not exist.
   const bool restRecepcao = lpath == "/recepcao/lotes";
   const bool restConsulta = lpath.rfind("/consulta/lotes/", 0) == 0;
-  const bool soap = hasAction ||
-                    (lpath.size() >= 4 && lpath.compare(lpath.size() - 4, 4, ".svc") == 0);
+  const bool soap = hasAction || (lpath.size() >= 4 && lpath.compare(lpath.size() - 4, 4, ".svc") == 0);
   if (restRecepcao || restConsulta) return HandleRest(ssl, req, path, restRecepcao, fault, keepAlive);
   const std::string restType = "application/xml; charset=utf-8";
   if (!soap)
