@@ -554,6 +554,7 @@ void Server::HandleRest(SSL* ssl, Request& req, const std::string& path, bool re
     if (cfg_.verbose) std::cerr << "reinf-sim: erro interno: " << e.what() << "\n";
     a = Service::ErroInternoAssincrono("lote");
   }
+  // The batch is kept under its protocol (or the consultation answered) before the answer's faults act.
   Answer(ssl, req, a.status, a.body.empty() ? "" : xmlType, a.body, fault, keepAlive);
 }
 
