@@ -2,8 +2,11 @@
 // python3-dbfread reading the same 1,000,000-row table, locked appends to a table with three tags
 // (appends per second with the journal reused or made per write, CDX size against a fresh build of
 // the same tags), and a period's receipt written into 200 rows as one journalled write against the
-// same write of one row (medians and their ratio printed at the end; the goal is at most 5).
+// same write of one row (medians and their ratio printed at the end; the goal is at most 5); the
+// durable appends beside the disk's floor, two flushes per write (their ratio printed too).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -203,6 +206,34 @@ void BM_Append_ThreeTags(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(appends) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
+// The disk's floor for a durable write: a journal flushed before the table is touched, then the
+// table (and its index, committed together) flushed before the lock is let go: two flushes one
+// after the other, nothing else. The durable appends above are compared with it.
+void BM_DiskFlushFloor(benchmark::State& state) {
+  const int ops = static_cast<int>(state.range(0));
+  std::string dir = Folder("floor");
+  int journal = ::open((dir + "/journal").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int table = ::open((dir + "/table").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (journal < 0 || table < 0) {
+    state.SkipWithError("não foi possível criar os arquivos de medida");
+    return;
+  }
+  char bytes[128] = {};
+  for (auto _ : state) {
+    off_t end = 0;
+    for (int i = 0; i < ops; ++i) {
+      bool ok = ::pwrite(journal, bytes, sizeof bytes, 0) == sizeof bytes && ::fdatasync(journal) == 0 &&
+                ::pwrite(table, bytes, sizeof bytes, end) == sizeof bytes && ::fdatasync(table) == 0;
+      if (!ok) state.SkipWithError("falha de gravação na medida do disco");
+      end += sizeof bytes;
+    }
+  }
+  ::close(journal);
+  ::close(table);
+  state.counters["ops_per_s"] =
+      benchmark::Counter(static_cast<double>(ops) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
 // A period's receipt (a new NR_RECIBO, a key of the RECIBO tag) written durably into `rows` rows of
 // a 1,000-row table with three tags, as one journalled write (UpdateMany). Compare the medians of
 // rows:200 and rows:1 (printed with their ratio at the end).
@@ -246,6 +277,14 @@ BENCHMARK(BM_Append_ThreeTags)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->UseRealTime();
+BENCHMARK(BM_DiskFlushFloor)
+    ->ArgName("ops")
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 BENCHMARK(BM_ReceiptRows)
     ->ArgName("rows")
     ->Arg(1)
@@ -257,5 +296,8 @@ BENCHMARK(BM_ReceiptRows)
     ->UseRealTime();
 
 int main(int argc, char** argv) {
-  return bench::RodarComRazoes(argc, argv, {{"BM_ReceiptRows/rows:200", "BM_ReceiptRows/rows:1"}});
+  return bench::RodarComRazoes(
+      argc, argv,
+      {{"BM_ReceiptRows/rows:200", "BM_ReceiptRows/rows:1"},
+       {"BM_Append_ThreeTags/appends:1000/durable:1/journal_reused:1", "BM_DiskFlushFloor/ops:1000"}});
 }

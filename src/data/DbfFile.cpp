@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "DbfError.h"
@@ -115,8 +117,27 @@ void TDbfFile::Truncate(uint64_t size) {
 
 void TDbfFile::Flush() {
   Fault("flush");
+  SyncData();
+}
+
+void TDbfFile::SyncData() {
   if (::fdatasync(fd_) != 0)
     throw EDbfError("Erro ao gravar " + path_ + " no disco: " + std::strerror(errno));
+}
+
+void TDbfFile::FlushTogether(TDbfFile& table, TDbfFile* index) {
+  if (!index) return table.Flush();
+  Fault("flush");
+  Fault("flush");
+  auto indexSynced = std::async(std::launch::async, [index] { index->SyncData(); });
+  std::exception_ptr tableError;
+  try {
+    table.SyncData();
+  } catch (...) {
+    tableError = std::current_exception();
+  }
+  indexSynced.get();  // waits, and reports the index's failure
+  if (tableError) std::rethrow_exception(tableError);
 }
 
 void TDbfFile::Unlink(const std::string& path) {

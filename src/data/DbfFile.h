@@ -34,6 +34,11 @@ class TDbfFile {
   void Truncate(uint64_t size);
   // Flushes the data and the size to disk (fdatasync: the times are not waited for).
   void Flush();
+  // Flushes a table and its index (index may be null) at the same time, the second on a
+  // short-lived thread: the filesystem commits both in one journal transaction, so a durable
+  // write waits for one disk flush where it waited for two. The test hook sees both flushes, in
+  // this order, before either starts.
+  static void FlushTogether(TDbfFile& table, TDbfFile* index);
 
   // Byte-range lock (open-file-description lock: held per open file, so it works between
   // threads and processes alike). Waits at most timeoutMs; returns false on time-out.
@@ -48,6 +53,7 @@ class TDbfFile {
   static void FlushFolderOf(const std::string& path);
 
  private:
+  void SyncData();  // fdatasync without the test hook
   int fd_ = -1;
   std::string path_;
 };

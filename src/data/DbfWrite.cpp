@@ -373,8 +373,7 @@ void Restore(TDbfTable::TImpl& impl, const TJournal& j, TDbfFile* cdx) {
   }
   if (impl.file.Size() > j.dbfSize) impl.file.Truncate(j.dbfSize);
   if (cdx && j.cdxInode && cdx->Size() > j.cdxSize) cdx->Truncate(j.cdxSize);
-  impl.file.Flush();
-  if (cdx) cdx->Flush();
+  TDbfFile::FlushTogether(impl.file, cdx);
 }
 
 // Settles an interrupted write; the caller holds the writer lock. cdx is the open index file.
@@ -490,10 +489,7 @@ void Commit(TDbfTable::TImpl& impl, const TTableWrite& w) {
   for (const auto& [off, bytes] : w.runs) impl.file.WriteAt(off, bytes.data(), bytes.size());
   if (!w.header.empty()) impl.file.WriteAt(1, w.header.data(), w.header.size());
   if (w.change) impl.index->Apply(*w.change);
-  if (durable) {
-    impl.file.Flush();
-    if (w.change) impl.index->File().Flush();
-  }
+  if (durable) TDbfFile::FlushTogether(impl.file, w.change ? &impl.index->File() : nullptr);
   impl.journal->End();
 }
 

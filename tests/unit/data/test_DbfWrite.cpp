@@ -512,12 +512,16 @@ TEST(DbfWrite, BytesBehindTheCountedRecordsAreNotDamage) {
     t->Update(2, [&](TDbfRecord& r) { r.SetString(text, "Mudado"); });
     EXPECT_EQ(t->Read(2).AsString(text), "Mudado");
     EXPECT_EQ(LerArquivo(path).substr(hl + static_cast<size_t>(count) * rl), tail);
-    if (t->Index()) EXPECT_EQ(t->Index()->Check(*t, false), std::vector<std::string>{});
+    if (t->Index()) {
+      EXPECT_EQ(t->Index()->Check(*t, false), std::vector<std::string>{});
+    }
     if (std::string(c.name) != "another writer's unfinished append") {
       // (that writer holds the header lock while it appends; it finishes its own row)
       EXPECT_EQ(t->Append([&](TDbfRecord& r) { r.SetString(text, "Depois"); }), c.appendedAs);
       // (the row behind the count was never indexed by the writer that stopped: not checked)
-      if (t->Index() && !c.tail) EXPECT_EQ(t->Index()->Check(*t, false), std::vector<std::string>{});
+      if (t->Index() && !c.tail) {
+        EXPECT_EQ(t->Index()->Check(*t, false), std::vector<std::string>{});
+      }
     }
   }
 }
@@ -538,7 +542,9 @@ TEST(DbfWrite, AnUpdateNeverWritesTheRecordCount) {
     { std::ofstream(path, std::ios::binary | std::ios::trunc) << dbf; }
     TDbfFile other;
     other.Open(path, true);
-    if (headerLockHeld) ASSERT_TRUE(other.Lock(0x7FFFFFFEull, 1, true, 0));
+    if (headerLockHeld) {
+      ASSERT_TRUE(other.Lock(0x7FFFFFFEull, 1, true, 0));
+    }
     auto t = TDbfTable::Open(path, Fast());
     int last = t->FieldIndex("LAST");
     // The other program's append lands at the update's first table write (after its journal).
