@@ -260,10 +260,16 @@ TResultadoEvento TfrmPrincipal::RelatarRetornoEnvio(std::vector<TEventoEnviado>&
 
   const TTipoEvento tipoModo = TipoDoModo(Modo(), chk9000.Checked());
   TResultadoEvento mantido;
+  bool enviadoDoModo = false;
   for (const auto& e : enviados)
-    if (e.Tipo == tipoModo && e.Resultado.Respondido) mantido = e.Resultado;
-  // No event of the mode's kind answered: the last event of the answers, as the report left it.
-  for (auto it = retornos.rbegin(); it != retornos.rend() && !mantido.Respondido; ++it)
+    if (e.Tipo == tipoModo) {
+      enviadoDoModo = true;
+      if (e.Resultado.Respondido) mantido = e.Resultado;
+    }
+  // The mode's event sent and left unanswered keeps no outcome: another event's acceptance is not
+  // its own. Only a send without an event of the mode's kind (free choice) reports the last event
+  // of the answers, as the report left it.
+  for (auto it = retornos.rbegin(); it != retornos.rend() && !mantido.Respondido && !enviadoDoModo; ++it)
     if ((*it)->evento.Count() > 0) mantido = ResultadoDe((*it)->evento[(*it)->evento.Count() - 1]);
   return mantido;
 }

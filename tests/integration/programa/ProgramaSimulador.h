@@ -77,11 +77,25 @@ class TCenario {
     return r;
   }
   // Queues a fault in the simulator.
-  void Falha(const std::string& falha) const {
-    teste::RodarComando("curl -s --cacert " + Citar(Certificados() + "/ca.crt") + " --cert " +
-                        Citar(Certificados() + "/empresa.crt") + " --key " +
-                        Citar(Certificados() + "/empresa.key") + " --data-binary " + Citar(falha) +
-                        " https://127.0.0.1:" + std::to_string(sim.Porta()) + "/admin/fault");
+  void Falha(const std::string& falha) const { Admin("--data-binary " + Citar(falha) + " ", "fault"); }
+
+  // The events the simulator holds of one kind ("R-2010"), by its admin listing
+  // ("ID R-TTTT PERAPUR RECIBO SITUACAO" per line).
+  int EventosNoServico(const std::string& tipo) const {
+    const std::string lista = Admin("", "eventos") + "\n";
+    int n = 0;
+    for (std::size_t i = 0, fim; (fim = lista.find('\n', i)) != std::string::npos; i = fim + 1)
+      if (lista.substr(i, fim - i).find(" " + tipo + " ") != std::string::npos) ++n;
+    return n;
+  }
+
+  // curl with the company's certificate to an admin path of the simulator; its standard output.
+  std::string Admin(const std::string& opcoes, const std::string& caminho) const {
+    return teste::RodarComando("curl -s --cacert " + Citar(Certificados() + "/ca.crt") + " --cert " +
+                               Citar(Certificados() + "/empresa.crt") + " --key " +
+                               Citar(Certificados() + "/empresa.key") + " " + opcoes +
+                               "https://127.0.0.1:" + std::to_string(sim.Porta()) + "/admin/" + caminho)
+        .out;
   }
 
   appteste::TEmpresaTeste empresa;

@@ -12,6 +12,7 @@
 #include "DbfTable.h"
 #include "MarcasEnvio.h"
 #include "ProgramaSimulador.h"
+#include "envio/RegistroEnvios.h"
 #include "sDM1.h"
 
 using namespace programa;
@@ -350,9 +351,25 @@ TEST(ProgramaEnvio, SynchronousClosingOfLayout104AndAMixedAnswer) {
     app::LimparBase(dm);
   }
   r = c.Modo("99", "", "", "--eventos R-1000,R-2099 --competencia 2021-08");
+  EXPECT_EQ(r.codigo, 0) << r.err << r.out;
   EXPECT_TRUE(Contem(r.out, "Descrição....: SUCESSO")) << r.out;
   EXPECT_FALSE(Contem(r.err, "Registro R-1000 enviado com sucesso!")) << r.err;
   EXPECT_EQ(c.Coluna("ES_1000", "CDRF_REG"), std::vector<std::string>{""});
+  // The accepted half: the service holds the closing, and the send record keeps each event's own
+  // outcome (the closing's receipt, the R-1000's refusal) with nothing left open.
+  EXPECT_EQ(c.EventosNoServico("R-2099"), 1);
+  app::TRegistroEnvios registro(app::TRegistroEnvios::Caminho(c.pasta));
+  EXPECT_TRUE(registro.Abertos().empty());
+  const auto misto = registro.Ler(2);
+  ASSERT_TRUE(misto.has_value());
+  ASSERT_EQ(misto->Eventos.size(), 2u);
+  for (const auto& ev : misto->Eventos) {
+    SCOPED_TRACE(ev.Id);
+    EXPECT_EQ(ev.Estado, ev.Tipo == teR2099 ? app::TEstadoEvento::Aceito : app::TEstadoEvento::Recusado);
+    if (ev.Tipo == teR2099) {
+      EXPECT_TRUE(std::regex_match(ev.Recibo, std::regex("[0-9]+-[0-9]{2}-2099-[0-9]{4}-[0-9]+")));
+    }
+  }
 
   // Mode 12 in 1.04.00: the closing answer carries its receipt, so the closing ends in success.
   r = c.Modo("11", "", "", "--competencia 2021-08");

@@ -28,25 +28,6 @@ teste::SaidaComando ModoMorto(const TCenario& c, double segundos, const std::str
                                 " timeout -s KILL " + std::to_string(segundos) + " ");
 }
 
-// The events the simulator holds of one kind ("R-2010"), by its admin listing.
-int EventosNoServico(const TCenario& c, const std::string& tipo) {
-  const auto r = teste::RodarComando(
-      "curl -s --cacert " + Citar(Certificados() + "/ca.crt") + " --cert " +
-      Citar(Certificados() + "/empresa.crt") + " --key " + Citar(Certificados() + "/empresa.key") +
-      " https://127.0.0.1:" + std::to_string(c.sim.Porta()) + "/admin/eventos");
-  int n = 0;
-  std::string linha;
-  for (char ch : r.out + "\n") {
-    if (ch != '\n') {
-      linha += ch;
-      continue;
-    }
-    if (Contem(linha, " " + tipo + " ")) ++n;
-    linha.clear();
-  }
-  return n;
-}
-
 }  // namespace
 
 // The answer lost after the service accepted: the run says the send was recorded (exit 6, never
@@ -88,7 +69,7 @@ TEST(Recuperacao, AnAnswerLostAfterTheServiceAcceptedIsWrittenByTheNextRun) {
     EXPECT_EQ(c.Coluna("RF_2010N", "NR_RECIBO")[1], "");
     EXPECT_EQ(c.Coluna("RF_HIST", "TIPO_REG").back(), "152");
     EXPECT_EQ(c.Coluna("RF_HIST", "NR_RECIBO").back(), recibo);
-    EXPECT_EQ(EventosNoServico(c, "R-2010"), 1);
+    EXPECT_EQ(c.EventosNoServico("R-2010"), 1);
 
     // Nothing left open: a further run has nothing to confirm.
     r = c.Rodar("--pendentes 2 " + Citar(c.pasta) + " usuario 99");
@@ -185,7 +166,7 @@ TEST(Recuperacao, AKilledSendIsFinishedByOneRunOfTheSameCommand) {
         comRecibo += !recibos[i].empty();
       }
       EXPECT_EQ(comRecibo, 200);
-      EXPECT_EQ(EventosNoServico(c, "R-2010"), 1);
+      EXPECT_EQ(c.EventosNoServico("R-2010"), 1);
       const auto historico = c.Coluna("RF_HIST", "NR_RECIBO");
       EXPECT_NE(std::find(historico.begin(), historico.end(), recibo), historico.end()) << recibo;
     }
