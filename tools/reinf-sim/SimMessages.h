@@ -92,6 +92,8 @@ inline const std::string Ms1092 =
     "O período de apuração está fechado: o evento de exclusão somente será aceito após o evento de "
     "'reabertura' das "
     "informações (R-2098).";
+// The removal of a contributor (restricted production) with nothing to remove: our own wording.
+inline const std::string Ms1212 = "Não há informações do contribuinte a remover.";
 inline const std::string Ms1138 =
     "O evento não pode ser recebido porque existe fechamento para o período de apuração informado.";
 inline const std::string Ms1182 =

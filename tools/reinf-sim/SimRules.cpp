@@ -278,8 +278,20 @@ void Service::RecordAccepted(Reception& r) {
 
 // Table events: an inclusion may not overlap a validity of the same key; an alteration or exclusion
 // names one by its start.
+Service::Verdict Service::RemovalRules(Reception& r) {
+  // (Only restricted production, tpAmb 2, is simulated: events of another environment never get here.)
+  if (state_.RemoveContributor(r.item.root) == 0) return r.Refuse("MS1212", Msg::Ms1212, "ideContri/nrInsc");
+  // The removal itself is kept as received (its receipt answers it), but it registers nothing: the
+  // next R-1000 is an inclusion of a contributor the service does not know.
+  r.row.situacao = Situacao::Excluido;
+  return Verdict::Accepted;
+}
+
 Service::Verdict Service::TableRules(Reception& r) {
   const std::string& tp = r.item.tp;
+  if (tp == "1000" && Text(r.item.evt, "ideEvento/verProc") == "RemoverContribuinte" &&
+      Text(Find(r.item.evt, "infoCadastro"), "classTrib") == "00")
+    return RemovalRules(r);
   const std::string& root = r.item.root;
   const TableKind& k = TableKindOf(tp);
   xmlNode* op = FirstElement(Find(r.item.evt, k.info));

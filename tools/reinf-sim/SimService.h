@@ -154,6 +154,9 @@ class Service {
   };
   void ResendRules(Reception& r, const EventRow& held);
   Verdict TableRules(Reception& r);
+  // The R-1000 that removes a contributor from restricted production (verProc "RemoverContribuinte",
+  // classTrib "00"): everything the service holds of its root is forgotten.
+  Verdict RemovalRules(Reception& r);
   Verdict PeriodicRules(Reception& r);
   Verdict Periodic4000Rules(Reception& r);
   Verdict Closing4099Rules(Reception& r);

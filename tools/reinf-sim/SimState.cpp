@@ -256,6 +256,14 @@ void State::DeleteValidity(const Validity& v) {
        {v.tp, v.nrInsc, v.chave, v.iniValid});
 }
 
+int State::RemoveContributor(const std::string& nrInsc) {
+  const int events = Change("DELETE FROM events WHERE nrInsc = ?1", {nrInsc});
+  Exec("DELETE FROM notas WHERE nrInsc = ?1", {nrInsc});
+  Exec("DELETE FROM validities WHERE nrInsc = ?1", {nrInsc});
+  Exec("DELETE FROM closings WHERE nrInsc = ?1", {nrInsc});
+  return events;
+}
+
 namespace {
 const char* kClosingCols =
     "protocolo, nrInsc, perApur, recibo, eventId, estado, versao, r5011, dhProcess, hash, readyAt";

@@ -84,6 +84,8 @@ class State {
   void InsertValidity(const Validity& v);
   void UpdateValidity(const Validity& old, const std::string& ini, const std::string& fim);
   void DeleteValidity(const Validity& v);
+  // Forgets a contributor: its events, invoices, validities and closings. Returns the events it had.
+  int RemoveContributor(const std::string& nrInsc);
 
   std::optional<Closing> ClosingOf(const std::string& nrInsc, const std::string& perApur);
   std::optional<Closing> ClosingByProtocol(const std::string& protocolo);

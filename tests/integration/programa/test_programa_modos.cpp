@@ -81,9 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 
-// "Limpar base de dados" after a month of sends, refused by the service (the contributor is already
-// registered there): every table stays as it was.
-TEST(ProgramaLimparBase, ARefusedRemovalTouchesNothing) {
+// "Limpar base de dados" after a month of sends. The same tables beside a service that never heard
+// of the contributor: the removal is refused (nothing to remove) and every table stays as it was.
+// Beside the service that holds the month: accepted, every receipt, mark and history row is reset,
+// the service holds nothing more, and the contributor can be registered again.
+TEST(ProgramaLimparBase, AnAcceptedRemovalResetsTheCompanyAndARefusedOneTouchesNothing) {
   TCenario c;
   ASSERT_TRUE(c.iniciado) << c.erro;
   for (const auto& [modo, chave] : std::vector<std::pair<std::string, std::string>>{
@@ -93,10 +95,45 @@ TEST(ProgramaLimparBase, ARefusedRemovalTouchesNothing) {
   }
   ASSERT_EQ(c.Coluna("RF_HIST", "TIPO_REG"), (std::vector<std::string>{"150", "151", "152", "153", "157"}));
 
-  // An inclusion of a contributor the service already has: refused, nothing written.
-  const auto antes = c.Tabelas();
-  const auto r = c.Modo("99", "", "", "--limpar-base");
-  EXPECT_EQ(r.codigo, 3) << r.err << r.out;
-  EXPECT_FALSE(Contem(r.err, "Dados apagados com sucesso!")) << r.err;
-  EXPECT_EQ(c.Tabelas(), antes);
+  {
+    TCenario outro;
+    ASSERT_TRUE(outro.iniciado) << outro.erro;
+    for (const auto& e : fs::directory_iterator(c.pasta))
+      if (e.is_regular_file())
+        fs::copy_file(e.path(), fs::path(outro.pasta) / e.path().filename(),
+                      fs::copy_options::overwrite_existing);
+    const auto antes = outro.Tabelas();
+    const auto r = outro.Modo("99", "", "", "--limpar-base");
+    EXPECT_EQ(r.codigo, 3) << r.err << r.out;
+    EXPECT_TRUE(Contem(r.out, "MS1212")) << r.out;
+    EXPECT_FALSE(Contem(r.err, "Dados apagados com sucesso!")) << r.err;
+    EXPECT_EQ(outro.Tabelas(), antes);
+  }
+
+  ASSERT_NE(c.Coluna("RF_2010N", "NR_RECIBO").at(0), "");
+  auto r = c.Modo("99", "", "", "--limpar-base");
+  EXPECT_EQ(r.codigo, 0) << r.err << r.out;
+  EXPECT_TRUE(Contem(r.err, "Dados apagados com sucesso!")) << r.err;
+  EXPECT_EQ(c.Coluna("ES_1000", "CDRF_REG"), std::vector<std::string>{""});
+  for (const auto& [tabela, campo] :
+       std::vector<std::pair<std::string, std::string>>{{"RF_PROCJ", "CDRF_REG"},
+                                                        {"RF_2010N", "NR_RECIBO"},
+                                                        {"RF_2020N", "NR_RECIBO"},
+                                                        {"RF_2040N", "NR_RECIBO"},
+                                                        {"RF_2050N", "NR_RECIBO"},
+                                                        {"RF_2055", "NR_RECIBO"},
+                                                        {"RF_2060C", "NR_RECIBO"}}) {
+    SCOPED_TRACE(tabela);
+    const auto valores = c.Coluna(tabela, campo);
+    ASSERT_FALSE(valores.empty());
+    for (const auto& v : valores) EXPECT_EQ(v, "");
+  }
+  EXPECT_EQ(c.Coluna("RF_HIST", "TIPO_REG"), std::vector<std::string>{});
+  for (const char* tipo : {"R-1070", "R-2010", "R-2020", "R-2055"})
+    EXPECT_EQ(c.EventosNoServico(tipo), 0) << tipo;
+
+  // The service no longer knows the contributor: its registration is an inclusion again.
+  r = c.Modo("1");
+  EXPECT_EQ(r.codigo, 0) << r.err << r.out;
+  EXPECT_EQ(c.Coluna("ES_1000", "CDRF_REG"), std::vector<std::string>{"1"});
 }
