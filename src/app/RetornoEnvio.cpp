@@ -8,14 +8,6 @@ namespace app {
 
 namespace fs = std::filesystem;
 
-namespace {
-std::string SemPrefixoId(const std::string& id) {
-  std::string r = Aparar(id);
-  if (r.size() > 2 && (r[0] == 'I' || r[0] == 'i') && (r[1] == 'D' || r[1] == 'd')) r = r.substr(2);
-  return MaiusculoAscii(r);
-}
-}  // namespace
-
 TResultadoEvento ResultadoDe(const TeventoCollectionItem& item) {
   const TEvtTotal& t = item.evtTotal;
   TResultadoEvento r;
@@ -46,9 +38,9 @@ std::vector<TEventoEnviado> CasarRespostas(std::vector<TEventoEnviado> enviados,
   for (const TRetEnvioLote* ret : retornos)
     for (int i = 0; i < ret->evento.Count(); ++i) {
       const auto& item = ret->evento[i];
-      const std::string id = SemPrefixoId(item.Id.empty() ? item.evtTotal.InfoRecEv.idEv : item.Id);
+      const std::string id = IdSemPrefixo(item.Id.empty() ? item.evtTotal.InfoRecEv.idEv : item.Id);
       for (auto& e : enviados)
-        if (!id.empty() && SemPrefixoId(e.Id) == id) e.Resultado = ResultadoDe(item);
+        if (!id.empty() && IdSemPrefixo(e.Id) == id) e.Resultado = ResultadoDe(item);
     }
   return enviados;
 }

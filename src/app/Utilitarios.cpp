@@ -27,6 +27,12 @@ std::string MaiusculoAscii(const std::string& texto) {
   return r;
 }
 
+std::string IdSemPrefixo(const std::string& id) {
+  std::string r = MaiusculoAscii(Aparar(id));
+  if (r.size() >= 2 && r[0] == 'I' && r[1] == 'D') r.erase(0, 2);
+  return r;
+}
+
 std::string SubstituiCaractere(const std::string& texto, const std::string& caractere,
                                const std::string& novo) {
   if (caractere.empty()) return texto;

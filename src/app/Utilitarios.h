@@ -9,6 +9,9 @@ namespace app {
 std::string Aparar(const std::string& texto);
 // Letters a-z turned into A-Z; every other character (accented letters included) unchanged.
 std::string MaiusculoAscii(const std::string& texto);
+// An event Id as answers, files and the send record compare it: trimmed, without its "ID" letters
+// (any case), upper-cased ("ID123", " id123 " and "123" name the same event).
+std::string IdSemPrefixo(const std::string& id);
 // Every occurrence of the one-character text `caractere` replaced by `novo` (which may be empty).
 std::string SubstituiCaractere(const std::string& texto, const std::string& caractere,
                                const std::string& novo);

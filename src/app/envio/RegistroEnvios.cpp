@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "Utilitarios.h"
+
 namespace app {
 
 namespace {
@@ -122,14 +124,6 @@ class TTransacao {
 };
 
 }  // namespace
-
-std::string IdSemPrefixo(const std::string& id) {
-  std::string r = id;
-  if (r.size() >= 2 && std::toupper(static_cast<unsigned char>(r[0])) == 'I' &&
-      std::toupper(static_cast<unsigned char>(r[1])) == 'D')
-    r.erase(0, 2);
-  return r;
-}
 
 const char* TextoEstado(TEstadoEvento e) {
   switch (e) {

@@ -84,9 +84,6 @@ struct TEnvioRegistrado {
   const TEventoRegistrado* Evento(const std::string& id) const;
 };
 
-// "ID..." or "id..." and the bare digits name the same event.
-std::string IdSemPrefixo(const std::string& id);
-
 class TRegistroEnvios {
  public:
   // The record of a company folder: DocREINF/envios-reinf.sqlite.

@@ -18,6 +18,8 @@ TEST(Utilitarios, TextHelpers) {
   EXPECT_EQ(app::MaiusculoAscii("ação xyz"), "AçãO XYZ");  // accented letters unchanged
   EXPECT_EQ(app::SubstituiCaractere("1--2-3", "-", ""), "123");
   EXPECT_EQ(app::SubstituiCaractere("a.b", ".", "::"), "a::b");
+  for (const char* mesmo : {"ID1123", "id1123", " Id1123\n", "1123"})
+    EXPECT_EQ(app::IdSemPrefixo(mesmo), "1123") << mesmo;
   EXPECT_TRUE(app::TextoInteiro("007"));
   EXPECT_TRUE(app::TextoInteiro("+7"));
   for (const char* nao : {"", "7 or 1=1", "1;delete", "1.5", "99999999999999999999", " 7", "+"})
