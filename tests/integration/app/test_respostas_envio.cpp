@@ -186,9 +186,12 @@ TEST(RespostasEnvio, EachEventKeepsItsOwnOutcomeInTheTablesTheHistoryAndTheRecor
                 std::vector<std::string>{x.descricaoHistorico});
       // The receipt of the accepted event; the batch's protocol in its place for a refused one.
       const auto recibos = teste::ColunaDbfread(e.pasta + "/RF_HIST.DBF", "NR_RECIBO");
-      if (c.marca1070) EXPECT_EQ(recibos, std::vector<std::string>{kRecibo1070});
-      if (c.r1070 == R::Recusado)
+      if (c.marca1070) {
+        EXPECT_EQ(recibos, std::vector<std::string>{kRecibo1070});
+      }
+      if (c.r1070 == R::Recusado) {
         EXPECT_EQ(recibos, std::vector<std::string>{servico.assincrono ? "2.202612.1" : "1.2.202612.1"});
+      }
       std::size_t pendentes = 0;
       app::TRegistroEnvios registro(app::TRegistroEnvios::Caminho(e.pasta));
       for (const auto& envio : registro.Abertos())
