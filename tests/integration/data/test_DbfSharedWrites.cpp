@@ -3,12 +3,15 @@
 // an append and a multi-row write (rollback journal), with another program writing between the
 // crash and the recovery.
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
+#include <functional>
 
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -33,6 +36,39 @@ int WaitChild(pid_t pid) {
   int st = 0;
   waitpid(pid, &st, 0);
   return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+using TEscritor = std::function<void(const std::string& path)>;
+
+// The engine's fault points (writes, truncates, flushes, unlinks) of one run of writer on a fresh
+// copy of the fixture.
+int FaultPoints(const TEscritor& writer) {
+  int points = 0;
+  PastaTemporaria dir;
+  CopyFixture("minigui_test1", dir);
+  TDbfFile::FaultHook() = [&](const char*) { ++points; };
+  writer(dir / "test1.dbf");
+  TDbfFile::FaultHook() = nullptr;
+  return points;
+}
+
+// Runs writer on path in a child process killed at its k-th fault point; the child's exit code
+// (77: killed there, 0: finished before, 1: it failed).
+int WriterKilledAt(int k, const TEscritor& writer, const std::string& path) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int n = 0;
+    TDbfFile::FaultHook() = [&](const char*) {
+      if (++n == k) _exit(77);
+    };
+    try {
+      writer(path);
+    } catch (...) {
+      _exit(1);
+    }
+    _exit(0);
+  }
+  return WaitChild(pid);
 }
 
 std::string PythonWriter() {
@@ -146,15 +182,7 @@ TEST(DbfSharedWrites, AWriterKilledAtAnyPointLeavesTableAndIndexConsistent) {
       r.SetString(last, "Registro");
     });
   };
-  // Count the points of one run.
-  int points = 0;
-  {
-    PastaTemporaria dir;
-    CopyFixture("minigui_test1", dir);
-    TDbfFile::FaultHook() = [&](const char*) { ++points; };
-    writer(dir / "test1.dbf");
-    TDbfFile::FaultHook() = nullptr;
-  }
+  const int points = FaultPoints(writer);
   ASSERT_GT(points, 10);
   std::printf("writer fault points: %d (every one is killed)\n", points);
   PastaTemporaria base;
@@ -172,20 +200,7 @@ TEST(DbfSharedWrites, AWriterKilledAtAnyPointLeavesTableAndIndexConsistent) {
     SCOPED_TRACE("killed at point " + std::to_string(k) + " of " + std::to_string(points));
     PastaTemporaria dir;
     CopyFixture("minigui_test1", dir);
-    pid_t pid = fork();
-    if (pid == 0) {
-      int n = 0;
-      TDbfFile::FaultHook() = [&](const char*) {
-        if (++n == k) _exit(77);
-      };
-      try {
-        writer(dir / "test1.dbf");
-      } catch (...) {
-        _exit(1);
-      }
-      _exit(0);
-    }
-    int rc = WaitChild(pid);
+    int rc = WriterKilledAt(k, writer, dir / "test1.dbf");
     ASSERT_TRUE(rc == 77 || rc == 0) << rc;
     const bool second = k % 2 == 0;
     int rc2 = -1;
@@ -367,14 +382,7 @@ TEST(DbfSharedWrites, AMultiRowWriteKilledAtAnyPointLeavesAllRowsOrNone) {
     int last = t->FieldIndex("LAST");
     t->UpdateMany(rows, [&](TDbfRecord& r) { r.SetString(last, "Recibo" + std::to_string(r.RecNo() % 9)); });
   };
-  int points = 0;
-  {
-    PastaTemporaria dir;
-    CopyFixture("minigui_test1", dir);
-    TDbfFile::FaultHook() = [&](const char*) { ++points; };
-    writer(dir / "test1.dbf");
-    TDbfFile::FaultHook() = nullptr;
-  }
+  const int points = FaultPoints(writer);
   ASSERT_GT(points, 5);
   std::printf("multi-row writer fault points: %d (every one is killed)\n", points);
   int none = 0, all = 0;
@@ -382,20 +390,7 @@ TEST(DbfSharedWrites, AMultiRowWriteKilledAtAnyPointLeavesAllRowsOrNone) {
     SCOPED_TRACE("killed at point " + std::to_string(k) + " of " + std::to_string(points));
     PastaTemporaria dir;
     CopyFixture("minigui_test1", dir);
-    pid_t pid = fork();
-    if (pid == 0) {
-      int n = 0;
-      TDbfFile::FaultHook() = [&](const char*) {
-        if (++n == k) _exit(77);
-      };
-      try {
-        writer(dir / "test1.dbf");
-      } catch (...) {
-        _exit(1);
-      }
-      _exit(0);
-    }
-    ASSERT_EQ(WaitChild(pid), 77);
+    ASSERT_EQ(WriterKilledAt(k, writer, dir / "test1.dbf"), 77);
     auto t = TDbfTable::Open(dir / "test1.dbf");  // settles the interrupted write first
     EXPECT_FALSE(Pending(dir / "test1.dbf-journal"));
     int last = t->FieldIndex("LAST"), changed = 0;
