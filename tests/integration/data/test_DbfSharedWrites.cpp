@@ -6,7 +6,6 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
-#include <functional>
 
 #include <atomic>
 #include <cstdio>
