@@ -201,7 +201,6 @@ class TfrmPrincipal {
   void SelecionarVersao(const std::string& armazenada);
   void AplicarCertificado(const TCertificadoArmazenado& c);
   void AplicarValoresComuns();
-  std::string EscolherPastaSchemas() const;
   bool ValidarPeriodo(TEdit& campo);
   void FiltrarTeclaPeriodo(TEdit& campo, char& Key);
   // The event table and period of the first checked periodic box for the R-9000 / rectification look-up.

@@ -2,6 +2,7 @@
 // choices, choosing a PFX file or a store certificate.
 #include <filesystem>
 
+#include "PastasRecursos.h"
 #include "Utilitarios.h"
 #include "ZIVuDFeDateTime.h"
 #include "ZIVuDFeSSL.h"
@@ -13,32 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 const char* const kFormatoAlerta = "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.";
-const char* const kLoteTeste = "envioLoteEventos-v1_01_01.xsd";
-const char* const kLoteAtual = "envioLoteEventos-v1_05_01.xsd";
-
-bool TemArquivo(const fs::path& pasta, const char* nome) {
-  std::error_code ec;
-  return fs::is_regular_file(pasta / nome, ec);
-}
 }  // namespace
-
-std::string TfrmPrincipal::EscolherPastaSchemas() const {
-  if (!lab_.PastaSchemas.empty()) return lab_.PastaSchemas;
-  if (const char* e = std::getenv("TAVO_SCHEMAS_DIR"); e && *e) return e;
-  // The installation's schema folder at the root of the program's file system, when it holds the
-  // batch schema the program checks for.
-  const fs::path instalada = "/Tavo/Schemas/Reinf";
-  if (TemArquivo(instalada, kLoteTeste)) return instalada.string();
-  // Otherwise the program's own "Schemas", the flat folder of a build tree, or the installed copy.
-  const fs::path programa = PastaPrograma();
-  std::vector<fs::path> candidatas = {programa / "Schemas"};
-  for (fs::path d = programa; !d.empty() && d != d.root_path(); d = d.parent_path())
-    candidatas.push_back(d / "schemas");
-  candidatas.push_back("/usr/share/tavo-reinf/schemas");
-  for (const auto& c : candidatas)
-    if (TemArquivo(c, kLoteTeste) || TemArquivo(c, kLoteAtual)) return c.string();
-  return (programa / "Schemas").string() + "/";
-}
 
 void TfrmPrincipal::AplicarCertificado(const TCertificadoArmazenado& c) {
   auto& cfg = ZIVuReinf1.Configuracoes();
@@ -96,7 +72,7 @@ void TfrmPrincipal::AplicarValoresComuns() {
   cfg.Arquivos().SetPathSalvar(p_.PastaSaida());
   std::error_code ec;
   fs::create_directories(p_.PastaTemp(), ec);
-  const std::string schemas = EscolherPastaSchemas();
+  const std::string schemas = PastaSchemasDoProcesso(lab_.PastaSchemas);
   cfg.Arquivos().SetPathSchemas(schemas);
   LabelSchemas.Caption = " Schemas na pasta: " + schemas;
   cfg.Arquivos().SetPathSalvar(cfg.Arquivos().GetPathReinf());

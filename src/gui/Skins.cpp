@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <QStyleFactory>
 
-#include "Utilitarios.h"
+#include "PastasRecursos.h"
 
 namespace gui {
 
@@ -19,10 +19,7 @@ QString Ler(const QString& arquivo) {
 
 QStringList PastasSkins() {
   QStringList r;
-  const QString ambiente = qEnvironmentVariable("TAVO_SKINS_DIR");
-  if (!ambiente.isEmpty()) r << ambiente;
-  r << "/Tavo/SKIN" << QString::fromStdString(app::PastaPrograma()) + "/skins"
-    << "/usr/share/tavo-reinf/skins";
+  for (const std::string& pasta : app::PastasSkinsDoProcesso()) r << QString::fromStdString(pasta);
   return r;
 }
 

@@ -12,7 +12,7 @@ class QApplication;
 namespace gui {
 
 // The folders searched for "<skin>.qss", in order: TAVO_SKINS_DIR, /Tavo/SKIN (the installation's
-// skin folder), the program's "skins" folder, /usr/share/tavo-reinf/skins.
+// skin folder), the program's "skins" folder, /usr/share/tavo-reinf/skins (app::PastasSkins).
 QStringList PastasSkins();
 // The style sheet file of the skin; empty when the built-in look applies.
 QString ArquivoSkin(const std::string& nome);

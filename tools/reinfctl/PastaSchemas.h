@@ -1,33 +1,20 @@
-// The schema folder of the reinfctl subcommands that validate: --schemas DIR, else the
-// environment's TAVO_SCHEMAS_DIR, else a "schemas" folder beside the program or one level up
-// (the build tree keeps the flat folder of official schemas in <build>/schemas).
+// The schema folder of the reinfctl subcommands that validate: --schemas DIR when given, otherwise
+// the program's own lookup (TAVO_SCHEMAS_DIR, the build tree, the installed package; see
+// PastasRecursos.h).
 #pragma once
 
-#include <unistd.h>
-
-#include <climits>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Command.h"
+#include "PastasRecursos.h"
 
 namespace reinfctl {
 
 inline std::string PastaSchemas(std::vector<std::string>& args) {
   std::string pasta;
-  if (TakeOption(args, "--schemas", pasta)) return pasta;
-  if (const char* e = std::getenv("TAVO_SCHEMAS_DIR"); e && *e) return e;
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    for (auto dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
-      if (std::filesystem::is_directory(dir / "schemas", ec)) return (dir / "schemas").string();
-      if (dir.parent_path() == dir) break;
-    }
-  }
-  return "schemas";
+  TakeOption(args, "--schemas", pasta);
+  return app::PastaSchemasDoProcesso(pasta);
 }
 
 }  // namespace reinfctl
