@@ -21,8 +21,9 @@ void GuardarResposta(const std::string& pasta, TTipoEvento tipo, const std::stri
                      const std::string& xml) {
   std::error_code erro;
   std::filesystem::create_directories(pasta, erro);
-  std::string nome = "recibos-" + TipoEventoToStr(tipo) + "-" + perApur + "-" + std::to_string(n) + ".xml";
-  std::erase(nome, '/');
+  std::string evento = TipoEventoToStr(tipo);
+  std::erase(evento, '-');
+  const std::string nome = "recibos-" + evento + "-" + perApur + "-" + std::to_string(n) + ".xml";
   std::ofstream(std::filesystem::path(pasta) / nome, std::ios::binary | std::ios::trunc) << xml;
 }
 
