@@ -304,10 +304,11 @@ TEST(ProgramaEnvio, Layout212FailuresKeepWhatTheServiceHasAndNothingElse) {
     EXPECT_EQ(f.Coluna("ES_1000", "CDRF_REG"), std::vector<std::string>{"1"});
   }
 
-  // Received, then its consultation fails: the error, and the protocol kept in the history row; the
-  // next start consults the protocol and writes the mark.
-  c.Falha("delay:1");
-  c.Falha("http500");
+  // Received, then every consultation of its window fails (one failure is asked again within the
+  // window): the error, and the protocol kept in the history row; the next start consults the
+  // protocol and writes the mark.
+  c.Esperas("CONSULTALOTEINICIAL=100\nCONSULTALOTEMAXIMA=200\nCONSULTALOTELIMITE=500\n");
+  c.Falha("http500@/consulta/lotes*3");
   auto r = c.Modo("1");
   EXPECT_EQ(r.codigo, 3) << r.err << r.out;
   EXPECT_TRUE(Contem(r.err, "Erro: ")) << r.err;
