@@ -1,7 +1,8 @@
 // The receipt consultation run as a user would, against reinf-sim: in layout 2.1.2 by the REST
-// service (the keys of the events this folder sent), in 1.05.01 by SOAP; both period forms; a period
-// in neither form refused before anything starts; with --gravar-recibos, rows that lost their receipt
-// get it back, each row named. A consultation fault during a send's window does not end the send.
+// service (the keys of the events this folder sent), both period forms (the SOAP road of 1.x is in
+// test_programa.cpp); a period in neither form refused before anything starts; with --gravar-recibos,
+// rows that lost their receipt get it back, each row named. A consultation fault during a send's
+// window does not end the send.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -104,21 +105,6 @@ TEST(ConsultaRecibos, TheRestConsultationListsAndWritesBackTheReceiptsOfThisFold
     if (prestadores[i] == kPrestador) {
       EXPECT_EQ(recibos[i], recibo) << i;
     }
-}
-
-// Layout 1.05.01: the SOAP consultation takes the period in the form the tables keep as well.
-TEST(ConsultaRecibos, TheSoapConsultationTakesBothPeriodForms) {
-  TCenario c;
-  ASSERT_TRUE(c.iniciado) << c.erro;
-  ASSERT_EQ(c.Modo("1").codigo, 0);
-  ASSERT_EQ(c.Modo("14", "08/2021", kPrestador).codigo, 0);
-  const std::string recibo = ReciboDoPrestador(c);
-  ASSERT_FALSE(recibo.empty());
-  for (const std::string periodo : {"08/2021", "2021-08"}) {
-    const auto r = ConsultarRecibos(c, periodo);
-    EXPECT_EQ(r.codigo, 0) << periodo << r.err << r.out;
-    EXPECT_TRUE(Contem(r.out, "Numero do Recibo..: " + recibo)) << periodo << r.out;
-  }
 }
 
 // Layout 2.1.2: faults of the batch consultation that can heal are asked again within the window;

@@ -87,11 +87,14 @@ TEST(ProgramaEnvio, AMonthModeByModeWithReceiptsHistoryAndFiledXml) {
   ASSERT_FALSE(evento.empty()) << pastaRecibo;
   EXPECT_TRUE(AssinaturaConfere(pastaRecibo / evento, "evtServTom")) << evento;
 
-  // The receipts of a kind and period: found (code 1) and none found (code 0) are both answers.
-  r = c.Rodar("2 " + Citar(c.pasta) + " usuario 99 --consultar-recibos R-2010 --competencia 2021-08");
-  EXPECT_EQ(r.codigo, 0) << r.err << r.out;
-  EXPECT_TRUE(Contem(r.out, "   Cód Retorno..: 1")) << r.out;
-  EXPECT_TRUE(Contem(r.out, "   Numero do Recibo..: " + recibo)) << r.out;
+  // The receipts of a kind and period (either form): found (code 1) and none found (code 0) are both
+  // answers.
+  for (const std::string periodo : {"2021-08", "08/2021"}) {
+    r = c.Rodar("2 " + Citar(c.pasta) + " usuario 99 --consultar-recibos R-2010 --competencia " + periodo);
+    EXPECT_EQ(r.codigo, 0) << r.err << r.out;
+    EXPECT_TRUE(Contem(r.out, "   Cód Retorno..: 1")) << r.out;
+    EXPECT_TRUE(Contem(r.out, "   Numero do Recibo..: " + recibo)) << r.out;
+  }
   r = c.Rodar("2 " + Citar(c.pasta) + " usuario 99 --consultar-recibos R-2010 --competencia 2021-09");
   EXPECT_EQ(r.codigo, 0) << r.err << r.out;
   EXPECT_TRUE(Contem(r.out, "   Cód Retorno..: 0")) << r.out;
