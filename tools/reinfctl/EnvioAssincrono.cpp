@@ -57,8 +57,8 @@ int EnviarAssincrono(TZIVuReinf& reinf) {
       (cd == 0 || cd == CdRespostaLote::ErroInterno ? falhou : recusado) = true;
     } else if (!lote.Protocolo.empty() && !lote.Processado()) {
       std::cerr << "reinfctl: lote " << i
-                << " ainda em processamento: consulte-o depois com reinfctl consult protocolo " << lote.Protocolo
-                << "\n";
+                << " ainda em processamento: consulte-o depois com reinfctl consult protocolo "
+                << lote.Protocolo << "\n";
       inacabado = true;
     }
     for (const auto& ev : lote.ResultadosEventos())
