@@ -51,8 +51,11 @@ O que o usuário faria na janela:
   --consultar PROTOCOLO          informa o protocolo e pressiona "Consultar"
   --pendentes                    só conclui os envios pendentes da empresa (o que o serviço
                                  aceitou e as tabelas ainda não têm) e termina
-  --consultar-recibos R-2010 --competencia AAAA-MM
-                                 consulta os recibos dos eventos de um tipo e período
+  --consultar-recibos R-2010 --competencia AAAA-MM (ou MM/AAAA)
+                                 consulta os recibos dos eventos de um tipo e período (no
+                                 leiaute 2.x, pelas chaves dos eventos que esta pasta enviou)
+  --gravar-recibos               com --consultar-recibos: grava cada recibo encontrado nas
+                                 linhas do evento enviado por esta pasta com o mesmo Id
 Configurações:
   --pfx ARQUIVO  --senha SENHA (ou a variável TAVO_SENHA)  --serie NUMERO
   --versao v2_01_02 (ou 2.1.2)   o leiaute desta execução, no lugar do gravado; com
@@ -86,8 +89,9 @@ std::optional<TVersaoReinf> VersaoDaOpcao(const std::string& texto) {
   return v;
 }
 
-const char* const kSemValor[] = {"--headless",      "--limpar-base",         "--enviar", "--gerar-xml",
-                                 "--salvar-config", "--listar-certificados", "--help",   "--pendentes"};
+const char* const kSemValor[] = {"--headless",  "--limpar-base",   "--enviar",
+                                 "--gerar-xml", "--salvar-config", "--listar-certificados",
+                                 "--help",      "--pendentes",     "--gravar-recibos"};
 
 }  // namespace
 
@@ -121,6 +125,22 @@ bool LerOpcoesLinha(const std::vector<std::string>& args, TOpcoesLinha& o, std::
   if (auto v = o.Valor("--versao"); v && !VersaoDaOpcao(*v)) {
     erro = "Versão desconhecida: " + *v + ".";
     return false;
+  }
+  // The receipt consultation's flags are checked before the start touches anything.
+  if (o.Tem("--gravar-recibos") && !o.Valor("--consultar-recibos")) {
+    erro = "--gravar-recibos acompanha --consultar-recibos.";
+    return false;
+  }
+  if (o.Valor("--consultar-recibos")) {
+    const auto per = o.Valor("--competencia");
+    if (!per) {
+      erro = "--consultar-recibos precisa de --competencia AAAA-MM.";
+      return false;
+    }
+    if (!PeriodoApuracao(Aparar(*per))) {
+      erro = TextoCompetenciaInvalida(*per);
+      return false;
+    }
   }
   return true;
 }
@@ -288,11 +308,8 @@ void PressionarBotoes(TfrmPrincipal& f, const TOpcoesLinha& o) {
     f.edtProtocolo.Text = *v;
     f.btnConsultarClick();
   }
-  if (auto v = o.Valor("--consultar-recibos")) {
-    const auto per = o.Valor("--competencia");
-    if (!per) throw EUso("--consultar-recibos precisa de --competencia AAAA-MM.");
-    f.ConsultarEventos(*per, *v);
-  }
+  if (auto v = o.Valor("--consultar-recibos"))
+    f.ConsultarEventos(o.Valor("--competencia").value_or(""), *v, o.Tem("--gravar-recibos"));
   // A send of this very launch that the start's recovery completed is not sent a second time.
   if (o.Tem("--enviar") && f.TarefaRecuperada()) {
     f.UI().Informacao("O envio pendente desta mesma tarefa foi concluído ao iniciar: nada mais a enviar.");

@@ -22,7 +22,8 @@ struct TOpcoesLinha {
 };
 
 // Parses the arguments (without the program name); false with a message on an unknown flag, a
-// missing value or a --versao that names no layout.
+// missing value, a --versao that names no layout, a --consultar-recibos without a period that is
+// AAAA-MM or MM/AAAA, or a --gravar-recibos without --consultar-recibos.
 bool LerOpcoesLinha(const std::vector<std::string>& argumentos, TOpcoesLinha& o, std::string& erro);
 
 // Empty when the positional arguments can start the program; otherwise the message.

@@ -118,7 +118,9 @@ std::vector<std::string> LinhasLoteEnviado(const TResultadoLoteAssincrono& lote)
   if (!lote.Retorno) {
     std::string ids;
     for (const auto& e : lote.Eventos) ids += (ids.empty() ? "" : ", ") + e.Id;
-    l.push_back("Lote não enviado (o lote anterior não foi processado): " + ids);
+    const std::string motivo =
+        lote.NaoEnviadoPorque.empty() ? "o lote anterior não foi processado" : lote.NaoEnviadoPorque;
+    l.push_back("Lote não enviado (" + motivo + "): " + ids);
     return l;
   }
   l = LinhasRetornoLoteAssincrono(*lote.Retorno);

@@ -113,4 +113,8 @@ bool TextoInteiro(const std::string& texto) {
   return erro == std::errc() && p == e && b != e;
 }
 
+std::string TextoCompetenciaInvalida(const std::string& competencia) {
+  return "Competência inválida: \"" + competencia + "\". Informe o mês como AAAA-MM ou MM/AAAA (01 a 12).";
+}
+
 }  // namespace app

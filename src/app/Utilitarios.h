@@ -29,6 +29,8 @@ std::string PastaPrograma();
 bool TextoInteiro(const std::string& texto);
 // True when the text is one or more of the characters 0-9 and nothing else.
 bool SoAlgarismos(const std::string& texto);
+// The message of a period that is neither AAAA-MM nor MM/AAAA.
+std::string TextoCompetenciaInvalida(const std::string& competencia);
 // Case-insensitive wildcard match ('*' and '?').
 bool CombinaMascara(const std::string& nome, const std::string& mascara);
 

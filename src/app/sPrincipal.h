@@ -88,8 +88,9 @@ class TfrmPrincipal {
   // ---- workflows
   void btnEnviarClick();
   void btnConsultarClick();
-  // The receipts of the events of one kind and period, appended to the memo.
-  void ConsultarEventos(const std::string& PerApur, const std::string& TipoEvento);
+  // The receipts of the events of one kind and period (AAAA-MM or MM/AAAA), appended to the memo;
+  // Gravar writes each receipt of an event this folder sent into its rows.
+  void ConsultarEventos(const std::string& PerApur, const std::string& TipoEvento, bool Gravar = false);
   TTipoOperacao GetTipoOperacao() const;
   bool Executando() const { return executando_; }
 
@@ -232,6 +233,11 @@ class TfrmPrincipal {
   void ConsultarLotesPendentes(const TEnvioRegistrado& envio, std::vector<std::string>& relato);
   void ReenviarIdenticos(const TEnvioRegistrado& envio, std::vector<std::string>& relato);
   void GravarEnvioRecuperado(const TEnvioRegistrado& envio, std::vector<std::string>& relato);
+  // The receipt consultation of layout 2.x (sPrincipalConsultaRecibos.cpp): the keys of the events
+  // this folder sent of the kind and period, each consulted, the receipts listed (and written).
+  void ConsultarRecibosAssincrono(const std::string& perApur, TTipoEvento tipo, bool gravar);
+  // Writes one consulted receipt into its rows and reports it under the receipt's listing.
+  void GravarReciboConsultado(TTipoEvento tipo, const TReciboConsultado& recibo);
   void Etapa(TEtapaEnvio e) {
     if (OnEtapaEnvio) OnEtapaEnvio(e);
   }

@@ -97,7 +97,7 @@ std::optional<bool> TfrmPrincipal::ConsultarFechamento(const std::string& protoc
   return e.IdeStatus.descRetorno == "SUCESSO";
 }
 
-void TfrmPrincipal::ConsultarEventos(const std::string& PerApur, const std::string& TipoEvento) {
+void TfrmPrincipal::ConsultarEventos(const std::string& PerApur, const std::string& TipoEvento, bool Gravar) {
   TExecucao execucao(*this);
   if (!execucao.Permitida()) return;
   bool ok = false;
@@ -107,8 +107,19 @@ void TfrmPrincipal::ConsultarEventos(const std::string& PerApur, const std::stri
     CodigoSaida = csDados;
     return;
   }
+  // The tables keep a period as MM/AAAA; the service takes AAAA-MM.
+  const std::optional<std::string> periodo = PeriodoApuracao(Aparar(PerApur));
+  if (!periodo) {
+    ui_.Informacao(TextoCompetenciaInvalida(PerApur));
+    CodigoSaida = csDados;
+    return;
+  }
+  if (EnvioAssincrono()) {
+    ConsultarRecibosAssincrono(*periodo, tipo, Gravar);
+    return;
+  }
   try {
-    ZIVuReinf1.ConsultaReciboEvento(PerApur, tipo, nroInsc, "", "", 0);
+    ZIVuReinf1.ConsultaReciboEvento(*periodo, tipo, nroInsc, "", "", 0);
   } catch (const std::exception& e) {
     ui_.Erro(e.what());
     CodigoSaida = csTransmissao;
@@ -137,10 +148,14 @@ void TfrmPrincipal::ConsultarEventos(const std::string& PerApur, const std::stri
       mmoDados.Add("   Numero do Recibo..: " + r.nrRecibo);
       mmoDados.Add("   Situação do Evento: " + r.situacaoEvento);
       mmoDados.Add("   Aplicacao Recepção: " + r.aplicacaoRecepcao);
+      if (Gravar)
+        GravarReciboConsultado(
+            tipo, {r.id, r.nrRecibo, r.situacaoEvento, r.dtHoraRecebimento, r.aplicacaoRecepcao});
     }
   }
   // The receipt consultation answers 0 (no event found) or 1 (one or more found); 3 is its error.
   const std::string& cd = e.IdeStatus.cdRetorno;
+  if (CodigoSaida == csGravacaoLocal) return;
   CodigoSaida = cd == "0" || cd == "1" ? csSucesso : csServico;
 }
 

@@ -46,7 +46,8 @@ std::string TConfiguracoesReinf::TabelaServicosEmbutida(const std::string& Resou
            "EnviarLoteEventos_1.40=" + host + "/WsREINF/RecepcaoLoteReinf.svc\r\n" +  //
            "ConsultarLoteEventos_1.40=" + host + "/WsREINFConsultas/ConsultasReinf.svc\r\n" +
            "RecepcaoLoteAssincrono=" + hostAssincrono + "/recepcao/lotes\r\n" +  //
-           "ConsultaLoteAssincrono=" + hostAssincrono + "/consulta/lotes\r\n";
+           "ConsultaLoteAssincrono=" + hostAssincrono + "/consulta/lotes\r\n" +  //
+           "ConsultaReciboEventoAssincrono=" + hostAssincrono + "/consulta/reciboevento\r\n";
   };
   return ";;;;;;;;;;;;;; ENDERECOS DO Reinf ;;;;;;;;;;;;;;;;\r\n" +
          secao("Reinf_H", HostProducaoRestrita, HostAssincronoProducaoRestrita) + "\r\n" +
@@ -58,7 +59,17 @@ std::string TConfiguracoesReinf::SecaoServicos() const {
 }
 
 std::string TConfiguracoesReinf::URLServicoAssincrono(const std::string& Chave) {
-  return LerChaveDeParams(SecaoServicos(), Chave);
+  std::string url = LerChaveDeParams(SecaoServicos(), Chave);
+  if (!url.empty() || Chave != "ConsultaReciboEventoAssincrono") return url;
+  // A table written before the receipt consultation had its key: the service keeps it beside the
+  // batch consultation (".../consulta/lotes" -> ".../consulta/reciboevento").
+  std::string lotes = LerChaveDeParams(SecaoServicos(), "ConsultaLoteAssincrono");
+  while (!lotes.empty() && lotes.back() == '/') lotes.pop_back();
+  const std::string sufixo = "/consulta/lotes";
+  if (lotes.size() <= sufixo.size() ||
+      lotes.compare(lotes.size() - sufixo.size(), sufixo.size(), sufixo) != 0)
+    return "";
+  return lotes.substr(0, lotes.size() - sufixo.size()) + "/consulta/reciboevento";
 }
 
 std::string TConfiguracoesReinf::URLServico(const std::string& Servico) {

@@ -63,8 +63,10 @@ class TConfiguracoesReinf : public TConfiguracoes {
   // environment and layout version; empty when the table has none.
   std::string URLServico(const std::string& Servico);
   // Address of a service of the asynchronous API for the configured environment, by its key:
-  // "RecepcaoLoteAssincrono" (the address batches are posted to) or "ConsultaLoteAssincrono"
-  // (the address a protocol is appended to, after "/"); empty when the table has none.
+  // "RecepcaoLoteAssincrono" (the address batches are posted to), "ConsultaLoteAssincrono"
+  // (the address a protocol is appended to, after "/") or "ConsultaReciboEventoAssincrono" (the
+  // base the receipt consultation's path follows; a table without it gets the one beside
+  // ".../consulta/lotes"); empty when the table has none.
   std::string URLServicoAssincrono(const std::string& Chave);
 
  protected:

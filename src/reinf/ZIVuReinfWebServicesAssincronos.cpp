@@ -62,6 +62,7 @@ void TReinfServicoAssincrono::TransmitirDados() {
   RetWS.clear();
   RetornoWS.clear();
   FStatusHTTP = 0;
+  FEsperaPedida = 0;
   TZIVuDFe& dono = Owner();
   TDFeSSL& ssl = dono.SSL();
   VerificarValidadeCertificado(dono);
@@ -98,6 +99,7 @@ void TReinfServicoAssincrono::TransmitirDados() {
         }
         codigoHTTP = http.HTTPResultCode;
         RetornoWS = http.DataResp;
+        LerEsperaPedida(http.HeaderResp.Values("Retry-After"));
       }
     } catch (const std::exception&) {
       bool Tratado = false;
@@ -107,6 +109,13 @@ void TReinfServicoAssincrono::TransmitirDados() {
     }
     FStatusHTTP = codigoHTTP;
   } while (Retentar);
+}
+
+void TReinfServicoAssincrono::LerEsperaPedida(const std::string& valor) {
+  // Retry-After in seconds; the HTTP-date form is not used by this service and counts as none.
+  FEsperaPedida = 0;
+  if (valor.empty() || valor.size() > 6 || valor.find_first_not_of("0123456789") != std::string::npos) return;
+  FEsperaPedida = std::stoi(valor);
 }
 
 bool TReinfServicoAssincrono::TratarResposta() {
@@ -241,6 +250,56 @@ std::string TConsultaLoteAssincrono::MensagemRecusa() const {
   return TReinfServicoAssincrono::MensagemRecusa();
 }
 
+// ---- TConsultaReciboEventoAssincrono --------------------------------------------------------------------
+
+TConsultaReciboEventoAssincrono::TConsultaReciboEventoAssincrono(TZIVuReinf& AOwner)
+    : TReinfServicoAssincrono(AOwner, stConsultaLote, LayConsultaLoteEventos, "GET",
+                              "ConsultaReciboEventoAssincrono") {
+  ArqResp = "con-rec";
+}
+
+void TConsultaReciboEventoAssincrono::Clear() {
+  TReinfServicoAssincrono::Clear();
+  FRetConsulta = {};
+}
+
+void TConsultaReciboEventoAssincrono::DefinirDadosMsg() {
+  // Checked before anything leaves: only digits, "-" and the kind's name go into the path.
+  FCaminho = CaminhoConsultaRecibo(Chave);
+  DadosMsg.clear();  // a GET: the request has no body
+}
+
+std::string TConsultaReciboEventoAssincrono::Endereco() const {
+  std::string base = TReinfServicoAssincrono::Endereco();
+  if (!base.empty() && base.back() == '/') base.pop_back();
+  return base + CaminhoConsultaRecibo(Chave);
+}
+
+bool TConsultaReciboEventoAssincrono::TratarResposta() {
+  RetWS = RetornoWS;
+  const bool lido = FRetConsulta.LerXml(RetWS);
+  Transmissao(RetWS, erRetornoConsulta);
+  if (StatusHTTP() != 200) throw EZIVuReinfException(MensagemRecusa());
+  // An answer that is not a document is no answer.
+  if (!lido) {
+    RetWS.clear();
+    ExigirResposta();
+  }
+  return true;
+}
+
+std::string TConsultaReciboEventoAssincrono::MensagemRecusa() const {
+  const std::string http = "HTTP " + std::to_string(StatusHTTP());
+  std::string desc = FRetConsulta.descResposta.empty() ? "" : ": " + FRetConsulta.descResposta;
+  for (const auto& o : FRetConsulta.Ocorrencias) desc += "\r\n" + o;
+  if (StatusHTTP() == 404)
+    return "Consulta de recibos não encontrada no serviço (" + http + ", " + FCaminho + ")" + desc;
+  if (StatusHTTP() == 422) return "Consulta de recibos recusada pelo serviço (" + http + ")" + desc;
+  if (StatusHTTP() == 429)
+    return "O serviço recusou a consulta por excesso de requisições (" + http + "): tente mais tarde.";
+  return TReinfServicoAssincrono::MensagemRecusa();
+}
+
 // ---- Results -------------------------------------------------------------------------------------------
 
 bool TResultadoLoteAssincrono::Processado() const {
@@ -278,7 +337,8 @@ std::vector<TResultadoEventoAssincrono> TResultadoLoteAssincrono::ResultadosEven
 TWebServicesAssincronos::TWebServicesAssincronos(TZIVuReinf& AOwner)
     : FZIVuReinf(AOwner),
       FEnvioLote(std::make_unique<TEnvioLoteAssincrono>(AOwner)),
-      FConsultaLote(std::make_unique<TConsultaLoteAssincrono>(AOwner)) {}
+      FConsultaLote(std::make_unique<TConsultaLoteAssincrono>(AOwner)),
+      FConsultaRecibo(std::make_unique<TConsultaReciboEventoAssincrono>(AOwner)) {}
 
 TWebServicesAssincronos::~TWebServicesAssincronos() = default;
 
@@ -296,21 +356,56 @@ bool TWebServicesAssincronos::ConsultarLote(const std::string& Protocolo) {
   return false;
 }
 
+bool TWebServicesAssincronos::ConsultarRecibos(const TChaveConsultaRecibo& Chave) {
+  FConsultaRecibo->Chave = Chave;
+  if (FConsultaRecibo->Executar()) return true;
+  FZIVuReinf.GerarException(FConsultaRecibo->Msg);
+  return false;
+}
+
+namespace {
+
+bool ConsultaEncerraJanela(int statusHTTP, int cdResposta) {
+  // The service said the batch or the query cannot be answered (not found, occurrences, certificate):
+  // asking again within the window would get the same answer.
+  if (cdResposta == CdRespostaLote::ConsultaComErros || cdResposta == CdRespostaLote::LoteNaoEncontrado)
+    return true;
+  return statusHTTP >= 400 && statusHTTP < 500 && statusHTTP != 429;
+}
+
+}  // namespace
+
 bool TWebServicesAssincronos::AguardarLote(const std::string& Protocolo, bool AguardarAntes) {
   const TConsultaLoteConf& c = FZIVuReinf.Configuracoes().ConsultaLote;
   int espera = std::max(1, c.PrimeiraEspera);
   const int teto = std::max(espera, c.EsperaMaxima);
   long long aguardado = 0;
+  int proxima = espera;  // the next wait: the pacing's, or longer when the service asked for it
   for (bool aguardar = AguardarAntes;; aguardar = true) {
     if (aguardar) {
       if (OnAguardar)
-        OnAguardar(espera);
+        OnAguardar(proxima);
       else
-        std::this_thread::sleep_for(std::chrono::milliseconds(espera));
-      aguardado += espera;
+        std::this_thread::sleep_for(std::chrono::milliseconds(proxima));
+      aguardado += proxima;
       espera = static_cast<int>(std::min<long long>(2LL * espera, teto));
+      proxima = espera;
     }
-    if (!ConsultarLote(Protocolo)) return false;
+    // A consultation that failed in a way that can heal (a dropped connection, a time-out, HTTP 500
+    // or 429, an answer cut short) is asked again at the next wait, until the window ends; the last
+    // failure then stands.
+    try {
+      if (!ConsultarLote(Protocolo)) return false;
+    } catch (const std::exception&) {
+      const int status = FConsultaLote->StatusHTTP();
+      if (ConsultaEncerraJanela(status, FConsultaLote->Retorno().Status.cdResposta) ||
+          aguardado >= c.TempoMaximo)
+        throw;
+      if (status == 429 && FConsultaLote->EsperaPedida() > 0)
+        proxima = static_cast<int>(std::max<long long>(
+            proxima, std::min<long long>(1000LL * FConsultaLote->EsperaPedida(), c.TempoMaximo - aguardado)));
+      continue;
+    }
     if (FConsultaLote->Retorno().Status.cdResposta != CdRespostaLote::EmProcessamento) return true;
     if (aguardado >= c.TempoMaximo) return true;  // still in processing: left to a later consultation
   }
@@ -353,11 +448,18 @@ std::vector<TResultadoLoteAssincrono> TWebServicesAssincronos::Enviar() {
   // after the one before it was processed, so that table events precede the periodic ones and a
   // closing comes after the events of its period.
   std::vector<TResultadoLoteAssincrono> resultados;
-  bool parar = false;
+  bool parar = false, recusa = false;
   for (auto& lote : lotes) {
-    if (parar) {
+    // A closing after a refusal would close the period without the refused event.
+    const bool fechamento = std::any_of(lote.Eventos.begin(), lote.Eventos.end(), [](const auto& e) {
+      return e.TipoEvento == teR2099 || e.TipoEvento == teR4099;
+    });
+    if (parar || (recusa && fechamento)) {
       TResultadoLoteAssincrono naoEnviado;
       naoEnviado.Eventos = std::move(lote.Eventos);
+      naoEnviado.NaoEnviadoPorque =
+          parar ? "um lote anterior não terminou de ser processado"
+                : "o fechamento não é enviado depois de um evento recusado no mesmo envio";
       resultados.push_back(std::move(naoEnviado));
       continue;
     }
@@ -365,6 +467,7 @@ std::vector<TResultadoLoteAssincrono> TWebServicesAssincronos::Enviar() {
     r.Eventos = std::move(lote.Eventos);
     EnviarEAguardar(r, contribuinte);
     parar = !r.Processado();
+    for (const auto& ev : r.ResultadosEventos()) recusa = recusa || (ev.Respondido && !ev.Aceito);
     resultados.push_back(std::move(r));
   }
   return resultados;

@@ -21,6 +21,7 @@
 
 #include "ZIVuReinfLoteAssincrono.h"
 #include "ZIVuReinfWebServices.h"
+#include "pcnReinfConsultaRecibo.h"
 #include "pcnReinfRetLoteAssincrono.h"
 
 class TZIVuReinf;
@@ -31,8 +32,10 @@ class TReinfServicoAssincrono : public TReinfWebService {
   std::string ClassName() const override { return "TReinfServicoAssincrono"; }
   void Clear() override;
 
-  // The HTTP status of the last answer (0 before one).
+  // The HTTP status of the last answer (0 before one, and when no answer came).
   int StatusHTTP() const { return FStatusHTTP; }
+  // The seconds the last answer asked to wait before the next request (Retry-After; 0 when none).
+  int EsperaPedida() const { return FEsperaPedida; }
   // The last answer read.
   TRetLoteAssincrono& Retorno() { return *FRetorno; }
   const TRetLoteAssincrono& Retorno() const { return *FRetorno; }
@@ -60,12 +63,14 @@ class TReinfServicoAssincrono : public TReinfWebService {
   virtual std::string MensagemRecusa() const;
   // Text of the answer's occurrences, one per line ("codigo - descricao (localizacao)").
   std::string TextoOcorrencias() const;
+  void LerEsperaPedida(const std::string& valor);
 
  private:
   std::string FMetodo;
   std::string FChaveServico;
   std::string FEnderecoServico;
   int FStatusHTTP = 0;
+  int FEsperaPedida = 0;
   std::unique_ptr<TRetLoteAssincrono> FRetorno;
 };
 
@@ -99,6 +104,30 @@ class TConsultaLoteAssincrono : public TReinfServicoAssincrono {
   std::string MensagemRecusa() const override;
 };
 
+// The receipts of the events of one kind under one key (GET <ConsultaReciboEventoAssincrono>/R.../...).
+// The answer is read by element name into RetConsulta(), its text kept whole; HTTP 200 is the answer,
+// any other status raises with what the service said.
+class TConsultaReciboEventoAssincrono : public TReinfServicoAssincrono {
+ public:
+  explicit TConsultaReciboEventoAssincrono(TZIVuReinf& AOwner);
+  std::string ClassName() const override { return "TConsultaReciboEventoAssincrono"; }
+  void Clear() override;
+
+  TChaveConsultaRecibo Chave;
+  const TRetConsultaRecibos& RetConsulta() const { return FRetConsulta; }
+
+ protected:
+  void DefinirDadosMsg() override;
+  bool TratarResposta() override;
+  std::string Endereco() const override;
+  int StatusSucesso() const override { return 200; }
+  std::string MensagemRecusa() const override;
+
+ private:
+  std::string FCaminho;
+  TRetConsultaRecibos FRetConsulta;
+};
+
 // The outcome of one event of a send: what the program stores (receipt) and shows (status,
 // occurrences).
 struct TResultadoEventoAssincrono {
@@ -125,6 +154,9 @@ class TResultadoLoteAssincrono {
   // Why the batch was not received or its consultation failed; empty otherwise. A batch whose
   // consultation failed keeps its protocol, to be consulted later.
   std::string Erro;
+  // Why the batch was never posted (an earlier batch did not finish, or an event of the send was
+  // refused before this closing); empty when it was posted.
+  std::string NaoEnviadoPorque;
 
   int cdResposta() const { return Retorno ? Retorno->Status.cdResposta : 0; }
   // Processed by the service (cdResposta 2 or 3).
@@ -142,21 +174,28 @@ class TWebServicesAssincronos {
 
   TEnvioLoteAssincrono& EnvioLote() { return *FEnvioLote; }
   TConsultaLoteAssincrono& ConsultaLote() { return *FConsultaLote; }
+  TConsultaReciboEventoAssincrono& ConsultaRecibo() { return *FConsultaRecibo; }
 
   // Posts one batch document; the record is in EnvioLote().Retorno(). False when the failure was
   // handled by the component's log hook.
   bool EnviarLote(const std::string& Lote);
   // Consults a batch once; the record is in ConsultaLote().Retorno().
   bool ConsultarLote(const std::string& Protocolo);
+  // The receipts of one kind under one key; the answer is in ConsultaRecibo().RetConsulta().
+  bool ConsultarRecibos(const TChaveConsultaRecibo& Chave);
   // Consults until the batch is processed or ConsultaLote.TempoMaximo has passed; the last
   // answer is in ConsultaLote().Retorno(). AguardarAntes: the first consultation comes after the
-  // first wait (right after posting, the batch is surely still in processing).
+  // first wait (right after posting, the batch is surely still in processing). A failed
+  // consultation is asked again at the next wait (Retry-After lengthens it) until the window ends;
+  // only a 4xx other than 429, or cdResposta 8 or 9, ends the window early, raising as a
+  // consultation does.
   bool AguardarLote(const std::string& Protocolo, bool AguardarAntes = true);
 
   // The whole send of the component's events (signed already): one result per batch, in the
   // order they were posted. Each batch is posted once the one before it was processed; a batch
   // that was refused, failed or is still in processing when the wait ends stops the send, and
-  // the batches after it come back not posted (no Retorno). Failures of the service are kept in
+  // the batches after it come back not posted (no Retorno, NaoEnviadoPorque says why). A closing
+  // (R-2099, R-4099) is not posted once an event of the send was refused. Failures of the service are kept in
   // the results (Erro) rather than raised, so that no receipt already given is lost.
   std::vector<TResultadoLoteAssincrono> Enviar();
 
@@ -172,4 +211,5 @@ class TWebServicesAssincronos {
   TZIVuReinf& FZIVuReinf;
   std::unique_ptr<TEnvioLoteAssincrono> FEnvioLote;
   std::unique_ptr<TConsultaLoteAssincrono> FConsultaLote;
+  std::unique_ptr<TConsultaReciboEventoAssincrono> FConsultaRecibo;
 };

@@ -103,6 +103,7 @@ class ProcessoSimulador {
       }
       t += "RecepcaoLoteAssincrono=" + URL("/recepcao/lotes") + "\n";
       t += "ConsultaLoteAssincrono=" + URL("/consulta/lotes") + "\n";
+      t += "ConsultaReciboEventoAssincrono=" + URL("/consulta/reciboevento") + "\n";
     }
     return t;
   }

@@ -9,18 +9,6 @@ namespace sim {
 
 namespace {
 
-const char* Palavra(Situacao s) {
-  switch (s) {
-    case Situacao::Ativo:
-      return "ativo";
-    case Situacao::Retificado:
-      return "retificado";
-    case Situacao::Excluido:
-      return "excluido";
-  }
-  return "?";
-}
-
 std::string OuTraco(const std::string& s) {
   return s.empty() ? "-" : s;
 }
@@ -36,7 +24,7 @@ std::string Service::EventosGuardados() {
   std::string r;
   for (const EventRow& e : eventos)
     r += e.id + " R-" + e.tp + " " + OuTraco(e.perApur) + " " + OuTraco(e.recibo) + " " +
-         Palavra(e.situacao) + "\n";
+         PalavraSituacao(e.situacao) + "\n";
   return r;
 }
 

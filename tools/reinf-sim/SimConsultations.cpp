@@ -60,19 +60,6 @@ std::vector<std::string> WantedKey(const Fields& f, const std::string& n) {
   return {};
 }
 
-bool KeyMatches(const std::string& chave, const std::vector<std::string>& want) {
-  std::vector<std::string> parts;
-  for (std::size_t start = 0;;) {
-    const auto bar = chave.find('|', start);
-    parts.push_back(chave.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-    if (bar == std::string::npos) break;
-    start = bar + 1;
-  }
-  for (std::size_t i = 0; i < want.size(); ++i)
-    if (!want[i].empty() && (i >= parts.size() || parts[i] != want[i])) return false;
-  return true;
-}
-
 // The answer of a receipt consultation (retornoRecibosChaveEvento).
 std::string RecibosXml(const std::string& versao, const std::vector<std::string>& problems,
                        const std::vector<EventRow>& found) {

@@ -10,6 +10,7 @@ const std::map<std::string, FaultKind> kKinds = {{"delay", FaultKind::Delay},
                                                  {"reset-before", FaultKind::ResetBefore},
                                                  {"reset-middle", FaultKind::ResetMiddle},
                                                  {"http500", FaultKind::Http500},
+                                                 {"http429", FaultKind::Http429},
                                                  {"malformed", FaultKind::Malformed},
                                                  {"truncated", FaultKind::Truncated},
                                                  {"empty", FaultKind::Empty},
@@ -36,6 +37,14 @@ std::optional<Fault> ParseFault(const std::string& text, int defaultCount, std::
     }
     t = t.substr(0, star);
   }
+  if (auto at = t.find('@'); at != std::string::npos) {
+    f.path = t.substr(at + 1);
+    t = t.substr(0, at);
+    if (f.path.empty() || f.path[0] != '/') {
+      *error = "caminho inválido em " + text;
+      return std::nullopt;
+    }
+  }
   std::string kind = t, arg;
   auto colon = t.find(':');
   if (colon != std::string::npos) {
@@ -53,6 +62,11 @@ std::optional<Fault> ParseFault(const std::string& text, int defaultCount, std::
       *error = "delay precisa de milissegundos (0 a 600000): " + text;
       return std::nullopt;
     }
+  } else if (f.kind == FaultKind::Http429) {
+    if (!ToInt(arg, &f.arg) || f.arg > 3600) {
+      *error = "http429 precisa dos segundos de Retry-After (0 a 3600): " + text;
+      return std::nullopt;
+    }
   } else if (!arg.empty()) {
     *error = "argumento inesperado em " + text;
     return std::nullopt;
@@ -64,10 +78,11 @@ std::string FaultText(const Fault& f) {
   std::string name;
   for (auto& [k, v] : kKinds)
     if (v == f.kind) name = k;
-  if (f.kind == FaultKind::Delay) {
+  if (f.kind == FaultKind::Delay || f.kind == FaultKind::Http429) {
     name += ':';
     name += std::to_string(f.arg);
   }
+  if (!f.path.empty()) name += "@" + f.path;
   if (f.count >= 0) {
     name += '*';
     name += std::to_string(f.count);
@@ -85,10 +100,11 @@ void FaultQueue::Clear() {
   faults_.clear();
 }
 
-std::optional<Fault> FaultQueue::Take(bool wrongCert) {
+std::optional<Fault> FaultQueue::Take(bool wrongCert, const std::string& path) {
   std::lock_guard<std::mutex> lock(mu_);
   for (auto it = faults_.begin(); it != faults_.end(); ++it) {
     if ((it->kind == FaultKind::WrongCert) != wrongCert) continue;
+    if (!it->path.empty() && path.rfind(it->path, 0) != 0) continue;
     Fault f = *it;
     if (it->count > 0 && --it->count == 0) faults_.erase(it);
     return f;

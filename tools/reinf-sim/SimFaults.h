@@ -1,6 +1,8 @@
 // Fault injection of the simulator: what the next requests (or every request) should suffer.
-// A fault is written KIND[:ARG][*N]: delay:MS, reset-before, reset-middle, http500, malformed, truncated,
-// empty, bad-value, wrong-cert; *N applies it to the next N requests (connections for wrong-cert).
+// A fault is written KIND[:ARG][@PATH][*N]: delay:MS, reset-before, reset-middle, http500, http429:SECONDS
+// (Retry-After), malformed, truncated, empty, bad-value, wrong-cert; @PATH keeps it for the requests whose
+// path starts with PATH (a consultation, not the post before it); *N applies it to the next N such
+// requests (connections for wrong-cert).
 #pragma once
 
 #include <deque>
@@ -15,6 +17,7 @@ enum class FaultKind {
   ResetBefore,
   ResetMiddle,
   Http500,
+  Http429,
   Malformed,
   Truncated,
   Empty,
@@ -24,8 +27,9 @@ enum class FaultKind {
 
 struct Fault {
   FaultKind kind = FaultKind::Delay;
-  int arg = 0;     // milliseconds for delay
-  int count = -1;  // remaining requests; -1 = every request
+  int arg = 0;       // milliseconds for delay, seconds of Retry-After for http429
+  std::string path;  // only requests whose path starts with it (empty: any)
+  int count = -1;    // remaining requests; -1 = every request
 };
 
 // Parses a fault text; defaultCount applies when no *N is given. nullopt with *error when invalid.
@@ -36,8 +40,9 @@ class FaultQueue {
  public:
   void Add(const Fault& f);
   void Clear();
-  // Takes the first pending fault of a request (wrongCert = false) or of a new connection (true).
-  std::optional<Fault> Take(bool wrongCert);
+  // Takes the first pending fault of a request to path (wrongCert = false) or of a new connection
+  // (true, whose path is not known yet).
+  std::optional<Fault> Take(bool wrongCert, const std::string& path = "");
   std::string List();
 
  private:

@@ -121,6 +121,8 @@ std::string StatusText(int status) {
     case 415:
       return "Cannot process the message because the content type was not the expected type 'text/xml; "
              "charset=utf-8'.";
+    case 429:
+      return "Too Many Requests";
     case 500:
       return "Internal Server Error";
     default:
@@ -129,9 +131,10 @@ std::string StatusText(int status) {
 }
 
 std::string HttpResponse(int status, const std::string& contentType, const std::string& body, bool keepAlive,
-                         std::size_t declaredLength) {
+                         std::size_t declaredLength, int retryAfter = -1) {
   std::string h = "HTTP/1.1 " + std::to_string(status) + " " + StatusText(status) + "\r\n";
   if (!contentType.empty()) h += "Content-Type: " + contentType + "\r\n";
+  if (retryAfter >= 0) h += "Retry-After: " + std::to_string(retryAfter) + "\r\n";
   h += "Content-Length: " + std::to_string(declaredLength) + "\r\n";
   h += "Server: Microsoft-IIS/10.0\r\n";
   h += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
@@ -399,7 +402,7 @@ void Server::Handle(SSL* ssl, int fd, Request& req, bool* keepAlive) {
     action = action.substr(1, action.size() - 2);
   if (cfg_.verbose) std::cerr << "reinf-sim: " << req.method << " " << path << " " << action << "\n";
 
-  std::optional<Fault> fault = faults_.Take(false);
+  std::optional<Fault> fault = faults_.Take(false, path);
   if (fault && fault->kind == FaultKind::ResetBefore) {
     *keepAlive = false;
     req.method = "RESET";
@@ -410,8 +413,10 @@ void Server::Handle(SSL* ssl, int fd, Request& req, bool* keepAlive) {
   // does not exist.
   const bool restRecepcao = lpath == "/recepcao/lotes";
   const bool restConsulta = lpath.rfind("/consulta/lotes/", 0) == 0;
+  const bool restRecibos = lpath.rfind("/consulta/reciboevento/", 0) == 0;
   const bool soap = hasAction || (lpath.size() >= 4 && lpath.compare(lpath.size() - 4, 4, ".svc") == 0);
-  if (restRecepcao || restConsulta) return HandleRest(ssl, req, path, restRecepcao, fault, keepAlive);
+  if (restRecepcao || restConsulta || restRecibos)
+    return HandleRest(ssl, req, path, restRecepcao, fault, keepAlive);
   const std::string restType = "application/xml; charset=utf-8";
   if (!soap)
     return Answer(ssl, req, 404, restType, Service::RecursoNaoEncontrado(path).body, fault, keepAlive);
@@ -540,6 +545,12 @@ void Server::HandleRest(SSL* ssl, Request& req, const std::string& path, bool re
     return Answer(ssl, req, 500, xmlType, Service::ErroInternoAssincrono("falha simulada").body, {},
                   keepAlive);
   if (fault && fault->kind == FaultKind::Empty) return Answer(ssl, req, 200, xmlType, "", {}, keepAlive);
+  if (fault && fault->kind == FaultKind::Http429) {
+    // Too many requests: an empty answer that says when to come back.
+    WriteAll(ssl, HttpResponse(429, "", "", *keepAlive, 0, fault->arg));
+    return;
+  }
+  const std::string recibos = "/consulta/reciboevento/";
   RestAnswer a;
   try {
     if (req.method != (recepcao ? "POST" : "GET"))
@@ -548,6 +559,8 @@ void Server::HandleRest(SSL* ssl, Request& req, const std::string& path, bool re
       a = {415, ""};
     else if (recepcao)
       a = service_.ReceberLoteAssincrono(req.body, req.client);
+    else if (ToLower(path).rfind(recibos, 0) == 0)
+      a = service_.ConsultarRecibosAssincrono(path.substr(recibos.size()), req.client);
     else
       a = service_.ConsultarLoteAssincrono(path.substr(std::string("/consulta/lotes/").size()), req.client);
   } catch (const std::exception& e) {

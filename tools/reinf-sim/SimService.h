@@ -121,6 +121,11 @@ class Service {
   // (cdResposta 9) for a protocol unknown to this contributor; 422 (cdResposta 8) for a text that is
   // no protocol.
   RestAnswer ConsultarLoteAssincrono(const std::string& protocolo, const ClientInfo& client);
+  // GET /consulta/reciboevento/{RNNNN}/{tpInsc}/{nrInsc}/{key...} (SimRecibos.cpp): the events of a
+  // kind the contributor holds under that key, in this simulator's own answer document: 200 with
+  // cdResposta 1 (found) or 0 (none); 422 (cdResposta 8) for a malformed value or another
+  // contributor; 404 for a kind or a path shape the service does not have.
+  RestAnswer ConsultarRecibosAssincrono(const std::string& caminho, const ClientInfo& client);
   // Processes, in reception order, every batch whose time has come. A worker calls it; so does each
   // consultation, before it answers.
   void ProcessarLotesAssincronos();

@@ -6,7 +6,9 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "SimState.h"
 #include "SimUtil.h"
 
 namespace sim {
@@ -56,6 +58,34 @@ inline std::string EvtTotalId() {
   for (char c : hex)
     digits += static_cast<char>('0' + (std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : c - 'A'));
   return "ID" + digits.substr(0, 34);
+}
+
+// An event's situation as the answers and the admin listing say it.
+inline const char* PalavraSituacao(Situacao s) {
+  switch (s) {
+    case Situacao::Ativo:
+      return "ativo";
+    case Situacao::Retificado:
+      return "retificado";
+    case Situacao::Excluido:
+      return "excluido";
+  }
+  return "?";
+}
+
+// Whether an event's key ("part|part|...", SimRules.cpp) has the wanted parts; an empty wanted part
+// matches any.
+inline bool KeyMatches(const std::string& chave, const std::vector<std::string>& want) {
+  std::vector<std::string> parts;
+  for (std::size_t start = 0;;) {
+    const auto bar = chave.find('|', start);
+    parts.push_back(chave.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  for (std::size_t i = 0; i < want.size(); ++i)
+    if (!want[i].empty() && (i >= parts.size() || parts[i] != want[i])) return false;
+  return true;
 }
 
 }  // namespace sim

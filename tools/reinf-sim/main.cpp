@@ -52,6 +52,15 @@ Paths and operations (as the real service):
                                             or 3 with one R-9001/R-9005/R-9011/R-9015 per event (evtDupl="true"
                                             for an identical event received before); 404 unknown protocol, 422
                                             not a protocol
+  GET /consulta/reciboevento/R{NNNN}/{tpInsc}/{nrInsc}/{key...}
+                                            the receipts of a kind under a key (the README lists the
+                                            paths): HTTP 200 with this simulator's own document
+                                            retornoRecibosEvento (urn:reinf-sim:retornoRecibosEvento:v1):
+                                            cdResposta 1 and per event id, nrRecibo, situacao (ativo,
+                                            retificado, excluido), dhRecepcao and canal, or cdResposta 0
+                                            when none; 422 (cdResposta 8) for a malformed value or another
+                                            contributor (nrInsc is the 8-digit CNPJ root); 404 for a kind
+                                            or path shape it does not have
   Any other path without a SOAPAction that is no .svc: HTTP 404 with the batch answer document
   (retornoLoteEventosAssincrono, cdResposta 9, occurrence MS0010 naming the path).
 
@@ -82,12 +91,15 @@ Options:
   --strict-answers       answer the R-5001 of table events (R-1000, R-1070) valid against the schema; by
                          default they come as the real service sends them from 1.04.00: empty perApur and a
                          bare ideEstab/tpInsc 0
-  --fault SPEC           inject a fault (repeatable). SPEC is KIND[:ARG][*N]; without *N every request:
+  --fault SPEC           inject a fault (repeatable). SPEC is KIND[:ARG][@PATH][*N]; without *N every request,
+                         with @PATH only the requests whose path starts with PATH (/consulta/lotes: the
+                         consultations of a batch, not its post):
                            delay:MS      wait MS milliseconds before answering
                            reset-before  reset the connection before any answer byte
                            reset-middle  send half of the answer, then reset the connection
                            http500       HTTP 500 with a SOAP fault (InternalServiceFault); in REST, with
                                          the batch answer document (cdResposta 99)
+                           http429:S     (REST) HTTP 429 Too Many Requests with Retry-After: S seconds
                            malformed     HTTP 200 whose body stops being XML half-way
                            truncated     HTTP 200 announcing the full length, half sent, clean close
                            empty         HTTP 200 with an empty body
@@ -97,7 +109,7 @@ Options:
                          delay, reset-middle, malformed, truncated and bad-value act AFTER the request was
                          processed and its outcome stored (the 1.x batch judged and its events held, the
                          2.x batch kept under its protocol, a 2.x consultation answered): the service
-                         accepted, only the answer is late or lost. reset-before, http500 and empty act
+                         accepted, only the answer is late or lost. reset-before, http500, http429 and empty act
                          before: nothing is processed.
   --wrong-cert FILE      server certificate for the wrong-cert fault (e.g. one from an untrusted CA)
   --wrong-key FILE       its key

@@ -31,7 +31,7 @@ bool AplicarOpcoesConsultaLote(std::vector<std::string>& args, TZIVuReinf& reinf
 
 int EnviarAssincrono(TZIVuReinf& reinf) {
   const std::vector<TResultadoLoteAssincrono> lotes = reinf.EnviarAssincrono();
-  bool falhou = false, recusado = false;
+  bool falhou = false, recusado = false, inacabado = false;
   for (std::size_t i = 0; i < lotes.size(); ++i) {
     const TResultadoLoteAssincrono& lote = lotes[i];
     const std::string prefixo = "lote[" + std::to_string(i) + "].";
@@ -45,15 +45,32 @@ int EnviarAssincrono(TZIVuReinf& reinf) {
     } else {
       std::cout << prefixo << "Enviado = false\n";
     }
+    if (!lote.NaoEnviadoPorque.empty()) {
+      std::cerr << "reinfctl: lote " << i << " não enviado (" << lote.Eventos.size()
+                << " evento(s)): " << lote.NaoEnviadoPorque << "\n";
+      inacabado = true;
+    }
     if (!lote.Erro.empty()) {
       std::cerr << "reinfctl: lote " << i << ": " << lote.Erro << "\n";
       // A refusal the service explained (a batch or query with occurrences) against a failure.
       const int cd = lote.cdResposta();
       (cd == 0 || cd == CdRespostaLote::ErroInterno ? falhou : recusado) = true;
+    } else if (!lote.Protocolo.empty() && !lote.Processado()) {
+      std::cerr << "reinfctl: lote " << i
+                << " ainda em processamento: consulte-o depois com reinfctl consult protocolo "
+                << lote.Protocolo << "\n";
+      inacabado = true;
     }
-    for (const auto& ev : lote.ResultadosEventos()) recusado |= ev.Respondido && !ev.Aceito;
+    for (const auto& ev : lote.ResultadosEventos())
+      if (ev.Respondido && !ev.Aceito) {
+        std::cerr << "reinfctl: lote " << i << ": " << TipoEventoToStr(ev.TipoEvento) << " " << ev.Id
+                  << " recusado" << (ev.descRetorno.empty() ? "" : ": " + ev.descRetorno) << "\n";
+        for (const auto& oc : ev.Ocorrencias)
+          std::cerr << "reinfctl:   " << oc.codResp << " - " << oc.dscResp << "\n";
+        recusado = true;
+      }
   }
-  return falhou ? 1 : recusado ? 4 : 0;
+  return falhou ? 1 : recusado ? 4 : inacabado ? 5 : 0;
 }
 
 int ConsultarLoteAssincrono(TZIVuReinf& reinf, const std::string& protocolo, bool aguardar) {

@@ -19,8 +19,11 @@ namespace reinfctl {
 bool AplicarOpcoesConsultaLote(std::vector<std::string>& args, TZIVuReinf& reinf, std::string& erro);
 
 // Sends the component's events (layout 2.x) and prints, per batch, its protocol and the answer
-// record as "lote[i].<path> = value". Exit code: 0 every event accepted (or still in processing),
-// 4 a batch or an event was refused, 1 a batch could not be sent (message on standard error).
+// record as "lote[i].<path> = value"; each refused event, a batch left in processing and a batch
+// never posted get a line on standard error. Exit code: 0 every event accepted; 1 a batch could not
+// be sent or its consultation failed; 4 a batch or an event was refused; 5 a batch was still in
+// processing when the consultations ended, or was never posted because an earlier one did not
+// finish (or because it was a closing after a refusal).
 int EnviarAssincrono(TZIVuReinf& reinf);
 
 // Consults a batch by its protocol (waiting for its processing when asked) and prints the answer

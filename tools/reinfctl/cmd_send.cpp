@@ -11,7 +11,9 @@
 // standard error; the rest is printed); 1 the send failed (message on standard error; the answers
 // of the batches sent before are printed); 2 wrong arguments.
 // With a layout 2.x (--versao 2_01_02) the events go through the asynchronous REST batch
-// (EnvioAssincrono.h): batches of at most 50, each consulted until processed, printed per batch.
+// (EnvioAssincrono.h): batches of at most 50, each consulted until processed, printed per batch;
+// there 1 also means a consultation failed, and 5 that a batch was left in processing or never
+// posted (each said on standard error).
 #include <fstream>
 #include <iostream>
 #include <sstream>

@@ -378,4 +378,17 @@ std::vector<TEnvioRegistrado> TRegistroEnvios::Abertos() {
   return r;
 }
 
+std::vector<TEnvioRegistrado> TRegistroEnvios::EnviosComTipo(TTipoEvento tipo) {
+  std::vector<int64_t> numeros;
+  {
+    TComando c(db_, "SELECT DISTINCT envio FROM evento WHERE tipo = ? ORDER BY envio DESC");
+    c.Inteiro(static_cast<int64_t>(tipo));
+    while (c.Passo()) numeros.push_back(c.ColInteiro(0));
+  }
+  std::vector<TEnvioRegistrado> r;
+  for (int64_t n : numeros)
+    if (auto e = Ler(n)) r.push_back(std::move(*e));
+  return r;
+}
+
 }  // namespace app

@@ -111,6 +111,8 @@ class TRegistroEnvios {
   std::optional<TEnvioRegistrado> Ler(int64_t envio);
   // The sends not completed, oldest first.
   std::vector<TEnvioRegistrado> Abertos();
+  // Every send (completed or not) holding an event of the kind, newest first.
+  std::vector<TEnvioRegistrado> EnviosComTipo(TTipoEvento tipo);
 
  private:
   void Executar(const std::string& sql);

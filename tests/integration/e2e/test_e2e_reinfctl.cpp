@@ -1,6 +1,6 @@
 // reinfctl send and consult against reinf-sim over mutual TLS: the exit codes the operator's scripts
 // rely on (0 accepted, 4 refused by the service, 1 the call failed, 2 wrong arguments) and the answer
-// record printed one field per line.
+// record printed one field per line; in layout 2.1.2 also 5, a batch left in processing or never posted.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -126,4 +126,60 @@ TEST(E2EReinfctl, MoreThanAHundredEventsAreSentInBatchesOfAHundred) {
   EXPECT_FALSE(TemLinha(primeiro, "evento[100].evtTotal.IdeStatus.cdRetorno = 0"));
   EXPECT_TRUE(TemLinha(segundo, "evento[49].evtTotal.IdeStatus.cdRetorno = 0"));
   EXPECT_FALSE(TemLinha(segundo, "evento[50].evtTotal.IdeStatus.cdRetorno = 0"));
+}
+
+// Layout 2.1.2: every outcome that is not "all accepted" says so on standard error and in the exit
+// code (4 refused, 5 left in processing or never posted); a closing is not posted after a refusal.
+TEST(E2EReinfctl, AnAsynchronousSendThatDidNotFinishSaysSo) {
+  const teste::PastaTemporaria temporaria("reinfctl-2x");
+  const fs::path pasta = temporaria.Caminho();
+  // A sample of the kind in layout 2.1.2, with its own sequence so that no two Ids meet.
+  auto amostra = [&](const std::string& tipo, int seq) {
+    const fs::path f = pasta / (tipo + ".xml");
+    EXPECT_EQ(Rodar("sample " + tipo + " --versao 2_01_02 --out '" + f.string() + "'").codigo, 0);
+    std::string doc = teste::LerArquivo(f);
+    const auto id = doc.find("id=\"ID") + 4;
+    char n[8];
+    std::snprintf(n, sizeof n, "%05d", seq);
+    doc.replace(id + 31, 5, n);
+    std::ofstream(f) << doc;
+    return "'" + f.string() + "'";
+  };
+  const std::string r1000 = amostra("R-1000", 1), r2010 = amostra("R-2010", 2), r2099 = amostra("R-2099", 3);
+  auto servico = [&](const Simulador& sim) {
+    std::ofstream(pasta / "servicos.ini") << sim.TabelaServicos();
+    return " --versao 2_01_02 --servicos '" + (pasta / "servicos.ini").string() + "' --pfx '" +
+           Cert("empresa.pfx") + "' --ca '" + Cert("ca.crt") + "' --espera-inicial 100 --espera-maxima 200";
+  };
+  struct Caso {
+    std::string nome, arquivos, extras;
+    int batchDelay, codigo;
+    std::vector<std::string> linhasErro;
+  };
+  for (const auto& c : std::vector<Caso>{
+           {"aceito", r1000, "", 0, 0, {}},
+           // Without an R-1000 the R-2010 is refused, and the closing after it is never posted.
+           {"recusado",
+            r2010 + " " + r2099,
+            "",
+            0,
+            4,
+            {"R-2010", "recusado", "lote 1 não enviado (1 evento(s))"}},
+           {"em processamento",
+            r1000 + " " + r2099,
+            " --tempo-maximo 300",
+            600000,
+            5,
+            {"lote 0 ainda em processamento: consulte-o depois com reinfctl consult protocolo 2.",
+             "lote 1 não enviado"}},
+       }) {
+    SCOPED_TRACE(c.nome);
+    Simulador sim({"--batch-delay", std::to_string(c.batchDelay)});
+    const teste::SaidaComando s = Rodar("send " + c.arquivos + servico(sim) + c.extras);
+    EXPECT_EQ(s.codigo, c.codigo) << s.out << s.err;
+    for (const auto& l : c.linhasErro) EXPECT_NE(s.err.find(l), std::string::npos) << l << "\n" << s.err;
+    if (c.codigo == 0) {
+      EXPECT_EQ(s.err.find("reinfctl: lote"), std::string::npos) << s.err;
+    }
+  }
 }

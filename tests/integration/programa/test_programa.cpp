@@ -88,11 +88,14 @@ TEST(ProgramaEnvio, AMonthModeByModeWithReceiptsHistoryAndFiledXml) {
   ASSERT_FALSE(evento.empty()) << pastaRecibo;
   EXPECT_TRUE(AssinaturaConfere(pastaRecibo / evento, "evtServTom")) << evento;
 
-  // The receipts of a kind and period: found (code 1) and none found (code 0) are both answers.
-  r = c.Rodar("2 " + Citar(c.pasta) + " usuario 99 --consultar-recibos R-2010 --competencia 2021-08");
-  EXPECT_EQ(r.codigo, 0) << r.err << r.out;
-  EXPECT_TRUE(Contem(r.out, "   Cód Retorno..: 1")) << r.out;
-  EXPECT_TRUE(Contem(r.out, "   Numero do Recibo..: " + recibo)) << r.out;
+  // The receipts of a kind and period (either form): found (code 1) and none found (code 0) are both
+  // answers.
+  for (const std::string periodo : {"2021-08", "08/2021"}) {
+    r = c.Rodar("2 " + Citar(c.pasta) + " usuario 99 --consultar-recibos R-2010 --competencia " + periodo);
+    EXPECT_EQ(r.codigo, 0) << r.err << r.out;
+    EXPECT_TRUE(Contem(r.out, "   Cód Retorno..: 1")) << r.out;
+    EXPECT_TRUE(Contem(r.out, "   Numero do Recibo..: " + recibo)) << r.out;
+  }
   r = c.Rodar("2 " + Citar(c.pasta) + " usuario 99 --consultar-recibos R-2010 --competencia 2021-09");
   EXPECT_EQ(r.codigo, 0) << r.err << r.out;
   EXPECT_TRUE(Contem(r.out, "   Cód Retorno..: 0")) << r.out;
@@ -305,10 +308,11 @@ TEST(ProgramaEnvio, Layout212FailuresKeepWhatTheServiceHasAndNothingElse) {
     EXPECT_EQ(f.Coluna("ES_1000", "CDRF_REG"), std::vector<std::string>{"1"});
   }
 
-  // Received, then its consultation fails: the error, and the protocol kept in the history row; the
-  // next start consults the protocol and writes the mark.
-  c.Falha("delay:1");
-  c.Falha("http500");
+  // Received, then every consultation of its window fails (one failure is asked again within the
+  // window): the error, and the protocol kept in the history row; the next start consults the
+  // protocol and writes the mark.
+  c.Esperas("CONSULTALOTEINICIAL=100\nCONSULTALOTEMAXIMA=200\nCONSULTALOTELIMITE=500\n");
+  c.Falha("http500@/consulta/lotes*3");
   auto r = c.Modo("1");
   EXPECT_EQ(r.codigo, 3) << r.err << r.out;
   EXPECT_TRUE(Contem(r.err, "Erro: ")) << r.err;

@@ -93,6 +93,8 @@ TEST(Recuperacao, ABatchStillInProcessingIsWrittenByALaterRun) {
   auto r = c.Modo("3", "1");
   EXPECT_EQ(r.codigo, 3) << r.err << r.out;
   EXPECT_TRUE(Contem(r.out, "O envio foi registrado")) << r.out;
+  // The box the window shows, as a closing still processing does.
+  EXPECT_TRUE(Contem(r.err, "O serviço recebeu o lote, mas o resultado ainda não veio")) << r.err;
   EXPECT_EQ(c.Coluna("RF_2010N", "NR_RECIBO")[0], "");
   EXPECT_EQ(c.Coluna("RF_HIST", "COD_RET").back(), "2");
 

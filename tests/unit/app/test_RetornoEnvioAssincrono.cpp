@@ -117,7 +117,7 @@ TEST(RetornoEnvioAssincrono, EachEventKeepsItsAnswerOrItsBatchsState) {
 }
 
 TEST(RetornoEnvioAssincrono, ReportNamesTheAnswerDocumentsAndShowsReceiptsAndWhyABatchWasNotSent) {
-  const auto lotes = QuatroLotes();
+  auto lotes = QuatroLotes();
   auto texto = [](const std::vector<std::string>& linhas) {
     std::string t;
     for (const auto& l : linhas) t += l + "\n";
@@ -135,6 +135,12 @@ TEST(RetornoEnvioAssincrono, ReportNamesTheAnswerDocumentsAndShowsReceiptsAndWhy
       std::string::npos);
   EXPECT_EQ(LinhasLoteEnviado(lotes[3]),
             std::vector<std::string>{"Lote não enviado (o lote anterior não foi processado): ID2060"});
+  // The send says why it held a batch back.
+  lotes[3].NaoEnviadoPorque = "o fechamento não é enviado depois de um evento recusado no mesmo envio";
+  EXPECT_EQ(
+      LinhasLoteEnviado(lotes[3]),
+      std::vector<std::string>{"Lote não enviado (o fechamento não é enviado depois de um evento recusado "
+                               "no mesmo envio): ID2060"});
 }
 
 TEST(RetornoEnvioAssincrono, OnlyAnAcceptedR9011ConfirmsAClosing) {

@@ -155,6 +155,44 @@ TEST(ServicosAssincronos, AddressesAndRequestsFromTheServiceTable) {
     k.Responder(200, Resposta(1));
     ASSERT_TRUE(k.reinf.ConsultarLoteAssincrono("2.202309.7"));
     EXPECT_EQ(k.pedidos[0].url, "https://127.0.0.1:4443/consulta/lotes/2.202309.7");
+    // A table without the receipt consultation's key: the one beside the batch consultation.
+    TChaveConsultaRecibo chave;
+    chave.Tipo = teR2099;
+    chave.nrInsc = "12345678000195";
+    chave.perApur = "08/2021";
+    k.Responder(200, "<r><cdResposta>0</cdResposta></r>");
+    ASSERT_TRUE(k.reinf.WebServicesAssincronos().ConsultarRecibos(chave));
+    EXPECT_EQ(k.pedidos[1].url, "https://127.0.0.1:4443/consulta/reciboevento/R2099/1/12345678/2021-08");
+  }
+  // The receipt consultation: a GET to the table's key, the answer read and kept; a refusal raises with
+  // the service's words.
+  for (const auto ambiente : {taHomologacao, taProducao}) {
+    Componente k;
+    k.reinf.Configuracoes().WebServices().Ambiente = ambiente;
+    TChaveConsultaRecibo chave;
+    chave.Tipo = teR1000;
+    chave.nrInsc = "12345678000195";
+    const std::string achado =
+        "<r><cdResposta>1</cdResposta><eventos><evento><id>ID1</id><nrRecibo>9</nrRecibo>"
+        "</evento></eventos></r>";
+    k.Responder(200, achado);
+    k.Responder(422, "<r><cdResposta>8</cdResposta><descResposta>ocorrências</descResposta></r>");
+    TWebServicesAssincronos& ws = k.reinf.WebServicesAssincronos();
+    ASSERT_TRUE(ws.ConsultarRecibos(chave));
+    EXPECT_EQ(k.pedidos[0].url, std::string(ambiente == taProducao ? "https://reinf" : "https://pre-reinf") +
+                                    ".receita.economia.gov.br/consulta/reciboevento/R1000/1/12345678");
+    EXPECT_EQ(k.pedidos[0].dados, "");
+    ASSERT_EQ(ws.ConsultaRecibo().RetConsulta().Recibos.size(), 1u);
+    EXPECT_EQ(ws.ConsultaRecibo().RetConsulta().XML, achado);
+    try {
+      ws.ConsultarRecibos(chave);
+      ADD_FAILURE() << "sem erro para HTTP 422";
+    } catch (const EZIVuDFeException& e) {
+      EXPECT_NE(
+          std::string(e.what()).find("Consulta de recibos recusada pelo serviço (HTTP 422): ocorrências"),
+          std::string::npos)
+          << e.what();
+    }
   }
 }
 
@@ -322,9 +360,6 @@ TEST(ServicosAssincronos, ARefusedBatchStopsTheSendAndKeepsWhatWasAnswered) {
                              ids.push_back((*it)[1]);
                            return Processado(k.ultimoLote, {ids.at(1)});
                          }});
-  k.Responder(422, Resposta(7, "",
-                            "<ocorrencias><ocorrencia><codigo>MS1078</codigo><descricao>fechado</descricao>"
-                            "<tipo>1</tipo></ocorrencia></ocorrencias>"));
   const auto resultados = k.reinf.EnviarAssincrono();
   ASSERT_EQ(resultados.size(), 2u);
   const auto eventos = resultados[0].ResultadosEventos();
@@ -336,12 +371,30 @@ TEST(ServicosAssincronos, ARefusedBatchStopsTheSendAndKeepsWhatWasAnswered) {
   EXPECT_EQ(eventos[1].Ocorrencias[0].codResp, "MS1089");
   EXPECT_EQ(resultados[0].cdResposta(), 3);
 
-  // The closing was refused on reception: its result says why, with the service's record.
-  EXPECT_EQ(resultados[1].StatusHTTP, 422);
-  EXPECT_EQ(resultados[1].cdResposta(), 7);
-  EXPECT_NE(resultados[1].Erro.find("MS1078 - fechado"), std::string::npos) << resultados[1].Erro;
+  // The closing is never posted after a refusal in the same send: its result says why.
+  EXPECT_EQ(resultados[1].Retorno, nullptr);
+  EXPECT_FALSE(resultados[1].NaoEnviadoPorque.empty());
   EXPECT_TRUE(resultados[1].Protocolo.empty());
-  EXPECT_FALSE(resultados[1].ResultadosEventos()[0].Respondido);
+  EXPECT_EQ(k.pedidos.size(), 2u);
+
+  // Every event accepted: the closing goes, and its refusal on reception says why, with the
+  // service's record.
+  Componente t;
+  t.Gerar("R-2010", "original", 1);
+  t.Gerar("R-2099", "apos-2018-10", 1);
+  t.reinf.Eventos().Gerar();
+  t.Responder(201, Recebido("2.202309.1"));
+  t.ResponderProcessado();
+  t.Responder(422, Resposta(7, "",
+                            "<ocorrencias><ocorrencia><codigo>MS1078</codigo><descricao>fechado</descricao>"
+                            "<tipo>1</tipo></ocorrencia></ocorrencias>"));
+  const auto fechado = t.reinf.EnviarAssincrono();
+  ASSERT_EQ(fechado.size(), 2u);
+  EXPECT_EQ(fechado[1].StatusHTTP, 422);
+  EXPECT_EQ(fechado[1].cdResposta(), 7);
+  EXPECT_NE(fechado[1].Erro.find("MS1078 - fechado"), std::string::npos) << fechado[1].Erro;
+  EXPECT_TRUE(fechado[1].Protocolo.empty());
+  EXPECT_FALSE(fechado[1].ResultadosEventos()[0].Respondido);
 }
 
 TEST(ServicosAssincronos, AFailedConsultationKeepsTheProtocolAndStopsTheSend) {
@@ -350,7 +403,9 @@ TEST(ServicosAssincronos, AFailedConsultationKeepsTheProtocolAndStopsTheSend) {
   k.Gerar("R-2099", "apos-2018-10", 1);
   k.reinf.Eventos().Gerar();
   k.Responder(201, Recebido("2.202309.4"));
-  k.respostas.push_back({0, nullptr, 12029});  // the connection failed
+  // Every consultation of the window fails: the connection drops.
+  k.reinf.Configuracoes().ConsultaLote.TempoMaximo = 500;
+  for (int i = 0; i < 10; ++i) k.respostas.push_back({0, nullptr, 12029});
   const auto resultados = k.reinf.EnviarAssincrono();
   ASSERT_EQ(resultados.size(), 2u);
   EXPECT_EQ(resultados[0].Protocolo, "2.202309.4");
@@ -358,7 +413,51 @@ TEST(ServicosAssincronos, AFailedConsultationKeepsTheProtocolAndStopsTheSend) {
   EXPECT_FALSE(resultados[0].Erro.empty());
   // The closing batch was not posted.
   EXPECT_EQ(resultados[1].Retorno, nullptr);
-  EXPECT_EQ(k.pedidos.size(), 2u);
+  EXPECT_EQ(resultados[1].NaoEnviadoPorque, "um lote anterior não terminou de ser processado");
+  EXPECT_EQ(k.esperas, (std::vector<int>{100, 200, 250}));
+  EXPECT_EQ(k.pedidos.size(), 4u);
+}
+
+// A consultation that fails in a way that can heal is asked again at the next wait of the window;
+// only the service's "not found" or "the query has occurrences" ends the window at once.
+TEST(ServicosAssincronos, AFailedConsultationIsAskedAgainUntilTheWindowEnds) {
+  const struct {
+    const char* nome;
+    int status;
+    std::string corpo;
+    int erroInterno;
+    bool retentada;
+  } casos[] = {
+      {"HTTP 500", 500, Resposta(99), 0, true},
+      {"HTTP 429", 429, "", 0, true},
+      {"HTTP 503 sem corpo", 503, "", 0, true},
+      {"conexão caída", 0, "", 12029, true},
+      {"resposta que não é XML", 200, "<html>proxy</html>", 0, true},
+      {"HTTP 404", 404, Resposta(9), 0, false},
+      {"HTTP 422", 422, Resposta(8), 0, false},
+      {"HTTP 495", 495, "", 0, false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Componente k;
+    k.respostas.push_back({c.status, [&c](const std::string&) { return c.corpo; }, c.erroInterno});
+    k.Responder(200, Resposta(2));
+    if (c.retentada) {
+      EXPECT_TRUE(k.reinf.WebServicesAssincronos().AguardarLote("2.202309.1"));
+      EXPECT_EQ(k.reinf.WebServicesAssincronos().ConsultaLote().Retorno().Status.cdResposta, 2);
+      EXPECT_EQ(k.esperas, (std::vector<int>{100, 200}));
+    } else {
+      EXPECT_ANY_THROW(k.reinf.WebServicesAssincronos().AguardarLote("2.202309.1"));
+      EXPECT_EQ(k.pedidos.size(), 1u);
+    }
+  }
+  // An answer of cdResposta 9 with HTTP 200 also ends the window: the batch is not processed.
+  Componente k;
+  k.Responder(200, Resposta(9));
+  k.Responder(200, Resposta(2));
+  EXPECT_TRUE(k.reinf.WebServicesAssincronos().AguardarLote("2.202309.1"));
+  EXPECT_EQ(k.reinf.WebServicesAssincronos().ConsultaLote().Retorno().Status.cdResposta, 9);
+  EXPECT_EQ(k.pedidos.size(), 1u);
 }
 
 }  // namespace
