@@ -54,6 +54,8 @@ std::string DescreverEscrita(const TEscritaAceite& w, const std::string& recibo)
       return w.Tabela + ": NR_RECIBO = " + recibo + " (período " + w.Chave + ", prestador " + w.Chave2 + ")";
     case TAcaoEscrita::ExcluirRecibo:
       return w.Tabela + ": recibo " + w.Chave + " excluído";
+    case TAcaoEscrita::ReciboRetificado:
+      return w.Tabela + ": NR_RECIBO = " + recibo + " (linhas do recibo retificado " + w.Chave + ")";
     case TAcaoEscrita::LimparBase:
       return "recibos, marcas e histórico apagados";
   }

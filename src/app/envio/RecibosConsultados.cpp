@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "EscritasAceite.h"
+#include "Utilitarios.h"
 
 namespace app {
 
