@@ -92,7 +92,7 @@ TEST(PastasRecursos, InstalledPlaceFollowsTheProgramsPrefix) {
       {"/usr/bin", "/usr/share/tavo-reinf"},
       {"/usr/local/bin", "/usr/local/share/tavo-reinf"},
       {"/tmp/raiz/usr/bin", "/tmp/raiz/usr/share/tavo-reinf"},
-      {"/work/build/release/src", "/usr/share/tavo-reinf"},
+      {"/home/usuario/tavo-reinf/build/release/src", "/usr/share/tavo-reinf"},  // a build tree
       {"/opt/tavo", "/usr/share/tavo-reinf"},
   };
   for (const auto& [programa, instalada] : casos)
