@@ -15,6 +15,14 @@ namespace sim {
 
 namespace {
 
+// The reception time the state keeps (AAAAMMDDHHMMSS, Brasília time) as the answer's dateTime,
+// 2021-09-01T12:00:00-03:00; anything else as kept.
+std::string DataHoraRecepcao(const std::string& compacto) {
+  if (compacto.size() != 14) return compacto;
+  return compacto.substr(0, 4) + "-" + compacto.substr(4, 2) + "-" + compacto.substr(6, 2) + "T" +
+         compacto.substr(8, 2) + ":" + compacto.substr(10, 2) + ":" + compacto.substr(12, 2) + "-03:00";
+}
+
 const std::string kNsRecibos = "urn:reinf-sim:retornoRecibosEvento:v1";
 
 // The path segments after the kind, by name, per kind ("-" marks a segment whose value is not part of
@@ -138,8 +146,8 @@ RestAnswer Service::ConsultarRecibosAssincrono(const std::string& caminho, const
   std::string eventos = "<eventos>";
   for (const auto& e : achados)
     eventos += "<evento>" + Tag("id", e.id) + Tag("nrRecibo", e.recibo) +
-               Tag("situacao", PalavraSituacao(e.situacao)) + Tag("dhRecepcao", e.recebido) +
-               Tag("canal", "API") + "</evento>";
+               Tag("situacao", PalavraSituacao(e.situacao)) +
+               Tag("dhRecepcao", DataHoraRecepcao(e.recebido)) + Tag("canal", "API") + "</evento>";
   return {200, Documento(1, "Um ou mais eventos encontrados.", eventos + "</eventos>")};
 }
 

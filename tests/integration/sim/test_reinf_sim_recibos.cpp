@@ -3,6 +3,8 @@
 // value or another contributor (422) and does not have a kind or a shape it does not know (404).
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "SimHarness.h"
 
 using namespace simtest;
@@ -64,7 +66,9 @@ TEST(ReinfSimRecibos, EachPathFindsTheEventsOfItsKey) {
     xmlNode* ev = FindEl(xmlDocGetRootElement(doc.get()), "evento");
     EXPECT_FALSE(TextOf(ev, "nrRecibo").empty());
     EXPECT_EQ(TextOf(ev, "situacao"), "ativo");
-    EXPECT_FALSE(TextOf(ev, "dhRecepcao").empty());
+    EXPECT_TRUE(std::regex_match(TextOf(ev, "dhRecepcao"),
+                                 std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}-03:00")))
+        << TextOf(ev, "dhRecepcao");
   }
 }
 
