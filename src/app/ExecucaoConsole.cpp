@@ -54,13 +54,13 @@ namespace {
 
 int Executar(TfrmPrincipal& f, const TOpcoesLinha& o) {
   // Without a window nobody can type the protocol mode 16 consults: without it the run is misused.
-  if (f.Parametros().Modo == "16" && Aparar(f.Parametros().Chave5).empty())
+  if (f.Modo().Papel == pmConsultaProtocolo && Aparar(f.Parametros().Chave5).empty())
     throw EUso("Modo 16 sem protocolo (argumento 5): nada a consultar.");
   // Set before the display: the unattended modes press "&Enviar" there.
   AplicarAntesDaCriacao(f, o);
   f.FormCreate();
   f.FormShow();
-  if (f.Modo().Desacompanhado) {
+  if (f.Modo().Desacompanhado()) {
     // The unattended modes acted at display; a refused configuration means nothing was done.
     if (!f.ConfiguracaoLida()) f.CodigoSaida = csInicio;
     f.btnFecharClick();

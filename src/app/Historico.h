@@ -11,23 +11,34 @@
 
 namespace app {
 
+// What a row's MES_REF holds.
+enum TMesReferencia {
+  mrNenhum,         // the table events: none
+  mrPeriodoEvento,  // the period of the periodic event sent
+  mrFechamento      // the period typed in the closing tab (reopening and closing)
+};
+
 struct TEventoHistorico {
   int Codigo;               // TIPO_REG
   std::string_view Evento;  // EVENTO
   std::string_view Tipo;    // TIPO
+  TMesReferencia MesRef;
+  bool ComRegistro;  // NO_REG holds the key of the event's row
 };
 
+inline constexpr int HistoricoFechamento = 160;
+
 inline constexpr std::array<TEventoHistorico, 10> EventosHistorico{{
-    {150, "R-1000", "Empresa"},
-    {151, "R-1070", "Processos"},
-    {152, "R-2010", "Serviços Tomados"},
-    {153, "R-2020", "Serviços Prestados"},
-    {154, "R-2060", "Contribuição Previdenciária"},
-    {155, "R-2040", "Recursos Repassados Assoc. Desportiva"},
-    {156, "R-2050", "Comercialização Produtor Rural/Agroindústria"},
-    {157, "R-2055", "Aquisição de produção rural"},
-    {159, "R-2098", "Reabertura"},
-    {160, "R-2099", "Fechamento"},
+    {150, "R-1000", "Empresa", mrNenhum, false},
+    {151, "R-1070", "Processos", mrNenhum, false},
+    {152, "R-2010", "Serviços Tomados", mrPeriodoEvento, false},
+    {153, "R-2020", "Serviços Prestados", mrPeriodoEvento, false},
+    {154, "R-2060", "Contribuição Previdenciária", mrPeriodoEvento, false},
+    {155, "R-2040", "Recursos Repassados Assoc. Desportiva", mrPeriodoEvento, false},
+    {156, "R-2050", "Comercialização Produtor Rural/Agroindústria", mrPeriodoEvento, false},
+    {157, "R-2055", "Aquisição de produção rural", mrPeriodoEvento, true},
+    {159, "R-2098", "Reabertura", mrFechamento, false},
+    {HistoricoFechamento, "R-2099", "Fechamento", mrFechamento, false},
 }};
 
 // Null for a code the table does not hold.

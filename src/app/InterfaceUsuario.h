@@ -34,6 +34,9 @@ class TInterfaceUsuario {
   virtual void Erro(const std::string& texto) = 0;
   // Shows the wait window with the text; an empty text closes it.
   virtual void Aguarde(const std::string& texto) = 0;
+  // The step a long work is at, shown under the wait window's text while it is open ("Lote 1 de 2:
+  // consulta 3"); nothing by default.
+  virtual void Progresso(const std::string& /*etapa*/) {}
   // Displays an XML file in one of the two views.
   virtual void MostrarXML(TNavegadorXML onde, const std::string& arquivo) = 0;
   // The certificate list dialog, modal: true on "&Confirmar" (grade.LinhaAtual chosen).

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "TabelasEmpresa.h"
 #include "Utilitarios.h"
 #include "sourcing/RegistroTabela.h"
 
@@ -9,14 +10,14 @@ namespace app {
 
 namespace {
 
-void GravarTexto(data::TDbfTable& t, uint32_t rec, const char* campo, const std::string& valor) {
-  const int f = t.FieldIndexOrThrow(campo);
+void GravarTexto(data::TDbfTable& t, uint32_t rec, std::string_view campo, const std::string& valor) {
+  const int f = t.FieldIndexOrThrow(std::string(campo));
   t.Update(rec, [&](data::TDbfRecord& r) { r.SetString(f, valor); });
 }
 
 // Clears the field on every live row that holds a value, as one write of the table.
-void LimparCampoEmTodas(data::TDbfTable& t, const char* campo) {
-  const int f = t.FieldIndexOrThrow(campo);
+void LimparCampoEmTodas(data::TDbfTable& t, std::string_view campo) {
+  const int f = t.FieldIndexOrThrow(std::string(campo));
   const uint32_t n = t.RecordCount();
   std::vector<uint32_t> linhas;
   for (uint32_t r = 1; r <= n; ++r) {
@@ -28,30 +29,37 @@ void LimparCampoEmTodas(data::TDbfTable& t, const char* campo) {
   });
 }
 
+const TTabelaEmpresa& Tabela(TTipoEvento t) {
+  return *TabelaDoEvento(t);
+}
+
 }  // namespace
 
 bool MarcarR1000Enviado(TsDM& dm) {
-  data::TDbfTable& t = dm.Tabela("ES_1000");
+  data::TDbfTable& t = dm.Tabela(std::string(Tabela(teR1000).Nome));
   const uint32_t rec = PrimeiroRegistro(t);
   if (rec == 0) return false;
-  GravarTexto(t, rec, "CDRF_REG", "1");
+  GravarTexto(t, rec, CampoMarca, "1");
   return true;
 }
 
 bool MarcarR1070Enviado(TsDM& dm, int64_t codReg) {
-  data::TDbfTable& t = dm.Tabela("RF_PROCJ");
-  const uint32_t rec = LocalizarChaveInteira(t, "COD_REG", codReg);
+  const TTabelaEmpresa& c = Tabela(teR1070);
+  data::TDbfTable& t = dm.Tabela(std::string(c.Nome));
+  const uint32_t rec = LocalizarChaveInteira(t, std::string(c.Chave), codReg);
   if (rec == 0) return false;
-  GravarTexto(t, rec, "CDRF_REG", "1");
+  GravarTexto(t, rec, CampoMarca, "1");
   return true;
 }
 
 bool GravarRecibo(TsDM& dm, const std::string& tabela, int64_t noReg, const std::string& recibo) {
+  const TTabelaEmpresa* c = TabelaEmpresa(MaiusculoAscii(tabela));
   data::TDbfTable& t = dm.Tabela(tabela);
-  const uint32_t rec = LocalizarChaveInteira(t, "NO_REG", noReg);
+  const uint32_t rec = LocalizarChaveInteira(t, c ? std::string(c->Chave) : "NO_REG", noReg);
   if (rec == 0) return false;
-  const int fRecibo = t.FieldIndexOrThrow("NR_RECIBO");
-  const int fAlterado = MaiusculoAscii(tabela) == "RF_2055" ? t.FieldIndexOrThrow("ALTERADO") : -1;
+  const int fRecibo = t.FieldIndexOrThrow(std::string(CampoRecibo));
+  const int fAlterado =
+      c && !c->AlteradoAposEnvio.empty() ? t.FieldIndexOrThrow(std::string(c->AlteradoAposEnvio)) : -1;
   t.Update(rec, [&](data::TDbfRecord& r) {
     r.SetString(fRecibo, recibo);
     if (fAlterado >= 0) r.SetString(fAlterado, "");
@@ -74,7 +82,7 @@ int GravarReciboPeriodo(TsDM& dm, const std::string& tabela, const std::string& 
   q.Close();
   // The period's rows as one write: all of them get the receipt, or none does.
   data::TDbfTable& t = dm.Tabela(tabela);
-  const int f = t.FieldIndexOrThrow("NR_RECIBO");
+  const int f = t.FieldIndexOrThrow(std::string(CampoRecibo));
   t.UpdateMany(linhas, [&](data::TDbfRecord& r) { r.SetString(f, recibo); });
   return static_cast<int>(linhas.size());
 }
@@ -94,9 +102,8 @@ int GravarReciboRetificado(TsDM& dm, const std::string& tabela, const std::strin
 }
 
 void LimparBase(TsDM& dm) {
-  LimparCampoEmTodas(dm.Tabela("ES_1000"), "CDRF_REG");
-  LimparCampoEmTodas(dm.Tabela("RF_PROCJ"), "CDRF_REG");
-  for (auto tabela : TabelasRecibo) LimparCampoEmTodas(dm.Tabela(std::string(tabela)), "NR_RECIBO");
+  for (const TTabelaEmpresa& c : TabelasEmpresa)
+    LimparCampoEmTodas(dm.Tabela(std::string(c.Nome)), c.ComRecibo ? CampoRecibo : CampoMarca);
   ExecutarComando(dm.ibqAuxiliar, " delete from rf_hist ");
 }
 

@@ -13,10 +13,6 @@
 
 namespace app {
 
-// The periodic event tables that keep a receipt in NR_RECIBO.
-inline constexpr std::array<std::string_view, 6> TabelasRecibo{"RF_2010N", "RF_2020N", "RF_2040N",
-                                                               "RF_2050N", "RF_2055",  "RF_2060C"};
-
 // ES_1000: CDRF_REG := "1" on its first row. False when the table has no row.
 bool MarcarR1000Enviado(TsDM& dm);
 // RF_PROCJ: CDRF_REG := "1" on the row of the process sent (cod_reg). False when none has it.
@@ -36,7 +32,7 @@ int ExcluirRecibo(TsDM& dm, const std::string& tabela, const std::string& recibo
 int GravarReciboRetificado(TsDM& dm, const std::string& tabela, const std::string& retificado,
                            const std::string& novo);
 // "Limpar base de dados": the sent marks of ES_1000 and RF_PROCJ (every row), the receipts of the
-// six periodic tables, and every history row.
+// six periodic tables (TabelasEmpresa.h), and every history row.
 void LimparBase(TsDM& dm);
 
 }  // namespace app

@@ -19,6 +19,7 @@
 #include "ParametrosLinha.h"
 #include "RetornoEnvio.h"
 #include "ZIVuReinf.h"
+#include "envio/ProgressoEnvio.h"
 #include "envio/RegistroEnvios.h"
 #include "sDM1.h"
 
@@ -30,20 +31,6 @@ struct TOpcoesLaboratorio {
   std::string IniServicos;   // --servicos
   std::string ArquivoCA;     // --ca
   std::string PIN;           // token PIN for a store certificate (--pin / TAVO_PIN)
-};
-
-// The steps of "&Enviar" in the order they run: reading the tables into events, the three steps
-// of the events, their files, the send (batch, envelope, HTTPS, the answer read), the report of
-// the answer (memo, history row, filed XML) and the writes into the event tables.
-enum class TEtapaEnvio {
-  Tabelas,
-  Geracao,
-  Assinatura,
-  Validacao,
-  Arquivos,
-  Transmissao,
-  Retorno,
-  GravacaoTabelas
 };
 
 class TfrmPrincipal {
@@ -192,6 +179,11 @@ class TfrmPrincipal {
 
  private:
   void CriarControles();
+  void CriarAbas();
+  void CriarCaixasEventos();
+  void CriarControlesEnvio();
+  void CriarControlesFechamento();
+  void CriarControlesConfiguracao();
   // Connection, data version, identification and environment: a refused start ends the program.
   void VerificacoesIniciais(bool exigeAmbienteConfigurado);
   void IdentificarEmpresa();
@@ -240,6 +232,7 @@ class TfrmPrincipal {
   void GravarReciboConsultado(TTipoEvento tipo, const TReciboConsultado& recibo);
   void Etapa(TEtapaEnvio e) {
     if (OnEtapaEnvio) OnEtapaEnvio(e);
+    ui_.Progresso(TextoEtapa(e));
   }
   // The answers of every batch sent: the TEMP files, the report in the memo (with the values that
   // could not be read, which also end the send as not done), each sent event matched to its

@@ -39,7 +39,7 @@ void TfrmPrincipal::ExecutarConsulta() {
     CodigoSaida = csDados;
     return;
   }
-  const bool modo16 = p_.Modo == "16";
+  const bool modo16 = Modo().Papel == pmConsultaProtocolo;
   const TRetratoPasta antes = RetratoPasta(p_.PastaSaida(), "*.xml");
   const std::optional<bool> consultado =
       EnvioAssincrono() ? ConsultarLoteFechamento(protocolo, modo16) : ConsultarFechamento(protocolo, modo16);

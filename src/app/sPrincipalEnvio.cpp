@@ -306,11 +306,11 @@ THistoricoPlanejado TfrmPrincipal::HistoricoPlanejado() {
   const TEventoHistorico* ev = EventoHistorico(m.CodigoHistorico);
   if (!ev) return h;  // modes 13 and 99 write no history
   h.TIPO_REG = ev->Codigo;
-  h.NO_REG = ev->Codigo == 157 ? no_reg : 0;
+  h.NO_REG = ev->ComRegistro ? no_reg : 0;
   h.OPCAO = tipoOperacao;
-  if (ev->Codigo == 159 || ev->Codigo == 160)
+  if (ev->MesRef == mrFechamento)
     h.MES_REF = edtCompFechamento.Text;
-  else if (ev->Codigo != 150 && ev->Codigo != 151)
+  else if (ev->MesRef == mrPeriodoEvento)
     h.MES_REF = mesR2010;
   h.TipoModo = TipoDoModo(m, chk9000.Checked());
   return h;
@@ -401,23 +401,21 @@ void TfrmPrincipal::GravarResultadoNasTabelas(const std::vector<TEventoEnviado>&
   const bool exclusao = chk9000.Checked();
   const bool retificadora = ckRetificadora.Checked();
   const TModo& m = Modo();
-  const std::string codigo(m.Codigo);
   try {
     AplicarEscritasRegistradas();
     if (chk1000.Checked() && aceito(teR1000)) ui_.Informacao("Registro R-1000 enviado com sucesso!");
     if (chk1070.Checked() && aceito(teR1070)) ui_.Informacao("Registro R-1070 enviado com sucesso!");
-    if (!m.TabelaRecibo.empty() && !m.Desacompanhado && aceito(exclusao ? teR9000 : TipoDoModo(m, false)))
+    if (!TabelaRecibo(m).empty() && !m.Desacompanhado() && aceito(exclusao ? teR9000 : TipoDoModo(m, false)))
       ui_.Informacao("Registro " + std::string(EventoHistorico(m.CodigoHistorico)->Evento) + " " +
                      PalavraResultado(retificadora, exclusao) + " com sucesso!");
-    if (codigo == "11" && aceito(teR2098)) ui_.Informacao("Registro R-2098 enviado com sucesso!");
-    if ((codigo == "14" || codigo == "15") &&
-        ReciboAceito(enviados, codigo == "14" ? teR2010 : teR2020).empty())
+    if (m.Papel == pmReabertura && aceito(teR2098)) ui_.Informacao("Registro R-2098 enviado com sucesso!");
+    if (m.Papel == pmEnvioDoPeriodo && ReciboAceito(enviados, TipoDoModo(m, false)).empty())
       CodigoSaida = csServico;
   } catch (const std::exception& e) {
     FalhaGravacaoLocal(e.what(), ReciboAceito(enviados, TipoDoModo(Modo(), exclusao)), "");
   }
   // The unattended modes end after the answer, whatever happened to the tables.
-  if (codigo == "14" || codigo == "15") btnFecharClick();
+  if (m.Papel == pmEnvioDoPeriodo) btnFecharClick();
 }
 
 std::vector<TEscritaAceite> TfrmPrincipal::PlanejarEscritas(bool limparBase) {
@@ -427,8 +425,8 @@ std::vector<TEscritaAceite> TfrmPrincipal::PlanejarEscritas(bool limparBase) {
   if (chk1000.Checked()) w.push_back({teR1000, TAcaoEscrita::MarcaR1000, "ES_1000", "", "", false});
   if (chk1070.Checked()) w.push_back({teR1070, TAcaoEscrita::MarcaR1070, "RF_PROCJ", p_.Chave5, "", false});
   const TModo& m = Modo();
-  const std::string tabela(m.TabelaRecibo);
-  if (!tabela.empty() && !m.Desacompanhado) {
+  const std::string tabela(TabelaRecibo(m));
+  if (!tabela.empty() && !m.Desacompanhado()) {
     // The periodic modes keep the receipt in the row of argument 5; an exclusion clears the
     // receipt it names wherever it is.
     if (chk9000.Checked()) {
@@ -442,9 +440,8 @@ std::vector<TEscritaAceite> TfrmPrincipal::PlanejarEscritas(bool limparBase) {
         w.push_back({tipo, TAcaoEscrita::ReciboRetificado, tabela, Aparar(edtRecibo.Text), "", false});
     }
   }
-  if (m.Codigo == "14" || m.Codigo == "15")
-    w.push_back({m.Codigo == "14" ? teR2010 : teR2020, TAcaoEscrita::ReciboPeriodo, tabela, p_.Chave5,
-                 p_.Chave6, false});
+  if (m.Papel == pmEnvioDoPeriodo)
+    w.push_back({TipoDoModo(m, false), TAcaoEscrita::ReciboPeriodo, tabela, p_.Chave5, p_.Chave6, false});
   return w;
 }
 
@@ -509,7 +506,7 @@ void TfrmPrincipal::ConcluirEnvio(const std::vector<TEventoEnviado>& enviados,
                                   const TResultadoEvento& mantido, bool limparBase,
                                   const TRetratoPasta& antes) {
   if (!GravarHistoricoDoEnvio(mantido)) return;
-  if (Modo().Codigo == "12") ProtocoloFechamento = mantido.Protocolo;
+  if (Modo().Papel == pmFechamento) ProtocoloFechamento = mantido.Protocolo;
   ArquivarEnvio(mantido.Recibo, antes);
 
   if (limparBase) {
@@ -529,7 +526,7 @@ void TfrmPrincipal::ConcluirEnvio(const std::vector<TEventoEnviado>& enviados,
     btnFecharClick();
   }
 
-  if (Modo().Codigo == "12") {
+  if (Modo().Papel == pmFechamento) {
     ConcluirFechamento(mantido);
     return;
   }

@@ -74,7 +74,7 @@ bool TfrmPrincipal::ValidarPeriodo(TEdit& campo) {
 
 bool TfrmPrincipal::edtCompFechamentoExit() {
   if (!edtCompFechamento.Text.empty() && !ValidarPeriodo(edtCompFechamento)) return false;
-  if (p_.Modo == "12") {
+  if (Modo().Papel == pmFechamento) {
     Foco = edtPrimeiraComp.Name;
     ConsultarDeclaracoesFechamento();
   }

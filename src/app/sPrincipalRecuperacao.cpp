@@ -133,7 +133,8 @@ void TfrmPrincipal::GravarEnvioRecuperado(const TEnvioRegistrado& envio, std::ve
       if (ChaveHistorico(r) != envio.HistoricoGravado) try {
           TLinhaHistorico l = LinhaHistorico(envio.Historico, r, Now());
           // A closing confirmed later completes the row its send wrote, as its consultation does.
-          const bool fechamento = envio.Historico.TIPO_REG == 160 && ev->Estado == TEstadoEvento::Aceito;
+          const bool fechamento =
+              envio.Historico.TIPO_REG == HistoricoFechamento && ev->Estado == TEstadoEvento::Aceito;
           if (fechamento) l.DESCRICAO = std::string(TextoFechamentoRealizado);
           if (!(fechamento && ConfirmarFechamentoPorProtocolo(DM, ev->Protocolo) > 0) &&
               !HistoricoJaGravado(DM, l))

@@ -9,6 +9,7 @@
 #include "ExecucaoConsole.h"
 #include "JanelaAguarde.h"
 #include "JanelaPrincipal.h"
+#include "SegundoPlano.h"
 
 namespace gui {
 
@@ -48,11 +49,22 @@ QWidget* TInterfaceQt::Pai() const {
 
 template <class F>
 auto TInterfaceQt::Modal(F&& abrir) {
-  if (!janela_) return abrir();
-  janela_->InicioModal();
-  auto r = abrir();
-  janela_->FimModal();
-  return r;
+  return NaJanela([&] {
+    if (!janela_) return abrir();
+    janela_->InicioModal();
+    auto r = abrir();
+    janela_->FimModal();
+    return r;
+  });
+}
+
+template <class F>
+auto TInterfaceQt::NaJanela(F&& mostrar) {
+  const bool doTrabalho = !NaLinhaDaJanelaAgora();
+  return NaLinhaDaJanela([&] {
+    if (doTrabalho && janela_) janela_->Espelhar();
+    return mostrar();
+  });
 }
 
 void TInterfaceQt::Informacao(const std::string& texto) {
@@ -84,6 +96,16 @@ bool TInterfaceQt::Confirmar(const std::string& pergunta) {
 }
 
 void TInterfaceQt::Aguarde(const std::string& texto) {
+  NaJanela([&] { MostrarAguarde(texto); });
+}
+
+void TInterfaceQt::Progresso(const std::string& etapa) {
+  NaJanela([&] {
+    if (aguarde_) aguarde_->Etapa(QString::fromStdString(etapa));
+  });
+}
+
+void TInterfaceQt::MostrarAguarde(const std::string& texto) {
   if (texto.empty()) {
     if (!aguarde_) return;
     aguarde_->close();
@@ -101,7 +123,9 @@ void TInterfaceQt::Aguarde(const std::string& texto) {
 }
 
 void TInterfaceQt::MostrarXML(app::TNavegadorXML onde, const std::string& arquivo) {
-  if (janela_) janela_->MostrarXML(onde, QString::fromStdString(arquivo));
+  NaJanela([&] {
+    if (janela_) janela_->MostrarXML(onde, QString::fromStdString(arquivo));
+  });
 }
 
 bool TInterfaceQt::SelecionarCertificado(app::TGradeCertificados& grade) {

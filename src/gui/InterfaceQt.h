@@ -2,6 +2,7 @@
 // texts ("\r" as line breaks), the wait window, the two XML views, the certificate list dialog, the
 // PFX file dialog and yes/no questions. Every dialog is modal over the main window and tells it when
 // it closes (the main window's activation runs then, as it does when a dialog of the program closes).
+// The model may call from its worker thread: every call is carried out on the GUI thread.
 #pragma once
 
 #include <QPointer>
@@ -26,6 +27,7 @@ class TInterfaceQt : public app::TInterfaceUsuario {
   void Informacao(const std::string& texto) override;
   void Erro(const std::string& texto) override;
   void Aguarde(const std::string& texto) override;
+  void Progresso(const std::string& etapa) override;
   void MostrarXML(app::TNavegadorXML onde, const std::string& arquivo) override;
   bool SelecionarCertificado(app::TGradeCertificados& grade) override;
   std::string EscolherArquivoPFX() override;
@@ -43,7 +45,12 @@ class TInterfaceQt : public app::TInterfaceUsuario {
   // Runs a modal dialog between the main window's InicioModal and FimModal.
   template <class F>
   auto Modal(F&& abrir);
+  // Runs `mostrar` on the GUI thread. Called from the worker, the window first mirrors the model
+  // (which stands still until `mostrar` returns), so what is shown comes with the model's state.
+  template <class F>
+  auto NaJanela(F&& mostrar);
   QWidget* Pai() const;
+  void MostrarAguarde(const std::string& texto);
   TJanelaPrincipal* janela_ = nullptr;
   // Both are children of the main window once it exists (it may go first at the end).
   QPointer<TfrmAguarde> aguarde_;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -45,6 +46,10 @@ TfrmAguarde::TfrmAguarde(QWidget* pai)
   btnCancelar->setVisible(false);
   connect(btnCancelar, &QPushButton::clicked, this, [this] { CancelaProcesso = true; });
 
+  lblEtapa = new QLabel(this);
+  lblEtapa->setObjectName("lblEtapa");
+  lblTempo = new QLabel(this);
+  lblTempo->setObjectName("lblTempo");
   lblVersao = new QLabel("Versão: " + QString::fromStdString(app::VersaoPrograma()), this);
   lblVersao->setObjectName("lblVersao");
   lblVersao->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -54,7 +59,21 @@ TfrmAguarde::TfrmAguarde(QWidget* pai)
   layout->addWidget(lblAguarde, 1);
   layout->addWidget(btnCancelar, 0, Qt::AlignHCenter);
   layout->addWidget(progres);
-  layout->addWidget(lblVersao);
+  auto* rodape = new QHBoxLayout;
+  rodape->addWidget(lblEtapa, 1);
+  rodape->addWidget(lblTempo);
+  rodape->addSpacing(16);
+  rodape->addWidget(lblVersao);
+  layout->addLayout(rodape);
+
+  // The clock says the work goes on, even while one step (a consultation's wait) takes long.
+  aberta.start();
+  tmrTempo = new QTimer(this);
+  tmrTempo->setObjectName("tmrTempo");
+  tmrTempo->setInterval(1000);
+  connect(tmrTempo, &QTimer::timeout, this, &TfrmAguarde::MostrarTempo);
+  tmrTempo->start();
+  MostrarTempo();
 
   tmr1 = new QTimer(this);
   tmr1->setObjectName("tmr1");
@@ -67,6 +86,16 @@ TfrmAguarde::TfrmAguarde(QWidget* pai)
 
 TfrmAguarde::~TfrmAguarde() {
   tmr1->stop();
+  tmrTempo->stop();
+}
+
+void TfrmAguarde::Etapa(const QString& etapa) {
+  lblEtapa->setText(etapa);
+}
+
+void TfrmAguarde::MostrarTempo() {
+  const qint64 s = aberta.elapsed() / 1000;
+  lblTempo->setText(QString("Tempo decorrido: %1:%2").arg(s / 60).arg(s % 60, 2, 10, QChar('0')));
 }
 
 QString TfrmAguarde::Mensagem() const {

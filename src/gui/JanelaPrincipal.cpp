@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "SegundoPlano.h"
 #include "TecladoEnter.h"
 #include "VisualizadorXML.h"
 
@@ -84,7 +85,8 @@ TJanelaPrincipal::TJanelaPrincipal(app::TfrmPrincipal& modelo)
 
   teclado_ = new TTecladoEnter(this, [this] { Fechar(); });
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* agora) {
-    if (agora && agora->window() == this) f_.Foco = NomeDoControle(agora).toStdString();
+    // While the worker runs the model is its own; the focus the model set is applied after.
+    if (agora && agora->window() == this && !trabalhando_) f_.Foco = NomeDoControle(agora).toStdString();
   });
   espelho_.Atualizar();
   DefinirOrdemTab();
@@ -109,12 +111,27 @@ void TJanelaPrincipal::Encaminhar(const std::function<void()>& acao) {
   // While a send or a consultation runs nothing else starts (a control the user changed shows the
   // model's state again); after the end nothing runs at all.
   if (encerrado_) return;
+  if (trabalhando_) {
+    adiadas_.push_back(acao);
+    return;
+  }
   if (f_.Executando()) {
     espelho_.Atualizar();
     return;
   }
+  Executar(acao);
+  while (!adiadas_.empty() && !encerrado_) {
+    const std::function<void()> proxima = adiadas_.front();
+    adiadas_.erase(adiadas_.begin());
+    Executar(proxima);
+  }
+  adiadas_.clear();
+}
+
+void TJanelaPrincipal::Executar(const std::function<void()>& acao) {
   try {
-    acao();
+    TMarca marca(trabalhando_);
+    ExecutarEmSegundoPlano(this, acao);
   } catch (const app::EEncerramento& e) {
     Encerrar(e.Codigo);
     return;
@@ -131,6 +148,11 @@ void TJanelaPrincipal::Encaminhar(const std::function<void()>& acao) {
   espelho_.Atualizar();
   AplicarFoco();
   espelho_.AplicarSelecoes();
+}
+
+void TJanelaPrincipal::Espelhar() {
+  setWindowTitle(Q(f_.Caption));
+  espelho_.Atualizar();
 }
 
 void TJanelaPrincipal::Fechar() {
@@ -207,6 +229,7 @@ void TJanelaPrincipal::showEvent(QShowEvent* e) {
 void TJanelaPrincipal::closeEvent(QCloseEvent* e) {
   if (encerrado_) return e->accept();
   e->ignore();
+  if (trabalhando_) return;  // closing is one more thing that does not start while a workflow runs
   Fechar();
 }
 
@@ -218,8 +241,8 @@ void TJanelaPrincipal::SaidaCampo(bool (app::TfrmPrincipal::*saida)()) {
 }
 
 void TJanelaPrincipal::ValidarSaida(bool (app::TfrmPrincipal::*saida)()) {
-  app::TfrmPrincipal& f = f_;
-  Encaminhar([&f, saida] { (f.*saida)(); });
+  app::TfrmPrincipal* f = &f_;
+  Encaminhar([f, saida] { (f->*saida)(); });
 }
 
 bool TJanelaPrincipal::TeclaPeriodo(QLineEdit* campo, app::TEdit& modelo,

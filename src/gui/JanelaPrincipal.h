@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "Espelho.h"
 #include "InterfaceUsuario.h"
@@ -34,10 +35,17 @@ class TJanelaPrincipal : public QWidget {
   // FormCreate (the skin is applied after it); false when the program ended there.
   bool Criar();
 
-  // Runs a model call for the user: refused while a workflow runs or after the end; an end of the
-  // program stops the window, any other error shows the standard error box; then the widgets mirror
-  // the model and the focus goes where the model put it.
+  // Runs a model call for the user, on a worker thread while the window keeps painting (the user's
+  // input to the window is dropped meanwhile): refused while a workflow runs or after the end; a call
+  // that arrives while another one runs (an activation, a field's validation) waits for its end. An
+  // end of the program stops the window, any other error shows the standard error box; then the
+  // widgets mirror the model and the focus goes where the model put it.
   void Encaminhar(const std::function<void()>& acao);
+  // The widgets mirror the model now. Only where the model stands still: between calls, or while the
+  // worker waits for something it asked the window to show.
+  void Espelhar();
+  // A model call is running on the worker.
+  bool Trabalhando() const { return trabalhando_; }
   // Close box, Escape and "&Fechar".
   void Fechar();
 
@@ -73,6 +81,8 @@ class TJanelaPrincipal : public QWidget {
   void DefinirOrdemTab();
 
   void Ativar();
+  // Runs the model call on the worker, then mirrors; the calls that waited for it follow.
+  void Executar(const std::function<void()>& acao);
   void Encerrar(int codigo);
   void AplicarFoco();
   void SaidaCampo(bool (app::TfrmPrincipal::*saida)());
@@ -96,6 +106,8 @@ class TJanelaPrincipal : public QWidget {
   bool mostrada_ = false;
   bool focoDoModelo_ = false;  // the focus is being moved by the model, not by the user
   bool encerrado_ = false;
+  bool trabalhando_ = false;
+  std::vector<std::function<void()>> adiadas_;  // calls that arrived while one ran
   int codigo_ = 0;
 };
 

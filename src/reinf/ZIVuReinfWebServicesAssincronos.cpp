@@ -381,6 +381,7 @@ bool TWebServicesAssincronos::AguardarLote(const std::string& Protocolo, bool Ag
   const int teto = std::max(espera, c.EsperaMaxima);
   long long aguardado = 0;
   int proxima = espera;  // the next wait: the pacing's, or longer when the service asked for it
+  FProgresso.Consulta = 0;
   for (bool aguardar = AguardarAntes;; aguardar = true) {
     if (aguardar) {
       if (OnAguardar)
@@ -391,6 +392,8 @@ bool TWebServicesAssincronos::AguardarLote(const std::string& Protocolo, bool Ag
       espera = static_cast<int>(std::min<long long>(2LL * espera, teto));
       proxima = espera;
     }
+    ++FProgresso.Consulta;
+    Progresso();
     // A consultation that failed in a way that can heal (a dropped connection, a time-out, HTTP 500
     // or 429, an answer cut short) is asked again at the next wait, until the window ends; the last
     // failure then stands.
@@ -413,6 +416,8 @@ bool TWebServicesAssincronos::AguardarLote(const std::string& Protocolo, bool Ag
 
 void TWebServicesAssincronos::EnviarEAguardar(TResultadoLoteAssincrono& r, const TInscricao& contribuinte) {
   bool consultando = false;
+  FProgresso.Consulta = 0;
+  Progresso();
   try {
     const bool enviado = EnviarLote(GerarXMLLoteAssincrono(contribuinte, r.Eventos));
     r.StatusHTTP = FEnvioLote->StatusHTTP();
@@ -449,7 +454,13 @@ std::vector<TResultadoLoteAssincrono> TWebServicesAssincronos::Enviar() {
   // closing comes after the events of its period.
   std::vector<TResultadoLoteAssincrono> resultados;
   bool parar = false, recusa = false;
+  FProgresso = {0, static_cast<int>(lotes.size()), 0};
+  struct TFimProgresso {
+    TProgressoEnvioAssincrono& p;
+    ~TFimProgresso() { p = {}; }  // a consultation after the send is not one of its batches
+  } fimProgresso{FProgresso};
   for (auto& lote : lotes) {
+    ++FProgresso.Lote;
     // A closing after a refusal would close the period without the refused event.
     const bool fechamento = std::any_of(lote.Eventos.begin(), lote.Eventos.end(), [](const auto& e) {
       return e.TipoEvento == teR2099 || e.TipoEvento == teR4099;

@@ -165,6 +165,15 @@ class TResultadoLoteAssincrono {
   std::vector<TResultadoEventoAssincrono> ResultadosEventos() const;
 };
 
+// Where a send stands, for a progress display: batch `Lote` of `Lotes` (from 1) posted when
+// `Consulta` is 0, otherwise its consultation number `Consulta` about to be asked. A consultation
+// outside a send (the recovery, a protocol's consultation) has `Lote` and `Lotes` 0.
+struct TProgressoEnvioAssincrono {
+  int Lote = 0;
+  int Lotes = 0;
+  int Consulta = 0;
+};
+
 class TWebServicesAssincronos {
  public:
   explicit TWebServicesAssincronos(TZIVuReinf& AOwner);
@@ -204,9 +213,15 @@ class TWebServicesAssincronos {
   // Sees each batch as soon as the service received it (its protocol is known), before the first
   // consultation: the caller records the protocol while the batch is processed.
   std::function<void(const TResultadoLoteAssincrono&)> OnLoteRecebido;
+  // Sees each post and each consultation as it begins.
+  std::function<void(const TProgressoEnvioAssincrono&)> OnProgresso;
 
  private:
   void EnviarEAguardar(TResultadoLoteAssincrono& r, const TInscricao& contribuinte);
+  void Progresso() {
+    if (OnProgresso) OnProgresso(FProgresso);
+  }
+  TProgressoEnvioAssincrono FProgresso;
 
   TZIVuReinf& FZIVuReinf;
   std::unique_ptr<TEnvioLoteAssincrono> FEnvioLote;

@@ -55,7 +55,7 @@ int ConfirmarFechamentoPorProtocolo(TsDM& dm, const std::string& protocolo) {
   const uint32_t total = t.RecordCount();
   for (uint32_t i = 1; i <= total; ++i) {
     const data::TDbfRecord reg = t.Read(i);
-    if (reg.Deleted() || reg.IsEmpty(fTipo) || reg.AsInteger(fTipo) != 160 ||
+    if (reg.Deleted() || reg.IsEmpty(fTipo) || reg.AsInteger(fTipo) != HistoricoFechamento ||
         Aparar(reg.AsString(fProt)) != Aparar(protocolo))
       continue;
     t.Update(i, [&](data::TDbfRecord& r) { r.SetString(fDesc, std::string(TextoFechamentoRealizado)); });

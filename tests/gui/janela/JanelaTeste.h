@@ -77,14 +77,15 @@ struct TJanelaTeste {
   int codigoFim = -1;
 
   // `comCaixasQt`: the Qt front end (real message boxes) instead of the recording one.
+  // `lab`: the command line's laboratory settings (schemas, service table, CA).
   explicit TJanelaTeste(const std::string& modo, const std::string& chave5 = "", bool comCaixasQt = false,
-                        empresa::TOpcoesEmpresa o = appteste::ComPfx())
+                        empresa::TOpcoesEmpresa o = appteste::ComPfx(), app::TOpcoesLaboratorio lab = {})
       : empresa(o) {
     Aplicacao();
     if (comCaixasQt) uiQt = std::make_unique<gui::TInterfaceQt>();
     app::TInterfaceUsuario& ui = uiQt ? static_cast<app::TInterfaceUsuario&>(*uiQt) : uiTeste;
     f = std::make_unique<app::TfrmPrincipal>(
-        app::TParametros::DeArgumentos({"2", empresa.pasta, "usuario", modo, chave5}), ui);
+        app::TParametros::DeArgumentos({"2", empresa.pasta, "usuario", modo, chave5}), ui, std::move(lab));
     janela = std::make_unique<gui::TJanelaPrincipal>(*f);
     if (uiQt) uiQt->SetJanela(janela.get());
     janela->AoEncerrar = [this](int codigo) { codigoFim = codigo; };

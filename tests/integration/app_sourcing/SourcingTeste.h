@@ -67,7 +67,7 @@ struct TJanela {
     f->SomenteGerarXML = true;
     f->FormCreate();
     f->FormShow();  // the unattended modes press "&Enviar" here
-    if (!f->Modo().Desacompanhado) f->FormActivate();
+    if (!f->Modo().Desacompanhado()) f->FormActivate();
   }
   // Presses "&Enviar"; true when event files were written.
   bool Gerar() {

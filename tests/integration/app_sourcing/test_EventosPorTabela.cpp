@@ -252,7 +252,7 @@ TEST_P(EventosPorVersao, CadaCasoGeraUmEventoValidoComOsValoresDasTabelas) {
     if (versao < c.desde) continue;
     SCOPED_TRACE(std::string(c.nome) + " " + VersaoReinfToStr(versao));
     TJanela j(pasta, c.modo, c.k5, c.k6);
-    if (!j.f->Modo().Desacompanhado) {
+    if (!j.f->Modo().Desacompanhado()) {
       if (c.janela) c.janela(*j.f);
       j.Gerar();
     }

@@ -116,7 +116,7 @@ TEST(FontesExternas, PastaDoPythonDbfDaOsMesmosEventos) {
   for (const auto& c : casos) {
     SCOPED_TRACE(std::string("modo ") + c.modo + " " + c.k5);
     TJanela a(nossa, c.modo, c.k5, c.k6), b(python, c.modo, c.k5, c.k6);
-    if (!a.f->Modo().Desacompanhado) {
+    if (!a.f->Modo().Desacompanhado()) {
       a.Gerar();
       b.Gerar();
     }

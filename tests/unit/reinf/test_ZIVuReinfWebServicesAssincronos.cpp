@@ -345,6 +345,32 @@ TEST(ServicosAssincronos, SendPostsEachBatchAfterTheOneBeforeWasProcessed) {
   EXPECT_EQ(resultados[2].Protocolo, "2.202309.3");
 }
 
+TEST(ServicosAssincronos, ProgressNamesEachPostAndEachConsultationOfItsBatch) {
+  Componente k;
+  k.Gerar("R-1000", "inclusao", 1);
+  k.Gerar("R-2099", "apos-2018-10", 1);
+  k.reinf.Eventos().Gerar();
+  for (int lote = 1; lote <= 2; ++lote) {
+    k.Responder(201, Recebido("2.202309." + std::to_string(lote)));
+    k.Responder(200, Resposta(1));
+    k.ResponderProcessado();
+  }
+  std::vector<std::string> progresso;
+  k.reinf.WebServicesAssincronos().OnProgresso = [&](const TProgressoEnvioAssincrono& p) {
+    progresso.push_back(std::to_string(p.Lote) + "/" + std::to_string(p.Lotes) + ":" +
+                        std::to_string(p.Consulta));
+  };
+  ASSERT_EQ(k.reinf.EnviarAssincrono().size(), 2u);
+  EXPECT_EQ(progresso, (std::vector<std::string>{"1/2:0", "1/2:1", "1/2:2", "2/2:0", "2/2:1", "2/2:2"}));
+
+  // A consultation outside a send belongs to no batch of it.
+  progresso.clear();
+  k.Responder(200, Resposta(1));
+  k.ResponderProcessado();
+  ASSERT_TRUE(k.reinf.WebServicesAssincronos().AguardarLote("2.202309.9", false));
+  EXPECT_EQ(progresso, (std::vector<std::string>{"0/0:1", "0/0:2"}));
+}
+
 TEST(ServicosAssincronos, ARefusedBatchStopsTheSendAndKeepsWhatWasAnswered) {
   Componente k;
   k.Gerar("R-2010", "original", 2);
