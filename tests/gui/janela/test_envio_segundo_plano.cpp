@@ -38,7 +38,8 @@ TEST(JanelaEnvio, ASendHeldByTheServiceLeavesTheWindowPaintingAndTheWaitWindowFo
   ASSERT_TRUE(sim.Iniciar({"--batch-delay", "8000"}, &erro)) << erro;
   teste::PastaTemporaria pasta("tavo-janela-envio");
   teste::GravarArquivo(pasta / "servicos.ini", sim.TabelaServicos());
-  teste::GravarArquivo(pasta / "TavoReinf.ini", "[ESPERA]\nCONSULTALOTEINICIAL=1000\nCONSULTALOTEMAXIMA=1000\n");
+  teste::GravarArquivo(pasta / "TavoReinf.ini",
+                       "[ESPERA]\nCONSULTALOTEINICIAL=1000\nCONSULTALOTEMAXIMA=1000\n");
   ::setenv("TAVO_REINF_INI", (pasta / "TavoReinf.ini").c_str(), 1);
 
   auto o = appteste::ComPfx();
@@ -87,7 +88,8 @@ TEST(JanelaEnvio, ASendHeldByTheServiceLeavesTheWindowPaintingAndTheWaitWindowFo
   EXPECT_NE(std::find(caixas.textos.begin(), caixas.textos.end(), "Registro R-1000 enviado com sucesso!"),
             caixas.textos.end())
       << t.f->mmoDados.Text();
-  EXPECT_EQ(teste::ColunaDbfread(t.empresa.pasta + "/ES_1000.DBF", "CDRF_REG"), std::vector<std::string>{"1"});
+  EXPECT_EQ(teste::ColunaDbfread(t.empresa.pasta + "/ES_1000.DBF", "CDRF_REG"),
+            std::vector<std::string>{"1"});
   EXPECT_EQ(t.uiQt->JanelaAguarde(), nullptr);  // closed at the end
   EXPECT_FALSE(t.janela->Encerrado());
 }
